@@ -2,7 +2,7 @@
  * (SDL2_image, IMG_LoadSizedSVG_RW) and lay them out on one contact sheet.
  *
  * Build: cc tools/svg-preview.c $(pkg-config --cflags --libs sdl2 SDL2_image) -o /tmp/svg-preview
- * Usage: svg-preview [--grey] [--columns N] OUT.png SIZE file1.svg [file2.svg ...]
+ * Usage: svg-preview [--grey] [--mono] [--columns N] OUT.png SIZE file1.svg [file2.svg ...]
  *
  * Each file is rendered SIZE px high, its width following the file's own
  * aspect ratio, so what the sheet shows is what the game will draw. */
@@ -27,7 +27,10 @@ static void PrintHelp(FILE *out)
             "\n"
             "options:\n"
             "  --grey        mid-grey background instead of the checkerboard\n"
-            "  --columns N   pictures per row (default: about a square sheet)\n"
+            "  --mono        draw the pictures in greyscale (luma), to check that\n"
+            "                pieces differ by shape and lightness, not by hue alone\n"
+            "  --columns N   square slots per row (default: about a square sheet);\n"
+            "                wide pictures take as many slots as they need\n"
             "  --help        show this text\n"
             "\n"
             "A file that does not load is reported and left out; the exit status is 1\n"
@@ -60,6 +63,21 @@ static SDL_Surface *LoadSvgAtHeight(const char *path, int height)
     return rgba;
 }
 
+/* Rec. 601 luma, the usual stand-in for how light a colour looks. */
+static void ToGreyscale(SDL_Surface *pic)
+{
+    SDL_LockSurface(pic);
+    for (int y = 0; y < pic->h; ++y) {
+        Uint8 *row = (Uint8 *)pic->pixels + (size_t)y * (size_t)pic->pitch;
+        for (int x = 0; x < pic->w; ++x) {
+            Uint8 *px = row + x * 4;
+            Uint8 luma = (Uint8)((299 * px[0] + 587 * px[1] + 114 * px[2]) / 1000);
+            px[0] = px[1] = px[2] = luma;
+        }
+    }
+    SDL_UnlockSurface(pic);
+}
+
 static void FillBackground(SDL_Surface *sheet, int grey)
 {
     const int cell = 8;
@@ -81,6 +99,7 @@ static void FillBackground(SDL_Surface *sheet, int grey)
 int main(int argc, char **argv)
 {
     int grey = 0;
+    int mono = 0;
     int columns = 0;
     int argi = 1;
 
@@ -90,6 +109,8 @@ int main(int argc, char **argv)
             return 0;
         } else if (strcmp(argv[argi], "--grey") == 0) {
             grey = 1;
+        } else if (strcmp(argv[argi], "--mono") == 0) {
+            mono = 1;
         } else if (strcmp(argv[argi], "--columns") == 0 && argi + 1 < argc) {
             columns = ParsePositive(argv[++argi], 1000);
             if (!columns) {
@@ -138,6 +159,8 @@ int main(int argc, char **argv)
             failed = 1;
             continue;
         }
+        if (mono)
+            ToGreyscale(pics[i]);
         if (pics[i]->w > widest)
             widest = pics[i]->w;
         ++loaded;
@@ -153,16 +176,29 @@ int main(int argc, char **argv)
         columns = 1;
         while (columns * columns < loaded)
             ++columns;
-        /* Wide pictures (beams, words) get fewer per row. */
-        int perRow = (widest > size) ? (size * columns) / widest : columns;
-        columns = perRow < 1 ? 1 : perRow;
     }
-    int rows = (loaded + columns - 1) / columns;
-    long sheetW = (long)columns * (widest + SHEET_GAP) + SHEET_GAP;
-    long sheetH = (long)rows * (size + SHEET_GAP) + SHEET_GAP;
+    /* Pictures flow left to right in rows of about `columns` square slots; a
+     * wide one (a beam, a word) takes as many slots as it needs. */
+    long rowLimit = (long)columns * (size + SHEET_GAP);
+    if (rowLimit < widest + SHEET_GAP)
+        rowLimit = widest + SHEET_GAP;
+    long sheetW = rowLimit + SHEET_GAP;
+    long sheetH = SHEET_GAP + size + SHEET_GAP;
+    long penX = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!pics[i])
+            continue;
+        if (penX > 0 && penX + pics[i]->w > rowLimit) {
+            penX = 0;
+            sheetH += size + SHEET_GAP;
+        }
+        penX += pics[i]->w + SHEET_GAP;
+    }
     if (sheetW > MAX_SHEET_SIDE || sheetH > MAX_SHEET_SIDE) {
         fprintf(stderr, "svg-preview: sheet would be %ldx%ld px, too large; use a smaller SIZE or fewer files\n",
                 sheetW, sheetH);
+        for (int i = 0; i < count; ++i)
+            SDL_FreeSurface(pics[i]);
         free(pics);
         SDL_Quit();
         return 2;
@@ -171,24 +207,32 @@ int main(int argc, char **argv)
     SDL_Surface *sheet = SDL_CreateRGBSurfaceWithFormat(0, (int)sheetW, (int)sheetH, 32, SDL_PIXELFORMAT_RGBA32);
     if (!sheet) {
         fprintf(stderr, "svg-preview: cannot create sheet: %s\n", SDL_GetError());
+        for (int i = 0; i < count; ++i)
+            SDL_FreeSurface(pics[i]);
         free(pics);
         SDL_Quit();
         return 1;
     }
     FillBackground(sheet, grey);
 
-    int slot = 0;
+    penX = 0;
+    long penY = 0;
     for (int i = 0; i < count; ++i) {
         if (!pics[i])
             continue;
-        int col = slot % columns;
-        int row = slot / columns;
-        SDL_Rect dst = {SHEET_GAP + col * (widest + SHEET_GAP) + (widest - pics[i]->w) / 2,
-                        SHEET_GAP + row * (size + SHEET_GAP) + (size - pics[i]->h) / 2, pics[i]->w, pics[i]->h};
+        if (penX > 0 && penX + pics[i]->w > rowLimit) {
+            penX = 0;
+            penY += size + SHEET_GAP;
+        }
+        SDL_Rect dst;
+        dst.x = (int)(SHEET_GAP + penX);
+        dst.y = (int)(SHEET_GAP + penY + (size - pics[i]->h) / 2);
+        dst.w = pics[i]->w;
+        dst.h = pics[i]->h;
         SDL_SetSurfaceBlendMode(pics[i], SDL_BLENDMODE_BLEND);
         SDL_BlitSurface(pics[i], NULL, sheet, &dst);
+        penX += pics[i]->w + SHEET_GAP;
         SDL_FreeSurface(pics[i]);
-        ++slot;
     }
     free(pics);
 
