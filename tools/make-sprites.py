@@ -195,15 +195,16 @@ SHAPES = {
 
 
 class Svg:
-    def __init__(self, w=100, h=100):
+    def __init__(self, w=100, h=100, prefix="g"):
         self.w, self.h = w, h
+        self.prefix = prefix
         self.defs = []
         self.body = []
         self.n = 0
 
     def _id(self):
         self.n += 1
-        return "g%d" % self.n
+        return "%s%d" % (self.prefix, self.n)
 
     def linear(self, x1, y1, x2, y2, stops):
         gid = self._id()
@@ -739,20 +740,13 @@ def background_title():
     sprinkles(svg, rnd, 30, 0, 1120, 720, 1280, 0.8)
     sprinkles(svg, rnd, 26, 0, 0, 720, 1000, 0.35)
     # a few floating candies from the board set
-    for colour, x, y, k, rot in (("Red", 90, 560, 0.9, -12), ("Yellow", 640, 470, 0.8, 10), ("Blue", 620, 640, 0.7, 8),
-                                  ("Green", 70, 400, 0.7, -8), ("Purple", 150, 700, 0.6, 0), ("Orange", 560, 300, 0.6, 14)):
-        inner = Svg()
+    for colour, x, y, k, rot in (("Red", 96, 600, 1.2, -12), ("Yellow", 630, 500, 1.1, 10), ("Blue", 600, 700, 0.9, 8),
+                                  ("Green", 80, 390, 0.95, -8), ("Purple", 190, 760, 0.75, 0), ("Orange", 560, 300, 0.8, 14)):
+        # each candy gets its own gradient ids so the copies do not clash
+        inner = Svg(prefix="%s" % colour.lower())
         draw_candy(inner, SHAPES[colour](), colour)
-        # re-home the candy's gradients and paths into this file under its own transform
-        ids = {}
-        for d in inner.defs:
-            old = d.split('id="')[1].split('"')[0]
-            new = svg._id()
-            ids[old] = new
-            svg.defs.append(d.replace('id="%s"' % old, 'id="%s"' % new))
+        svg.defs.extend(inner.defs)
         body = "\n".join(inner.body)
-        for old in sorted(ids, key=len, reverse=True):
-            body = body.replace("url(#%s)" % old, "url(#%s)" % ids[old])
         svg.raw('<g transform="translate(%g %g) rotate(%g) scale(%g) translate(-50 -50)">' % (x, y, rot, k) + body + "</g>")
     return svg
 
