@@ -480,28 +480,27 @@ def syrup(level):
 
 def marshmallow(layers):
     svg = Svg()
-    # layers stack from the bottom; each one is a soft pillow seen slightly from above
-    h = 28.0
-    gap = 0.0
-    total = layers * h
-    top = 50 - total / 2 - 6 if layers > 1 else 24
-    if layers == 1:
-        h = 46.0
-        top = 27
-    palettes = [("#ffffff", "#f4e6f0", "#cdb4c8"), ("#ffe0ee", "#ffc2dc", "#d98fb0"), ("#e6f3ff", "#cfe6ff", "#92b4d6")]
+    # soft pillows stacked from the bottom; each hit takes the top one off
+    h, step = {1: (62.0, 0), 2: (44.0, 40.0), 3: (32.0, 29.0)}[layers]
+    total = h + step * (layers - 1)
+    bottom = 50 + total / 2
+    palettes = [("#ffffff", "#fbe9f3", "#d9b3c9", "#b07c98"), ("#fff0f7", "#ffc4de", "#e58fb6", "#b0567f"),
+                ("#f2f8ff", "#cfe4ff", "#8fb3e0", "#5a7fb0")]
     for i in range(layers):
-        y = top + (layers - 1 - i) * (h + gap) + 6
-        hi, mid, lo = palettes[i % 3]
-        x0, x1 = 7, 93
-        svg.path(rounded_rect(x0, y + 2, x1 - x0, h, 12), "#000000", opacity=0.15)
-        svg.path(rounded_rect(x0, y, x1 - x0, h, 12), svg.linear(0, y, 0, y + h, [(0, hi), (0.55, mid), (1, lo)]), stroke="#a98aa4", sw=1.8)
-        # the pillow's top face
-        svg.poly(circle(50, y + 7, 38, 64, 5.5), svg.linear(0, y + 1, 0, y + 13, [(0, "#ffffff"), (1, mid)]), opacity=0.9)
-        svg.path("M18 %.1fQ30 %.1f 42 %.1f" % (y + 7, y + 3.5, y + 5), stroke="#ffffff", sw=3, opacity=0.9)
-        # sugar dusting
+        y = bottom - h - step * i
+        hi, mid, lo, line = palettes[i % 3]
+        x0, x1 = 6, 94
+        r = min(16, h / 2.2)
+        svg.path(rounded_rect(x0, y + 2.5, x1 - x0, h, r), "#000000", opacity=0.2)
+        svg.path(rounded_rect(x0, y, x1 - x0, h, r), svg.linear(0, y, 0, y + h, [(0, hi), (0.5, mid), (1, lo)]), stroke=line, sw=2)
+        # the pillow's soft top face and a shine along it
+        svg.poly(circle(50, y + h * 0.28, 38, 64, h * 0.2), svg.linear(0, y, 0, y + h * 0.5, [(0, "#ffffff", 0.95), (1, mid, 0.2)]))
+        svg.path("M16 %.1fQ28 %.1f 44 %.1f" % (y + h * 0.26, y + h * 0.1, y + h * 0.14), stroke="#ffffff", sw=3.2, opacity=0.95)
+        # a pink swirl band on the side, and sugar dusting
+        svg.path("M10 %.1fQ50 %.1f 90 %.1f" % (y + h * 0.66, y + h * 0.8, y + h * 0.66), stroke=line, sw=1.4, opacity=0.35)
         rnd = random.Random(i + 3)
-        for _ in range(7):
-            svg.poly(circle(12 + rnd.random() * 76, y + 12 + rnd.random() * (h - 16), 1.1, 8), "#ffffff", opacity=0.8)
+        for _ in range(8):
+            svg.poly(circle(14 + rnd.random() * 72, y + h * 0.45 + rnd.random() * h * 0.4, 1.2, 8), "#ffffff", opacity=0.85)
     return svg
 
 
@@ -578,9 +577,9 @@ def watermelon():
 def bg_square(dark):
     svg = Svg(110, 110)
     if dark:
-        top, bottom, edge = "#b4b2e8", "#a29fe0", "#8f8bd2"
+        top, bottom, edge = "#a9a4e6", "#9b95de", "#8a84d2"
     else:
-        top, bottom, edge = "#d9d7f7", "#cac7f1", "#b9b5ea"
+        top, bottom, edge = "#d3cff6", "#c6c1f0", "#b3aee6"
     svg.raw('<g opacity="0.85">')
     svg.path(rounded_rect(0, 0, 110, 110, 6), svg.linear(0, 0, 0, 110, [(0, top), (1, bottom)]))
     svg.path(rounded_rect(1, 1, 108, 108, 5), stroke=edge, sw=1.2, opacity=0.6)
