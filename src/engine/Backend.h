@@ -1,0 +1,29 @@
+// What the runtime needs from a window system. Two implementations: the SDL2 window and the
+// headless backend (layout computed, nothing drawn) for tests, the bot and --headless runs.
+#pragma once
+
+#include <string>
+
+#include "engine/Math.h"
+
+namespace Engine {
+
+class Runtime;
+
+class IBackend {
+ public:
+  virtual ~IBackend() = default;
+  virtual bool IsHeadless() const = 0;
+  // Feeds window events (pointer, keys, quit, resize) into the runtime's input.
+  virtual void PollEvents(Runtime& rt) = 0;
+  // Draws the current scene and shows it.
+  virtual void Render(Runtime& rt) = 0;
+  // Window size in real pixels.
+  virtual Vec2 ScreenSize() const = 0;
+  // The area not covered by notches and rounded corners, in pixels (whole screen on a desktop).
+  virtual Rect SafeArea() const { Vec2 s = ScreenSize(); return {0, 0, s.x, s.y}; }
+  // Saves the last drawn frame as PNG; false (and a logged reason) when it cannot.
+  virtual bool Screenshot(const std::string& path) { (void)path; return false; }
+};
+
+}  // namespace Engine

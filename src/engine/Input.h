@@ -1,0 +1,54 @@
+// Pointer (mouse as touch) and keys, as the game reads them each frame. Backends and scripted
+// test input feed events in; they take effect at the start of the next frame.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace Engine {
+
+enum class Key { Back, F3, Left, Right, Up, Down, Enter, Space, Other };
+
+struct InputEvent {
+  enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown } kind;
+  Vec2 position;  // screen pixels, origin top-left, y down
+  Key key = Key::Other;
+};
+
+class Input {
+ public:
+  // Frame view (valid during the frame after BeginFrame).
+  bool GetMouseButtonDown() const { return pressedThisFrame_; }
+  bool GetMouseButtonUp() const { return releasedThisFrame_; }
+  bool GetMouseButton() const { return down_; }
+  Vec2 MousePosition() const { return position_; }
+  bool BackPressed() const { return KeyPressed(Key::Back); }
+  bool KeyPressed(Key key) const;
+
+  // Feeding.
+  void Queue(const InputEvent& e) { queue_.push_back(e); }
+  void PointerDown(Vec2 p) { Queue({InputEvent::Kind::PointerDown, p}); }
+  void PointerUp(Vec2 p) { Queue({InputEvent::Kind::PointerUp, p}); }
+  void PointerMove(Vec2 p) { Queue({InputEvent::Kind::PointerMove, p}); }
+  void KeyDown(Key k) { Queue({InputEvent::Kind::KeyDown, {}, k}); }
+  bool HasQueued() const { return !queue_.empty(); }
+
+  // Applies queued events for the new frame. A press and a release are never applied in the
+  // same frame: the release waits one frame so the game sees both.
+  void BeginFrame();
+
+  // Every event applied this frame, in order (recording and replay).
+  const std::vector<InputEvent>& AppliedThisFrame() const { return applied_; }
+
+ private:
+  std::deque<InputEvent> queue_;
+  std::vector<InputEvent> applied_;
+  std::vector<Key> keys_;
+  bool down_ = false, pressedThisFrame_ = false, releasedThisFrame_ = false;
+  Vec2 position_;
+};
+
+}  // namespace Engine

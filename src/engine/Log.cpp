@@ -1,0 +1,71 @@
+#include "engine/Log.h"
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <map>
+
+namespace Engine::Log {
+namespace {
+
+struct State {
+  bool enabled = true;
+  Level consoleLevel = Level::Info;
+  int nextId = 1;
+  std::map<int, Listener> listeners;
+  std::shared_ptr<spdlog::logger> logger;
+  State() {
+    logger = spdlog::stderr_color_mt("brightvale");
+    logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+  }
+};
+
+State& St() {
+  static State state;
+  return state;
+}
+
+}  // namespace
+
+void Write(Level level, std::string_view text) {
+  State& s = St();
+  if (!s.enabled && level != Level::Error) return;
+  if (level >= s.consoleLevel) {
+    switch (level) {
+      case Level::Info: s.logger->info("{}", text); break;
+      case Level::Warning: s.logger->warn("{}", text); break;
+      case Level::Error: s.logger->error("{}", text); break;
+    }
+  }
+  if (!s.listeners.empty()) {
+    std::string line(text);
+    auto copy = s.listeners;  // a listener may remove itself
+    for (auto& [id, fn] : copy) fn(level, line);
+  }
+}
+
+void Info(std::string_view text) { Write(Level::Info, text); }
+void Warning(std::string_view text) { Write(Level::Warning, text); }
+void Error(std::string_view text) { Write(Level::Error, text); }
+void SetEnabled(bool enabled) { St().enabled = enabled; }
+bool IsEnabled() { return St().enabled; }
+void SetConsoleLevel(Level level) { St().consoleLevel = level; }
+
+int AddListener(Listener listener) {
+  int id = St().nextId++;
+  St().listeners[id] = std::move(listener);
+  return id;
+}
+void RemoveListener(int id) { St().listeners.erase(id); }
+
+Capture::Capture() {
+  id_ = AddListener([this](Level, const std::string& line) { lines_.push_back(line); });
+}
+Capture::~Capture() { RemoveListener(id_); }
+bool Capture::Contains(std::string_view part) const {
+  for (auto& l : lines_)
+    if (l.find(part) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace Engine::Log

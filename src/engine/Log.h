@@ -1,0 +1,47 @@
+// The engine's logger: info, warning and error lines, switchable at run time (the host can turn
+// it off and on). Tests can capture the lines to check what was reported.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine::Log {
+
+enum class Level { Info, Warning, Error };
+
+void Info(std::string_view text);
+void Warning(std::string_view text);
+void Error(std::string_view text);
+void Write(Level level, std::string_view text);
+
+// Logging on or off as a whole (the host's "GameLog" switch). Errors are written even when off.
+void SetEnabled(bool enabled);
+bool IsEnabled();
+
+// Lowest level written to the console; lines below it are still captured.
+void SetConsoleLevel(Level level);
+
+// Every line written while a capture is installed is also handed to it (tests, on-screen console).
+using Listener = std::function<void(Level, const std::string&)>;
+int AddListener(Listener listener);
+void RemoveListener(int id);
+
+// Collects lines for a test's lifetime.
+class Capture {
+ public:
+  Capture();
+  ~Capture();
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+  const std::vector<std::string>& Lines() const { return lines_; }
+  bool Contains(std::string_view part) const;
+  void Clear() { lines_.clear(); }
+
+ private:
+  int id_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace Engine::Log

@@ -1,0 +1,193 @@
+// The scene tree: nodes with a transform, an active flag, ordered children, a tag, and attached
+// components. Behaviours (components with Awake / Start / Update / OnDestroy) give nodes life.
+//
+// Ownership: a node owns its children and its components. Destroy() is deferred to the end of
+// the frame, as the game expects ("destroyed objects are gone next frame"); DestroyImmediate()
+// is for tests and teardown. Use Weak<T> to keep a reference that may outlive its object.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Weak.h"
+
+namespace Engine {
+
+class Node;
+class Runtime;
+
+class Component {
+ public:
+  virtual ~Component() = default;
+  Node* GetNode() const { return node_; }
+  std::weak_ptr<void> LifeToken() const { return life_.Token(); }
+  // Enabled components take part in updates and drawing; disabling runs OnDisable.
+  bool IsEnabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // True when enabled and the node is active in the hierarchy.
+  bool IsActiveAndEnabled() const;
+
+ protected:
+  // Lifecycle hooks; all default to nothing.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+ private:
+  friend class Node;
+  friend class Runtime;
+  Node* node_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool enableSent_ = false;  // OnEnable was sent and OnDisable not yet
+  Lifetime life_;
+};
+
+// A component with per-frame logic.
+class Behaviour : public Component {
+ public:
+  virtual void Start() {}
+  virtual void Update() {}
+  // Runs after every behaviour's Update and the timed sequences of the frame.
+  virtual void LateUpdate() {}
+  bool HasStarted() const { return started_; }
+
+ private:
+  friend class Runtime;
+  bool started_ = false;
+};
+
+class Node {
+ public:
+  explicit Node(std::string name = "Node");
+  ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  std::weak_ptr<void> LifeToken() const { return life_.Token(); }
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& Tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+  // Free-form layer number; the renderer draws world layers by sorting order, not by this.
+  int layer = 0;
+
+  // Active flags. A node is active in the hierarchy when it and all its ancestors are active.
+  bool ActiveSelf() const { return active_; }
+  bool ActiveInHierarchy() const;
+  void SetActive(bool active);
+
+  // Hierarchy.
+  Node* Parent() const { return parent_; }
+  size_t ChildCount() const { return children_.size(); }
+  // nullptr when out of range (never asserts: content indexes children).
+  Node* Child(size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+  const std::vector<std::unique_ptr<Node>>& Children() const { return children_; }
+  // Takes ownership; index -1 appends. Returns the child.
+  Node* AddChild(std::unique_ptr<Node> child, int index = -1);
+  Node* CreateChild(std::string name = "Node");
+  // Moves this node under another parent (nullptr is not allowed: use Detach). With keepWorld the
+  // world position, rotation and scale stay as they are.
+  void SetParent(Node* parent, bool keepWorld = false);
+  // Removes this node from its parent and hands over ownership.
+  std::unique_ptr<Node> Detach();
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling() { SetSiblingIndex(-1); }
+  // Descendant by slash path of names ("Panel/Slider/mask/fg"); the first match at each step.
+  // nullptr when any step is missing.
+  Node* Find(std::string_view path) const;
+  // Depth-first search of the whole subtree (this node excluded) by name.
+  Node* FindDeep(std::string_view name) const;
+  bool IsDescendantOf(const Node* ancestor) const;
+  // Slash path from the topmost ancestor, for log lines.
+  std::string Path() const;
+
+  // Transform (2D with a z for layering; rotation in degrees round z).
+  Vec3 localPosition;
+  Vec3 localScale{1, 1, 1};
+  float localRotation = 0;
+  Affine LocalMatrix() const;
+  Affine WorldMatrix() const;
+  Vec3 WorldPosition() const;
+  void SetWorldPosition(Vec3 p);
+  Vec2 LossyScale() const;
+
+  // Components.
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto& ch : children_) {
+      if (!includeInactive && !ch->active_) continue;
+      if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (auto& ch : children_)
+      if (includeInactive || ch->active_) ch->GetComponentsInChildren<T>(out, includeInactive);
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const Node* n = this; n; n = n->parent_)
+      if (auto* t = n->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  void RemoveComponent(Component* component);
+
+  // Deferred destruction at the end of the frame (immediately when no runtime is running).
+  void Destroy();
+  bool IsDestroyPending() const { return destroyPending_; }
+  // Destroys this node now: runs OnDestroy of its subtree and frees it. The node must not be used after.
+  void DestroyImmediate();
+
+  // Marks the node to survive scene changes (only for nodes at the top of a scene).
+  void DontDestroyOnLoad();
+
+  // Runtime-internal: sends Awake / OnEnable / OnDisable through the subtree after activation changes.
+  void PropagateActivation();
+
+ private:
+  friend class Runtime;
+  void Attach(std::unique_ptr<Component> c);
+  void SendDestroy();
+
+  std::string name_;
+  std::string tag_;
+  bool active_ = true;
+  bool destroyPending_ = false;
+  Node* parent_ = nullptr;
+  std::vector<std::unique_ptr<Node>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Lifetime life_;
+};
+
+// Destroys a node at the end of the frame; a null node is ignored.
+void Destroy(Node* node);
+
+}  // namespace Engine

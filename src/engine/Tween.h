@@ -1,0 +1,143 @@
+// Tweens: moves, scales, fades and plain values over a duration with an easing curve, delays,
+// sequences, completion callbacks, and ids to kill them by. Ticked once a frame after the timed
+// sequences, on scaled time unless SetUnscaled() is asked for.
+//
+//   Tweens().Move(node, {1, 2, 0}, 0.15f).SetEase(Ease::OutQuad).OnComplete([] { ... });
+//   Tweens().KillById("hint");
+//
+// A tween whose target node is destroyed ends silently (no completion callback).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Time.h"
+#include "engine/Weak.h"
+
+namespace Engine {
+
+class Node;
+
+enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InQuart, OutQuart, InOutQuart, InBack, OutBack, InOutBack, InSine, OutSine, InOutSine, OutBounce };
+
+// The curve's value at t in [0, 1] (0 -> 0, 1 -> 1; Back overshoots in between).
+float Evaluate(Ease ease, float t);
+
+// Something whose opacity can be tweened (images, texts, sprites, groups).
+class IAlphaTarget {
+ public:
+  virtual ~IAlphaTarget() = default;
+  virtual float GetAlpha() const = 0;
+  virtual void SetAlpha(float alpha) = 0;
+};
+
+class TweenManager;
+
+struct TweenHandle {
+  uint64_t id = 0;
+  explicit operator bool() const { return id != 0; }
+  // True until the tween completed or was killed.
+  bool IsActive() const;
+  // Ends it; with complete the end value is applied and the completion callback runs.
+  void Kill(bool complete = false) const;
+};
+
+class Tween {
+ public:
+  Tween& SetEase(Ease ease);
+  Tween& SetDelay(float seconds);
+  Tween& SetId(std::string id);
+  Tween& SetUnscaled(bool unscaled = true);
+  // loops < 0 repeats for ever; yoyo plays every second loop backwards.
+  Tween& SetLoops(int loops, bool yoyo = false);
+  Tween& OnStart(std::function<void()> fn);
+  Tween& OnUpdate(std::function<void()> fn);
+  Tween& OnComplete(std::function<void()> fn);
+  // The node whose destruction ends the tween (set by the node tweens; optional for values).
+  Tween& SetTarget(Node* node);
+  TweenHandle Handle() const { return {id_}; }
+  float Duration() const { return duration_; }
+
+  struct Impl;  // the manager's bookkeeping
+
+ public:  // bookkeeping of the manager; not for callers
+  uint64_t id_ = 0;
+  float duration_ = 0;
+  float delay_ = 0;
+  float elapsed_ = 0;
+  Ease ease_ = Ease::OutQuad;
+  int loops_ = 1;
+  bool yoyo_ = false;
+  bool unscaled_ = false;
+  bool started_ = false;
+  bool killed_ = false;
+  bool inSequence_ = false;
+  bool hasTarget_ = false;
+  int64_t bornFrame_ = 0;  // a tween first moves in the frame after it was made
+  std::string name_;
+  Weak<Node> target_;
+  std::function<void()> begin_;    // captures the start value when the tween starts
+  std::function<void(float)> apply_;  // eased progress -> target
+  std::function<void()> onStart_, onUpdate_, onComplete_;
+};
+
+// Tweens played one after another (Append), or together with the previous one (Join), with
+// intervals and callbacks between them.
+class TweenSequence {
+ public:
+  TweenSequence& Append(TweenHandle tween);
+  TweenSequence& Join(TweenHandle tween);
+  TweenSequence& AppendInterval(float seconds);
+  TweenSequence& AppendCallback(std::function<void()> fn);
+  TweenSequence& SetId(std::string id);
+  TweenSequence& SetUnscaled(bool unscaled = true);
+  TweenSequence& OnComplete(std::function<void()> fn);
+  TweenHandle Handle() const { return {id_}; }
+
+ private:
+  friend class TweenManager;
+  uint64_t id_ = 0;
+  TweenManager* owner_ = nullptr;
+};
+
+class TweenManager {
+ public:
+  TweenManager();
+  ~TweenManager();
+
+  // Local position / scale / rotation of a node to the given end value.
+  Tween& Move(Node* node, Vec3 to, float duration);
+  Tween& MoveWorld(Node* node, Vec3 to, float duration);
+  Tween& Scale(Node* node, Vec3 to, float duration);
+  Tween& Scale(Node* node, float to, float duration) { return Scale(node, Vec3{to, to, to}, duration); }
+  Tween& Rotate(Node* node, float toDegrees, float duration);
+  // Opacity of the node's first IAlphaTarget component (logged miss when it has none).
+  Tween& Fade(Node* node, float to, float duration);
+  Tween& Fade(IAlphaTarget* target, Node* owner, float to, float duration);
+  // A float from one value to another, handed to the setter every frame.
+  Tween& Value(float from, float to, float duration, std::function<void(float)> setter);
+  // Calls fn after a delay (a tween of nothing).
+  Tween& Delay(float seconds, std::function<void()> fn);
+  TweenSequence& NewSequence();
+
+  void Kill(TweenHandle handle, bool complete = false);
+  // Kills every tween and sequence with this id; returns how many.
+  int KillById(const std::string& id, bool complete = false);
+  int KillTarget(const Node* node, bool complete = false);
+  bool IsActive(TweenHandle handle) const;
+  size_t ActiveCount() const;
+
+  void Tick(const FrameTime& time);
+
+  struct State;
+
+ private:
+  friend class TweenSequence;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace Engine
