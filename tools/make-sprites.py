@@ -624,9 +624,11 @@ def fx_ring():
 
 def fx_beam():
     svg = Svg(400, 40)
-    fade = svg.linear(0, 0, 400, 0, [(0, "#ffffff", 0), (0.12, "#ffffff", 1), (0.88, "#ffffff", 1), (1, "#ffffff", 0)])
-    svg.path("M0 4Q200 -2 400 4V36Q200 42 0 36Z", svg.linear(0, 0, 0, 40, [(0, "#a8e6ff", 0), (0.3, "#c8f0ff", 0.55), (0.5, "#ffffff", 0.9), (0.7, "#c8f0ff", 0.55), (1, "#a8e6ff", 0)]))
-    svg.path("M10 20Q200 11 390 20Q200 29 10 20Z", fade)
+    # lens shapes taper to points so the beam has no hard ends when stretched along a row
+    svg.path("M0 20C50 1 350 1 400 20C350 39 50 39 0 20Z",
+             svg.linear(0, 2, 0, 38, [(0, "#a8e6ff", 0), (0.3, "#c8f0ff", 0.5), (0.5, "#ffffff", 0.9), (0.7, "#c8f0ff", 0.5), (1, "#a8e6ff", 0)]))
+    svg.path("M6 20C80 10 320 10 394 20C320 30 80 30 6 20Z",
+             svg.linear(0, 0, 400, 0, [(0, "#ffffff", 0), (0.15, "#ffffff", 1), (0.85, "#ffffff", 1), (1, "#ffffff", 0)]))
     svg.path("M40 20H360", stroke="#ffffff", sw=3)
     return svg
 
