@@ -1,0 +1,56 @@
+#include "app/AppOptions.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+namespace App {
+
+AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
+  AppOptions o;
+  exitCode = -1;
+  CLI::App cli{"Brightvale - a match-3 puzzle game.", "brightvale"};
+  cli.get_formatter()->column_width(34);
+  std::string window;
+  cli.add_option("--profile", o.profileDir, "Directory for player data (default $XDG_DATA_HOME/brightvale)");
+  cli.add_option("--lang", o.lang, "Language code of the texts (default: from the locale)");
+  cli.add_option("--window", window, "Window size in pixels, WxH (default 450x800)");
+  cli.add_option("--seed", o.seed, "Seed of the shared random generator (default: from the clock)");
+  cli.add_flag("--headless", o.headless, "No window; run on a virtual clock (scripted runs)");
+  cli.add_option("--frames", o.frames, "Stop after N frames");
+  cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time");
+  cli.add_option("--screenshot", o.screenshot, "Save a PNG of the last frame before exit");
+  cli.add_flag("--stats", o.stats, "Print frame statistics at exit");
+  cli.add_flag("--software", o.softwareRenderer, "Use the software renderer (identical screenshots everywhere)");
+  cli.add_option("--level", o.level, "Open level N directly");
+  cli.add_option("--level-file", o.levelFile, "Open a level file from anywhere (level design)");
+  cli.add_option("--record", o.record, "Record the seed, the level and every input event to FILE");
+  cli.add_option("--replay", o.replay, "Play back a recording made with --record");
+  cli.add_option("--start-booster", o.startBooster, "Start the level with a start booster (name)");
+  cli.add_flag("--gallery", o.gallery, "Open the view gallery (arrow keys step through the UI kit)");
+  cli.add_option("--ab", o.abFile, "A/B data override file for the desktop host");
+  cli.add_option("--ads", o.ads, "Ads of the desktop host: normal, instant or fail")
+      ->check(CLI::IsMember({"normal", "instant", "fail"}));
+  cli.add_option("--giftcard", o.giftcard, "Switch the gift-card feature on or off (writes the A/B override)")
+      ->check(CLI::IsMember({"on", "off"}));
+  cli.add_option("--services", o.servicesUrl,
+                 "Base URL of the game's services (default: the local stand-in; env BRIGHTVALE_SERVICES_URL)");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    exitCode = cli.exit(e);
+    return o;
+  }
+  if (!window.empty()) {
+    int w = 0, h = 0;
+    if (std::sscanf(window.c_str(), "%dx%d", &w, &h) != 2 || w < 100 || h < 100 || w > 8192 || h > 8192) {
+      std::fprintf(stderr, "brightvale: --window wants WxH, for example 450x800 (got \"%s\")\n", window.c_str());
+      exitCode = 2;
+      return o;
+    }
+    o.windowWidth = w;
+    o.windowHeight = h;
+  }
+  return o;
+}
+
+}  // namespace App

@@ -1,0 +1,35 @@
+// The game's command line, parsed once at start.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace App {
+
+struct AppOptions {
+  std::string profileDir;      // where player data lives; empty = $XDG_DATA_HOME/brightvale
+  std::string lang;            // device language override ("en", "de", ...)
+  int windowWidth = 450, windowHeight = 800;
+  std::optional<uint64_t> seed;  // the shared random generator's seed
+  bool headless = false;       // no window, virtual clock
+  int64_t frames = -1;         // stop after this many frames
+  double seconds = -1;         // stop after this many seconds of game clock
+  std::string screenshot;      // PNG of the last frame before exit
+  bool stats = false;          // print frame statistics at exit
+  bool softwareRenderer = false;
+  // Levels.
+  int level = 0;               // open this level directly
+  std::string levelFile;       // open a level file from anywhere
+  std::string record, replay;  // input recording / replay files
+  std::string startBooster;    // a start booster for the level
+  bool gallery = false;        // the view gallery
+  // Host and services.
+  std::string abFile, ads = "normal", giftcard;
+  std::string servicesUrl;
+};
+
+// Parses argv; on --help or an error prints and sets exitCode (>= 0 means: exit now with it).
+AppOptions ParseOptions(int argc, char** argv, int& exitCode);
+
+}  // namespace App
