@@ -251,6 +251,9 @@ void Node::Destroy() {
 
 void Node::DestroyImmediate() {
   SendDestroy();
+  // Inactive from here on: detaching must not wake the destroyed subtree again (OnEnable after
+  // OnDestroy).
+  active_ = false;
   // A parentless node is owned by whoever created it (a test, the runtime's roots): only the
   // destroy messages are sent, the owner frees it.
   if (parent_) auto self = Detach();

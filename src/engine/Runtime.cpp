@@ -133,12 +133,19 @@ void Runtime::CollectBehaviours(Node& n, std::vector<Weak<Behaviour>>& out) {
   for (size_t i = 0; i < n.ChildCount(); ++i) CollectBehaviours(*n.Child(i), out);
 }
 
+// A node whose ancestor is about to be destroyed is as good as destroyed: it gets no more updates.
+static bool InDestroyedSubtree(const Node* n) {
+  for (; n; n = n->Parent())
+    if (n->IsDestroyPending()) return true;
+  return false;
+}
+
 void Runtime::UpdateBehaviours(Node& root, bool late) {
   std::vector<Weak<Behaviour>> list;
   CollectBehaviours(root, list);
   for (auto& w : list) {
     Behaviour* b = w.Get();
-    if (!b || !b->IsActiveAndEnabled() || b->GetNode()->IsDestroyPending()) continue;
+    if (!b || !b->IsActiveAndEnabled() || InDestroyedSubtree(b->GetNode())) continue;
     if (!late) {
       if (!b->started_) {
         b->started_ = true;
