@@ -1,0 +1,62 @@
+// The SDL2 window: a resizable "Brightvale" window showing the 720 x 1280 logical screen
+// letterboxed at 9:16, drawn with SDL_Renderer (SDL_RenderGeometry for turned, scaled, tinted
+// quads; linear filtering). SVG sprites are rasterised at the real pixel size they are drawn at
+// and kept per size bucket; text lines are rendered once per content and reused.
+//
+// Input: the mouse is the touch (converted to logical screen pixels), Escape / AC Back = Key::Back,
+// F3 toggles the frame-statistics panel, arrows, Enter, Space; closing the window asks the
+// runtime to quit. ScreenSize() is the logical screen, so game code never sees the window scale.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Backend.h"
+#include "engine/Math.h"
+
+namespace Engine {
+
+struct SdlBackendOptions {
+  int width = 450, height = 800;   // window size in real pixels
+  Vec2 logicalSize{720, 1280};
+  std::string title = "Brightvale";
+  bool softwareRenderer = false;   // pin the software renderer (byte-identical golden screenshots)
+  bool vsync = true;               // otherwise a frame limiter at the target frame rate
+  bool hidden = false;             // no visible window (screenshots only)
+  bool resizable = true;
+};
+
+class SdlBackend final : public IBackend {
+ public:
+  // Opens the window; null (and a logged reason) when SDL or the renderer cannot start.
+  static std::unique_ptr<SdlBackend> Create(const SdlBackendOptions& options = {});
+  ~SdlBackend() override;
+
+  bool IsHeadless() const override { return false; }
+  void PollEvents(Runtime& rt) override;
+  void Render(Runtime& rt) override;
+  Vec2 ScreenSize() const override;
+  // Draws the current scene again, reads the pixels back before presenting, saves a PNG of the
+  // whole window. False (and a logged reason) on failure.
+  bool Screenshot(const std::string& path) override;
+
+  // Real window pixels, the letterboxed viewport in them, and real pixels per logical pixel.
+  Vec2 WindowPixelSize() const;
+  Rect Viewport() const;
+  float PixelScale() const;
+  // Window pixel <-> logical screen pixel.
+  Vec2 WindowToLogical(Vec2 window) const;
+  Vec2 LogicalToWindow(Vec2 logical) const;
+  const char* RendererName() const;
+
+  bool StatsVisible() const;
+  void SetStatsVisible(bool visible);
+
+  struct Impl;
+
+ private:
+  explicit SdlBackend(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace Engine

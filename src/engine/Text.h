@@ -1,0 +1,69 @@
+// A text label in a UI rect: size, colour, 9-way alignment, weight, outline, line spacing, word
+// wrap inside the rect and rich-text tags (see TextLayout.h). The layout is cached until a field
+// changes; rendered lines are cached by the backend by content, so an unchanged label costs no
+// glyph rendering. Headless runs measure the same layout and draw nothing.
+//
+// Mesh effects (arc text, letter spacing) are components on the same node implementing
+// ITextMeshModifier; with one present the text is drawn glyph by glyph so they can move each quad.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Graphic.h"
+#include "engine/TextLayout.h"
+
+namespace Engine {
+
+// One character's quad in the text's local space (y up), corners lower-left, upper-left,
+// upper-right, lower-right.
+struct TextGlyphQuad {
+  Vec2 corners[4];
+  std::string glyph;  // the character (UTF-8)
+  std::string fontFile;
+  int fontSize = 0;
+  Color color;
+  int line = 0;
+};
+
+class ITextMeshModifier {
+ public:
+  virtual ~ITextMeshModifier() = default;
+  // Moves glyph quads in place; called whenever the text is drawn.
+  virtual void ModifyMesh(std::vector<TextGlyphQuad>& glyphs) = 0;
+};
+
+class Text : public Graphic {
+ public:
+  std::string text;
+  int fontSize = 32;
+  bool bold = true;
+  std::string fontFile;           // "" = the rounded font
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  float lineSpacing = 1;
+  bool wrap = true;               // wrap at the rect's width (false: one line per line feed)
+  bool richText = true;
+  Color outlineColor = Color::Black();
+  float outlineWidth = 0;         // pixels; 0 = no outline
+
+  Text() { raycastTarget = false; }
+  explicit Text(std::string t) : text(std::move(t)) { raycastTarget = false; }
+
+  // The laid-out lines in the current rect (cached while nothing changed).
+  const TextLayoutResult& Layout() const;
+  // Width of the longest line without wrapping, and the height of the text wrapped at the rect's width.
+  float PreferredWidth() const;
+  float PreferredHeight() const;
+  // Glyph quads in local space (what a mesh effect receives).
+  std::vector<TextGlyphQuad> BuildGlyphs() const;
+
+  void Populate(UiMesh& mesh) const override;
+
+ private:
+  TextLayoutParams Params(Vec2 box) const;
+  mutable TextLayoutParams cachedParams_;
+  mutable TextLayoutResult cached_;
+  mutable bool hasCache_ = false;
+};
+
+}  // namespace Engine
