@@ -10,7 +10,9 @@
 namespace Engine {
 
 float Evaluate(Ease ease, float t) {
-  t = Clamp01(t);
+  // The ends are exact for every curve (InBack's formula gives 0.99999994 at 1).
+  if (t <= 0) return 0;
+  if (t >= 1) return 1;
   constexpr float kPi = 3.14159265358979f;
   constexpr float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1;
   switch (ease) {
@@ -43,6 +45,11 @@ float Evaluate(Ease ease, float t) {
   }
   return t;
 }
+
+// Lerps that land exactly on the end value: a + (b - a) * 1 is not b in float arithmetic
+// (77.7 -> 0.07 ends at 0.0699997), and a finished move must sit where it was sent.
+static Vec3 LerpTo(Vec3 a, Vec3 b, float t) { return t == 1 ? b : Vec3::Lerp(a, b, t); }
+static float LerpTo(float a, float b, float t) { return t == 1 ? b : Lerp(a, b, t); }
 
 // A sequence is a list of steps, each a group of tweens started together (Append starts a
 // group, Join adds to the last one), an interval or a callback.
@@ -119,7 +126,7 @@ Tween& TweenManager::Move(Node* node, Vec3 to, float duration) {
   auto from = std::make_shared<Vec3>();
   Weak<Node> w(node);
   t.begin_ = [w, from] { if (Node* n = w.Get()) *from = n->localPosition; };
-  t.apply_ = [w, from, to](float e) { if (Node* n = w.Get()) n->localPosition = Vec3::Lerp(*from, to, e); };
+  t.apply_ = [w, from, to](float e) { if (Node* n = w.Get()) n->localPosition = LerpTo(*from, to, e); };
   return t;
 }
 
@@ -130,7 +137,7 @@ Tween& TweenManager::MoveWorld(Node* node, Vec3 to, float duration) {
   auto from = std::make_shared<Vec3>();
   Weak<Node> w(node);
   t.begin_ = [w, from] { if (Node* n = w.Get()) *from = n->WorldPosition(); };
-  t.apply_ = [w, from, to](float e) { if (Node* n = w.Get()) n->SetWorldPosition(Vec3::Lerp(*from, to, e)); };
+  t.apply_ = [w, from, to](float e) { if (Node* n = w.Get()) n->SetWorldPosition(LerpTo(*from, to, e)); };
   return t;
 }
 
@@ -141,7 +148,7 @@ Tween& TweenManager::Scale(Node* node, Vec3 to, float duration) {
   auto from = std::make_shared<Vec3>();
   Weak<Node> w(node);
   t.begin_ = [w, from] { if (Node* n = w.Get()) *from = n->localScale; };
-  t.apply_ = [w, from, to](float e) { if (Node* n = w.Get()) n->localScale = Vec3::Lerp(*from, to, e); };
+  t.apply_ = [w, from, to](float e) { if (Node* n = w.Get()) n->localScale = LerpTo(*from, to, e); };
   return t;
 }
 
@@ -152,7 +159,7 @@ Tween& TweenManager::Rotate(Node* node, float toDegrees, float duration) {
   auto from = std::make_shared<float>();
   Weak<Node> w(node);
   t.begin_ = [w, from] { if (Node* n = w.Get()) *from = n->localRotation; };
-  t.apply_ = [w, from, toDegrees](float e) { if (Node* n = w.Get()) n->localRotation = Lerp(*from, toDegrees, e); };
+  t.apply_ = [w, from, toDegrees](float e) { if (Node* n = w.Get()) n->localRotation = LerpTo(*from, toDegrees, e); };
   return t;
 }
 
@@ -176,7 +183,7 @@ Tween& TweenManager::Fade(IAlphaTarget* target, Node* owner, float to, float dur
     if (target && (!hasOwner || w.Get())) *from = target->GetAlpha();
   };
   t.apply_ = [target, w, hasOwner, from, to](float e) {
-    if (target && (!hasOwner || w.Get())) target->SetAlpha(Lerp(*from, to, e));
+    if (target && (!hasOwner || w.Get())) target->SetAlpha(LerpTo(*from, to, e));
   };
   return t;
 }
@@ -186,7 +193,7 @@ Tween& TweenManager::Value(float from, float to, float duration, std::function<v
   t.id_ = state_->nextId++;
   t.duration_ = duration;
   t.begin_ = [] {};
-  t.apply_ = [from, to, setter = std::move(setter)](float e) { setter(Lerp(from, to, e)); };
+  t.apply_ = [from, to, setter = std::move(setter)](float e) { setter(LerpTo(from, to, e)); };
   return t;
 }
 
