@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/Store.h"
+
+using namespace Engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct StoreDir : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    char tmpl[] = "/tmp/bv-store-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+};
+
+}  // namespace
+
+TEST_F(StoreDir, ValuesKeepTheirTypeAcrossReopening) {
+  const std::string text("héllo\0wörld", 12);  // NUL and UTF-8 survive
+  {
+    Store s(dir);
+    EXPECT_TRUE(s.IsPersistent());
+    s.SetString("name", text);
+    s.SetInt("big", INT64_C(9007199254740993));  // not representable as a double
+    s.SetInt("neg", -42);
+    s.SetFloat("cash", 12.34f);
+    s.SetInt("replaced", 1);
+    s.SetString("replaced", "now a string");
+  }
+  Store s(dir);
+  EXPECT_EQ(s.GetString("name"), text);
+  EXPECT_EQ(s.GetInt("big"), INT64_C(9007199254740993));
+  EXPECT_EQ(s.GetInt("neg"), -42);
+  EXPECT_EQ(s.GetFloat("cash"), 12.34f);
+  EXPECT_EQ(s.TypeOf("replaced"), Store::Type::String);
+  EXPECT_EQ(s.GetString("replaced"), "now a string");
+  EXPECT_EQ(s.GetString("missing", "dflt"), "dflt");
+  EXPECT_EQ(s.GetInt("missing", 7), 7);
+  EXPECT_EQ(s.GetFloat("missing", 1.5f), 1.5f);
+}
+
+TEST_F(StoreDir, ReadingWithAnotherTypeAnswersTheDefaultWithAWarning) {
+  Store s(dir);
+  s.SetString("s", "12");
+  s.SetInt("i", 3);
+  s.SetFloat("f", 0.5f);
+  Log::Capture cap;
+  EXPECT_EQ(s.GetInt("s", -1), -1);
+  EXPECT_EQ(s.GetFloat("i", -1), -1);
+  EXPECT_EQ(s.GetString("f", "x"), "x");
+  EXPECT_EQ(s.GetInt("f", -2), -2);
+  EXPECT_EQ(cap.Lines().size(), 4u);
+  EXPECT_TRUE(cap.Contains("\"s\""));
+  // The stored value is untouched by the bad read.
+  EXPECT_EQ(s.GetString("s"), "12");
+}
+
+TEST_F(StoreDir, HasDeleteAndDeleteAll) {
+  Store s(dir);
+  s.SetInt("a", 1);
+  s.SetString("b", "");
+  EXPECT_TRUE(s.HasKey("a"));
+  EXPECT_TRUE(s.HasKey("b"));  // an empty string is still a value
+  EXPECT_FALSE(s.HasKey("c"));
+  s.DeleteKey("a");
+  s.DeleteKey("never there");
+  EXPECT_FALSE(s.HasKey("a"));
+  s.SetFloat("c", 2);
+  s.DeleteAll();
+  EXPECT_FALSE(s.HasKey("b"));
+  EXPECT_FALSE(s.HasKey("c"));
+  s.SetInt("after", 5);
+  EXPECT_EQ(Store(dir).GetInt("after"), 5);
+}
+
+TEST_F(StoreDir, ADamagedDatabaseIsMovedAsideAndTheStoreStartsEmpty) {
+  {
+    std::ofstream out(dir / "store.db", std::ios::binary);
+    out << "this is not a database, just some bytes that ended up here............................";
+  }
+  Log::Capture cap;
+  Store s(dir);
+  EXPECT_TRUE(cap.Contains("unreadable"));
+  EXPECT_TRUE(s.IsPersistent());
+  EXPECT_FALSE(s.HasKey("anything"));
+  s.SetInt("fresh", 1);
+  EXPECT_EQ(Store(dir).GetInt("fresh"), 1);
+  int broken = 0;
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("store.db.broken-", 0) == 0) ++broken;
+  EXPECT_EQ(broken, 1);
+}
+
+TEST_F(StoreDir, ADatabaseDamagedInsideIsMovedAside) {
+  {
+    Store s(dir);
+    for (int i = 0; i < 2000; ++i) s.SetString("key" + std::to_string(i), std::string(200, 'x'));
+  }
+  // Overwrite pages in the middle of the file, keeping the header intact.
+  {
+    std::fstream f(dir / "store.db", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(8192);
+    std::string junk(8192, '\x5a');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  Log::Capture cap;
+  Store s(dir);
+  EXPECT_TRUE(cap.Contains("unreadable"));
+  EXPECT_FALSE(s.HasKey("key1"));
+  s.SetInt("ok", 1);
+  EXPECT_EQ(s.GetInt("ok"), 1);
+}
+
+// A write that returned is on disk: a child writes and reports each finished write through a
+// pipe; the parent kills it with SIGKILL at some point and every reported write must be there.
+TEST_F(StoreDir, WritesSurviveSigkillRightAfterTheyReturn) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    fs::path sub = dir / std::to_string(round);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      Store s(sub);
+      for (int32_t i = 0;; ++i) {
+        s.SetInt("i" + std::to_string(i), i);
+        s.SetString("s" + std::to_string(i), "v" + std::to_string(i));
+        s.SetFloat("f" + std::to_string(i), static_cast<float>(i) / 4);
+        if (write(fds[1], &i, sizeof i) != sizeof i) _exit(2);
+        if (round == 0 && i == 50) raise(SIGKILL);  // killed right after the write returned
+      }
+    }
+    close(fds[1]);
+    int32_t last = -1, got = 0;
+    const int32_t stopAt = round == 0 ? 1000000 : 200 * round;
+    while (last < stopAt && read(fds[0], &got, sizeof got) == sizeof got) last = got;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    ASSERT_GE(last, 0);
+
+    Store s(sub);
+    for (int32_t i = 0; i <= last; ++i) {
+      ASSERT_EQ(s.GetInt("i" + std::to_string(i), -1), i) << i;
+      ASSERT_EQ(s.GetString("s" + std::to_string(i)), "v" + std::to_string(i)) << i;
+      ASSERT_EQ(s.GetFloat("f" + std::to_string(i), -1), static_cast<float>(i) / 4) << i;
+    }
+  }
+}
