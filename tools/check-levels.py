@@ -349,8 +349,9 @@ def check_design(p, lv, number):
                 p.err("unbreakable blocks can not be collected")
             elif b == "Marshmallow" and g["amount"] > blocks[b]:
                 p.err(f"goal asks for {g['amount']} marshmallows, the board holds {blocks[b]}")
-            elif b == "Chocolate" and blocks[b] == 0:
-                p.err("chocolate goal without chocolate")
+            elif b == "Chocolate" and not 0 < g["amount"] <= blocks[b]:
+                # a quick player leaves no time to spread: count only what is placed
+                p.err(f"goal asks for {g['amount']} chocolates, the board holds {blocks[b]}")
         elif k == "CollectCollectableGoal":
             owed[g["collectableType"]] += g["amount"]
         elif k == "DestroyAllChocolateGoal" and blocks["Chocolate"] == 0:
