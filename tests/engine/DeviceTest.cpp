@@ -161,5 +161,7 @@ TEST_F(DeviceFixture, ScreenAndSafeAreaComeFromTheBackend) {
   Log::Capture cap;
   Device::Vibrate(40);
   EXPECT_TRUE(cap.Contains("40"));
-  if (fs::exists("/etc/os-release")) EXPECT_FALSE(Device::OSVersion().empty());
+  if (fs::exists("/etc/os-release")) {
+    EXPECT_FALSE(Device::OSVersion().empty());
+  }
 }
