@@ -1,0 +1,39 @@
+// Stand-ins for the stages of the match-3 loop that are still to be written. Each keeps the board
+// playable headless (a valid swap exchanges the pieces and stops there). When a stage lands,
+// delete its stand-ins here and define the real operations in the stage's own source:
+//   match resolution and explosions  -> GameBoardMatches.cpp  (HandleMatches, ExplodeTile, ...)
+//   gravity, refill and cascades     -> GameBoardGravity.cpp  (ApplyGravity, ...)
+//   special candies and combos       -> SpecialCandies.cpp, Combos.cpp (Explode lists, Resolve)
+//   limits, hints and start boosters -> GameBoardState.cpp, Boosters.cpp
+#include "board/ComboDetector.h"
+#include "board/GameBoard.h"
+#include "engine/Log.h"
+
+namespace Tilecraft::Game::Common {
+
+bool GameBoard::HandleMatches(bool) { return false; }
+void GameBoard::ExplodeTile(Tile*, bool) {}
+void GameBoard::ApplyGravity() {}
+void GameBoard::StartCountdown() {}
+void GameBoard::UseStartDashBooster() {}
+void GameBoard::StartHintTimer() {}
+
+std::vector<Tile*> StripedCandy::Explode() { return Candy::Explode(); }
+void StripedCandy::ShowExplosionFx(FxPool& fxPool) { Candy::ShowExplosionFx(fxPool); }
+std::vector<Tile*> WrappedCandy::Explode() { return Candy::Explode(); }
+void WrappedCandy::ShowExplosionFx(FxPool& fxPool) { Candy::ShowExplosionFx(fxPool); }
+std::vector<Tile*> ColorBomb::Explode() { return {this}; }
+void ColorBomb::ShowExplosionFx(FxPool&) {}
+
+void ColorBombCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
+void ColorBombWithCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
+void ColorBombWithStripedCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
+void ColorBombWithWrappedCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
+void TwoColorBombCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
+void StripedCandyWithCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
+void WrappedCandyWithCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
+void TwoStripedCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
+void TwoWrappedCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
+void WrappedWithStripedCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
+
+}  // namespace Tilecraft::Game::Common

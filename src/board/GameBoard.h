@@ -1,0 +1,228 @@
+// GameBoard: the single object that owns a level while it is played — the grid of pieces, the
+// element layers, the pools, the tally and the move or time limit — and runs the match-3 loop.
+//
+// Grid: cell (x, y), index x + y * width, y = 0 the top row; every per-cell list has width x
+// height entries and an empty cell holds null.
+//
+// The class is split over several sources, one per stage of the loop:
+//   GameBoard.cpp        set-up: pools, level layout, creation operations, limits, hints
+//   GameBoardMatch.cpp   HasMatch, DetectPossibleSwaps (the detectors are in MatchDetector.cpp)
+//   GameBoardInput.cpp   HandleInput, swaps and their animations, PerformMove
+//   BoardPending.cpp     stand-ins for the stages still to come (match resolution, explosions,
+//                        gravity, special candies, combos, boosters, limits): each definition there
+//                        moves to its own source (GameBoardMatches.cpp, GameBoardGravity.cpp, ...)
+//                        when that stage is written.
+// The board never includes flow screens: it talks to them through BoardInterfaces.h.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/BoardInterfaces.h"
+#include "board/BoardTypes.h"
+#include "board/ComboDetector.h"
+#include "board/GameConfiguration.h"
+#include "board/GameState.h"
+#include "board/Level.h"
+#include "board/MatchDetector.h"
+#include "board/Pools.h"
+#include "board/Tile.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "engine/Random.h"
+#include "engine/Sequence.h"
+
+namespace Tilecraft::Game::Common {
+
+class GameBoard : public Engine::Behaviour {
+ public:
+  GameBoard();
+  ~GameBoard() override;
+
+  // --- Scene references (set up with the scene; the defaults do nothing / allow everything) ---
+  IGameScene* gameScene = &NullGameScene();
+  IGameUi* gameUi = &NullGameUi();
+  IBoosterBar* boosterBar = &NullBoosterBar();
+  IGiftButton* giftButton = &NullGiftButton();
+  IGuideControl* guideControl = &AllowAllGuideControl();
+  ISoundManager* soundManager = &SilentSoundManager();
+  TilePool* tilePool = nullptr;
+  FxPool* fxPool = nullptr;
+  Engine::Node* boardCenter = nullptr;  // its world y centres the board; null = 0
+  std::vector<std::string> gameSounds;
+  // Every random draw of the board core (the app seeds the shared one from --seed).
+  Engine::Random* random = &Engine::Random::Shared();
+
+  // --- Level and tally ---
+  std::unique_ptr<Level> level;
+  GameState gameState;
+  int currentLimit = 0;
+  int currentLimitBeforeAward = 0;
+  std::unique_ptr<GameConfiguration> gameConfig;
+
+  // --- Grid ---
+  std::vector<Tile*> tiles;
+  std::vector<Engine::Node*> honeys, ices, syrups1, syrups2;
+  std::vector<Engine::Vec3> tilePositions;
+  float tileW = 0, tileH = 0;
+
+  // --- Input state ---
+  bool drag = false;
+  bool doubleTapFirstTap = false;
+  bool doubleTapSecondTap = false;
+  double doubleTapTimeStamp = 0;
+  Tile* selectedTile = nullptr;
+  Tile* lastSelectedTile = nullptr;
+  int lastSelectedTileX = 0, lastSelectedTileY = 0;
+  CandyColor lastSelectedCandyColor = CandyColor::Blue;
+  Tile* lastOtherSelectedTile = nullptr;
+  int lastOtherSelectedTileX = 0, lastOtherSelectedTileY = 0;
+  CandyColor lastOtherSelectedCandyColor = CandyColor::Blue;
+  bool currentlySwapping = false;
+  bool inputLocked = false;
+
+  // --- Loop state ---
+  std::vector<Swap> possibleSwaps;
+  ComboDetector comboDetector;
+  std::vector<Tile*> suggestedMatch;
+  Engine::SequenceHandle suggestedMatchTimer;
+  Engine::SequenceHandle countdownTimer;
+  bool currentlyAwarding = false;
+  bool CurrentlyAwarding() const { return currentlyAwarding; }
+  std::vector<CollectableType> eligibleCollectables;
+  bool explodedChocolate = false;
+  HorizontalMatchDetector horizontalMatchDetector;
+  VerticalMatchDetector verticalMatchDetector;
+  TshapedMatchDetector tShapedMatchDetector;
+  LshapedMatchDetector lShapedMatchDetector;
+  int consecutiveCascades = 0;
+  bool isInGravity = false;
+  static constexpr std::array<CandyColor, 5> NowColor = {CandyColor::Blue, CandyColor::Green, CandyColor::Orange,
+                                                         CandyColor::Red, CandyColor::Yellow};
+
+  int Width() const { return level ? level->width : 0; }
+  int Height() const { return level ? level->height : 0; }
+  int CellCount() const { return Width() * Height(); }
+  bool InGrid(int x, int y) const { return x >= 0 && y >= 0 && x < Width() && y < Height(); }
+
+  // === Set-up (GameBoard.cpp) ===
+  // Makes the pool nodes under the board's node (once; InitializeObjectPools calls it if needed).
+  void CreatePools(const PieceTemplateSettings& settings = {});
+  // Pre-creates every pool's instances; the scene calls it once, before LoadLevel.
+  void InitializeObjectPools();
+  // Decodes "game_configuration" into gameConfig (lives values from the A/B record) and lays out
+  // PuzzleMatchManager's lastSelectedLevel. False (error set) when anything fails to load: the
+  // level does not start.
+  bool LoadLevel(std::string* error = nullptr);
+  // Loads and lays out the selected level. False (error set) when it fails to load or check.
+  bool ResetLevelData(std::string* error = nullptr);
+  // Lays out a level already decoded (tests, --level-file). It must have passed ValidateLevel;
+  // false with a message when it did not. A missing gameConfig is decoded first.
+  bool ResetLevelData(std::unique_ptr<Level> newLevel, std::string* error = nullptr);
+  // Time-limit clock, start booster, hint timer and the tutorial's start.
+  void StartGame();
+
+  // The piece in a cell; null outside the grid.
+  Tile* GetTile(int x, int y) const;
+  // The piece at an index; null outside the grid.
+  Tile* GetTile(int idx) const;
+  // Stores a piece in a cell; coordinates outside the grid are ignored.
+  void SetTile(Tile* tile, int x, int y);
+  // Index of the piece in tiles, or -1 when it is not on the board.
+  int IndexOf(const Tile* tile) const;
+  // True when the piece is still in tiles at its own (x, y).
+  bool IsOnBoardAt(const Tile* tile) const;
+
+  // Piece for a cell of the level file (not stored in tiles, not moved on screen).
+  Tile* CreateTileFromLevel(const LevelTile* levelTile, int x, int y);
+  // A random candy (or, with runtime, possibly a collectable) avoiding an immediate run of three
+  // with the two cells to the left and the two above (not stored, not moved).
+  Tile* CreateTile(int x, int y, bool runtime);
+  // Take a piece of that kind, place it in the cell (replacing the reference there), spawn
+  // particles. The colour arguments are not used: one template per kind.
+  Tile* CreateHorizontalStripedTile(int x, int y, CandyColor color);
+  Tile* CreateVerticalStripedTile(int x, int y, CandyColor color);
+  Tile* CreateWrappedTile(int x, int y, CandyColor color);
+  Tile* CreateColorBomb(int x, int y);
+  Tile* CreateChocolate(int x, int y);
+  void CreateSpawnParticles(Engine::Vec3 position);
+  // A uniformly drawn entry of availableColors.
+  CandyColor GetRandomCandyColor();
+  // Picks one cell whose piece satisfies predicate (uniformly among those that do), empties it and
+  // calls create(x, y). False, and nothing done, when no cell qualifies.
+  bool ReplaceTile(const std::function<bool(Tile*)>& predicate, const std::function<void(int, int)>& create);
+  // Returns a piece to its pool (it stays referenced wherever it was: callers clear the cell).
+  void ReturnToPool(Tile* tile);
+
+  // Drawing order for the tutorial's lifted cells.
+  bool SetTilesSortingOrder(const std::vector<int>& indices, int order);
+  void SetLightBgTilesSortingOrder(const std::vector<int>& indices, int order);
+  void SetDarkBgTilesSortingOrder(const std::vector<int>& indices, int order);
+  void SetSyrup1SortingOrder(const std::vector<int>& indices, int order);
+
+  // Ends the hint: "Reset" on every hinted piece still visible.
+  void ClearSuggestedMatch();
+  // Adds to the score and reports the new total to the HUD.
+  void UpdateScore(int score);
+  // Shows currentLimit: the number on a moves level, "mm:ss" on a time level.
+  void UpdateLimitText();
+
+  // === Matching (GameBoardMatch.cpp) ===
+  bool HasMatch(int x, int y) const;
+  bool HasHorizontalMatch(int x, int y) const;
+  bool HasVerticalMatch(int x, int y) const;
+  std::vector<Swap> DetectPossibleSwaps();
+
+  // === Input (GameBoardInput.cpp) ===
+  // Per-frame touch handling; the scene calls it while no booster is aimed.
+  void HandleInput();
+  static bool IsFixedBlock(const Tile* tile);
+  // Spends a move (moves level) and clears the hint.
+  void PerformMove();
+  // The piece under a screen point (hit test against touch areas tagged "Tile"), or null.
+  Tile* HitTest(Engine::Vec2 screenPoint) const;
+  // Seconds a swap takes each way.
+  static constexpr float kSwapTime = 0.15f;
+
+  // === Still to come (BoardPending.cpp until their stages land) ===
+  // Resolves the current matches; true when any was resolved (a gravity pass then runs).
+  bool HandleMatches(bool isPlayerMatch);
+  void ExplodeTile(Tile* originTile, bool didAnySpecialCandyExplode);
+  void ApplyGravity();
+  void StartCountdown();
+  void UseStartDashBooster();
+  void StartHintTimer();
+
+  // Called with the board by the swap animation when a valid swap has ended and matches were
+  // looked for (tests and tools watch the loop through it).
+  std::function<void(bool matched)> onPlayerSwapResolved;
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  // Input steps (GameBoardInput.cpp).
+  void OnTouchDown(Engine::Vec2 screen);
+  void OnDoubleTap();
+  void OnDragOver(Tile* target);
+  void StartComboSwap(Tile* selected, Tile* target, std::unique_ptr<Combo> combo);
+  void StartInvalidSwap(Tile* selected, Tile* target);
+  void StartValidSwap(Tile* selected, Tile* target);
+  // Exchanges two pieces in tiles and updates their x, y and the last-swap record.
+  void ExchangeAndRecord(Tile* selected, Tile* target, bool recordColors);
+  // Clears a selection whose piece has left the board since it was pressed.
+  void DropStaleSelection();
+
+  // Set-up steps (GameBoard.cpp).
+  void LayOut();
+  Engine::Node* PlaceLayer(Core::ObjectPool* pool, int idx, std::vector<Engine::Node*>& list);
+  Tile* TakePiece(Core::ObjectPool* pool, int x, int y);
+  Tile* PlaceCreated(Tile* t, int x, int y);
+
+  std::unique_ptr<Combo> pendingCombo_;
+};
+
+}  // namespace Tilecraft::Game::Common

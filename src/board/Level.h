@@ -1,0 +1,67 @@
+// The level file's records: Level and the cell descriptions (LevelTile kinds). The board keeps
+// the loaded Level and lowers a cell's elementType in place when a layer is destroyed, so a level
+// is reloaded, never reused, to be played again.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/BoardTypes.h"
+#include "board/Goal.h"
+
+namespace Tilecraft::Game::Common {
+
+// A cell with a background square and no piece; the base of every cell kind.
+struct LevelTile {
+  virtual ~LevelTile() = default;
+  ElementType elementType = ElementType::None;
+};
+struct CandyTile : LevelTile {
+  CandyType type = CandyType::BlueCandy;
+};
+struct SpecialCandyTile : LevelTile {
+  SpecialCandyType type = SpecialCandyType::BlueCandyHorizontalStriped;
+};
+struct SpecialBlockTile : LevelTile {
+  SpecialBlockType type = SpecialBlockType::Marshmallow;
+  int marshmallowStep = 0;
+};
+struct CollectableTile : LevelTile {
+  CollectableType type = CollectableType::Cherry;
+};
+// Not part of the board: no piece, no background, never refilled.
+struct HoleTile : LevelTile {};
+
+struct Level {
+  int id = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<std::unique_ptr<LevelTile>> tiles;  // width x height, row-major; null = empty cell
+  LimitType limitType = LimitType::Moves;
+  int limit = 0;
+  std::vector<std::unique_ptr<Goal>> goals;
+  std::vector<CandyColor> availableColors;
+  int score1 = 0, score2 = 0, score3 = 0;
+  bool awardSpecialCandies = false;
+  AwardedSpecialCandyType awardedSpecialCandyType = AwardedSpecialCandyType::Striped;
+  int collectableChance = 0;
+  std::map<BoosterType, bool> availableBoosters;
+
+  // The cell description at idx, or null when idx is outside the grid.
+  LevelTile* GetTile(int idx) const {
+    return idx >= 0 && idx < static_cast<int>(tiles.size()) ? tiles[idx].get() : nullptr;
+  }
+  // The cell's element layer (None for an empty or out-of-range cell).
+  ElementType ElementAt(int idx) const {
+    LevelTile* t = GetTile(idx);
+    return t ? t->elementType : ElementType::None;
+  }
+};
+
+// Checks a decoded level before it is played: positive size, exactly width x height cells, at
+// least one colour, marshmallowStep not negative. False with a message naming the member.
+bool ValidateLevel(const Level& level, std::string& error);
+
+}  // namespace Tilecraft::Game::Common

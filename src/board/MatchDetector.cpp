@@ -1,0 +1,132 @@
+#include "board/MatchDetector.h"
+
+#include "board/GameBoard.h"
+
+namespace Tilecraft::Game::Common {
+namespace {
+
+const Candy* CandyAt(const GameBoard& board, int x, int y) { return dynamic_cast<const Candy*>(board.GetTile(x, y)); }
+
+// One straight scan; `along` steps along a line, `across` from line to line.
+std::vector<Match> ScanLines(const GameBoard& board, bool horizontal) {
+  std::vector<Match> out;
+  const int lines = horizontal ? board.Height() : board.Width();
+  const int length = horizontal ? board.Width() : board.Height();
+  auto at = [&](int line, int i) { return horizontal ? board.GetTile(i, line) : board.GetTile(line, i); };
+  for (int line = 0; line < lines; ++line) {
+    int i = 0;
+    while (i < length - 2) {
+      auto* first = dynamic_cast<const Candy*>(at(line, i));
+      if (first && MatchDetector::IsTheSameColor(at(line, i + 1), first->color) &&
+          MatchDetector::IsTheSameColor(at(line, i + 2), first->color)) {
+        Match m;
+        m.type = horizontal ? MatchType::Horizontal : MatchType::Vertical;
+        m.AddTile(at(line, i));
+        int j = i + 1;
+        while (j < length) {
+          auto* next = dynamic_cast<const Candy*>(at(line, j));
+          if (!next || next->color != first->color) break;
+          m.AddTile(at(line, j));
+          ++j;
+        }
+        out.push_back(std::move(m));
+        i = j;  // each run is reported once, with all its pieces
+      } else {
+        ++i;
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<Match> ScanShapes(const GameBoard& board, const std::vector<MatchShape>& shapes, MatchType type) {
+  std::vector<Match> out;
+  for (int y = 0; y < board.Height(); ++y) {
+    for (int x = 0; x < board.Width(); ++x) {
+      const Candy* origin = CandyAt(board, x, y);
+      if (!origin) continue;
+      CandyColor c = origin->color;
+      for (const MatchShape& shape : shapes) {
+        auto list = MatchDetector::GetShapedTiles(board, {x, y}, shape.offsets);
+        if (!list || !MatchDetector::IsTheSameColor(c, *list)) continue;
+        Match m;
+        m.type = type;
+        m.AddTile(board.GetTile(x, y));
+        m.AddTiles(*list);
+        for (auto [start, dir] : shape.arms) {
+          Pos p = Pos{x, y} + start + dir;
+          while (board.InGrid(p.x, p.y) && MatchDetector::IsTheSameColor(board.GetTile(p.x, p.y), c)) {
+            m.AddTile(board.GetTile(p.x, p.y));
+            p = p + dir;
+          }
+        }
+        out.push_back(std::move(m));
+      }
+    }
+  }
+  return out;
+}
+
+constexpr Pos kLeft{-1, 0}, kRight{1, 0}, kUp{0, -1}, kDown{0, 1};
+
+}  // namespace
+
+bool MatchDetector::IsTheSameColor(const Tile* tile, CandyColor color) {
+  if (color == CandyColor::Purple || !tile) return false;
+  auto* candy = dynamic_cast<const Candy*>(tile);
+  return candy && candy->color == color;
+}
+
+bool MatchDetector::IsTheSameColor(CandyColor color, const std::vector<Tile*>& tiles) {
+  if (color == CandyColor::Purple || tiles.empty()) return false;
+  for (const Tile* t : tiles)
+    if (!IsTheSameColor(t, color)) return false;
+  return true;
+}
+
+std::optional<std::vector<Tile*>> MatchDetector::GetShapedTiles(const GameBoard& board, Pos origin,
+                                                                const std::vector<Pos>& shape) {
+  std::vector<Tile*> out;
+  for (Pos offset : shape) {
+    Pos p = origin + offset;
+    Tile* t = board.GetTile(p.x, p.y);
+    if (!t) return std::nullopt;
+    out.push_back(t);
+  }
+  return out;
+}
+
+std::vector<Match> HorizontalMatchDetector::DetectMatches(const GameBoard& board) const {
+  return ScanLines(board, true);
+}
+std::vector<Match> VerticalMatchDetector::DetectMatches(const GameBoard& board) const {
+  return ScanLines(board, false);
+}
+
+const std::vector<MatchShape>& TshapedMatchDetector::Shapes() {
+  static const std::vector<MatchShape> shapes = {
+      {{{1, 0}, {2, 0}, {0, -1}, {0, 1}}, {{{2, 0}, kRight}, {{0, -1}, kUp}, {{0, 1}, kDown}}},
+      {{{1, 0}, {2, 0}, {2, -1}, {2, 1}}, {{{0, 0}, kLeft}, {{2, -1}, kUp}, {{2, 1}, kDown}}},
+      {{{-1, 0}, {1, 0}, {0, -1}, {0, -2}}, {{{-1, 0}, kLeft}, {{1, 0}, kRight}, {{0, -2}, kUp}}},
+      {{{-1, 0}, {1, 0}, {0, 1}, {0, 2}}, {{{-1, 0}, kLeft}, {{1, 0}, kRight}, {{0, 2}, kDown}}},
+  };
+  return shapes;
+}
+const std::vector<MatchShape>& LshapedMatchDetector::Shapes() {
+  static const std::vector<MatchShape> shapes = {
+      {{{1, 0}, {2, 0}, {0, 1}, {0, 2}}, {{{2, 0}, kRight}, {{0, 2}, kDown}}},
+      {{{1, 0}, {2, 0}, {0, -1}, {0, -2}}, {{{2, 0}, kRight}, {{0, -2}, kUp}}},
+      {{{-1, 0}, {-2, 0}, {0, 1}, {0, 2}}, {{{-2, 0}, kLeft}, {{0, 2}, kDown}}},
+      {{{-1, 0}, {-2, 0}, {0, -1}, {0, -2}}, {{{-2, 0}, kLeft}, {{0, -2}, kUp}}},
+  };
+  return shapes;
+}
+
+std::vector<Match> TshapedMatchDetector::DetectMatches(const GameBoard& board) const {
+  return ScanShapes(board, Shapes(), MatchType::TShaped);
+}
+std::vector<Match> LshapedMatchDetector::DetectMatches(const GameBoard& board) const {
+  return ScanShapes(board, Shapes(), MatchType::LShaped);
+}
+
+}  // namespace Tilecraft::Game::Common

@@ -1,0 +1,85 @@
+#include "board/ObjectPool.h"
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+
+namespace Tilecraft::Core {
+namespace {
+void Notify(Engine::Node* node, bool activated) {
+  std::vector<IPoolable*> targets;
+  for (auto& c : node->Components())
+    if (auto* p = dynamic_cast<IPoolable*>(c.get())) targets.push_back(p);
+  for (auto* p : targets) activated ? p->OnActivated() : p->OnDeactivated();
+}
+}  // namespace
+
+void AutoKillPooled::Update() {
+  accTime += Engine::Time().deltaTime;
+  if (accTime + 1e-6f >= time) ObjectPool::Return(GetNode());
+}
+
+Engine::Node* ObjectPool::Create() {
+  std::unique_ptr<Engine::Node> made = builder ? builder() : std::make_unique<Engine::Node>("PooledObject");
+  made->SetActive(false);
+  auto* pooled = made->GetComponent<PooledObject>();
+  if (!pooled) pooled = made->AddComponent<PooledObject>();
+  pooled->pool = this;
+  Engine::Node* node = GetNode()->AddChild(std::move(made));
+  all_.push_back(node);
+  return node;
+}
+
+void ObjectPool::Initialize() {
+  Reset();
+  for (int i = static_cast<int>(all_.size()); i < initialSize; ++i) {
+    Engine::Node* n = Create();
+    n->GetComponent<PooledObject>()->idle = true;
+    instances_.push_back(n);
+  }
+  activeNum_ = 0;
+}
+
+Engine::Node* ObjectPool::GetObject() {
+  Engine::Node* node;
+  if (instances_.empty()) {
+    node = Create();
+  } else {
+    node = instances_.back();
+    instances_.pop_back();
+  }
+  node->GetComponent<PooledObject>()->idle = false;
+  node->SetActive(true);
+  Notify(node, true);
+  ++activeNum_;
+  return node;
+}
+
+void ObjectPool::ReturnObject(Engine::Node* object) {
+  if (!object) return;
+  auto* pooled = object->GetComponent<PooledObject>();
+  if (!pooled || pooled->pool != this || pooled->idle) return;
+  Notify(object, false);
+  object->SetActive(false);
+  pooled->idle = true;
+  instances_.push_back(object);
+  --activeNum_;
+}
+
+void ObjectPool::Reset() {
+  for (Engine::Node* n : all_) ReturnObject(n);
+}
+
+bool ObjectPool::Return(Engine::Node* object) {
+  if (!object) return false;
+  auto* pooled = object->GetComponent<PooledObject>();
+  if (!pooled || !pooled->pool) {
+    Engine::Log::Warning("Object " + object->Name() + " belongs to no pool");
+    return false;
+  }
+  pooled->pool->ReturnObject(object);
+  return true;
+}
+
+}  // namespace Tilecraft::Core

@@ -1,0 +1,76 @@
+// The board core's stack-based object pools of pieces and effects. A pool owns a node; its
+// instances are children of that node, made from a template (a builder here: pieces are built in
+// code, see PieceTemplates). Each instance carries a PooledObject naming its pool, so any piece
+// can be returned without knowing its kind. Instances are hidden by deactivating them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Node.h"
+
+namespace Tilecraft::Core {
+
+class ObjectPool;
+
+// Implemented by components that reset themselves when their object is taken from or given back
+// to a pool (pieces make their image opaque, scale 1, rotation 0).
+class IPoolable {
+ public:
+  virtual ~IPoolable() = default;
+  virtual void OnActivated() {}
+  virtual void OnDeactivated() {}
+};
+
+// Attached to every pooled instance.
+class PooledObject : public Engine::Component {
+ public:
+  ObjectPool* pool = nullptr;
+  bool idle = false;  // on its pool's stack
+};
+
+// Returns its object to its pool `time` seconds after it was enabled (effects).
+class AutoKillPooled : public Engine::Behaviour {
+ public:
+  float time = 2.0f;
+  float accTime = 0;
+  void OnEnable() override { accTime = 0; }
+  void Update() override;
+};
+
+class ObjectPool : public Engine::Component {
+ public:
+  // Builds one fresh instance (the "template"); the pool parents it and adds its PooledObject.
+  using Builder = std::function<std::unique_ptr<Engine::Node>()>;
+
+  Builder builder;
+  int initialSize = 0;
+
+  // Pre-creates initialSize inactive instances; ActiveNum = 0. Safe to call again (it first
+  // returns everything handed out, so nothing is lost).
+  void Initialize();
+  // An idle instance (a new one when the stack is empty), activated; ActiveNum + 1.
+  Engine::Node* GetObject();
+  // Deactivates the instance and puts it back. Returning an instance that is already idle, or one
+  // of another pool, changes nothing (a second return would otherwise count it twice).
+  void ReturnObject(Engine::Node* object);
+  // Takes back every instance handed out.
+  void Reset();
+  // Instances handed out.
+  int ActiveNum() const { return activeNum_; }
+  // Every instance of the pool, in creation order (the tutorial lifts children by index).
+  const std::vector<Engine::Node*>& Instances() const { return all_; }
+
+  // Returns a pooled object to whichever pool made it; false (and a warning) when it has none.
+  static bool Return(Engine::Node* object);
+
+ private:
+  Engine::Node* Create();
+  std::vector<Engine::Node*> instances_;  // idle stack
+  std::vector<Engine::Node*> all_;
+  int activeNum_ = 0;
+};
+
+}  // namespace Tilecraft::Core

@@ -1,0 +1,102 @@
+// The board's piece pools (TilePool) and effect pools (FxPool). Both are components on a node;
+// each pool is a child node with a Core::ObjectPool. The templates are built in code by
+// PieceTemplates (art from content/Sprites/Game and content/Sprites/Fx).
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "board/BoardTypes.h"
+#include "board/ObjectPool.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+
+namespace Tilecraft::Game::Common {
+
+
+// Content choices of the piece templates.
+struct PieceTemplateSettings {
+  // Colour carried by the single horizontal-striped, vertical-striped and wrapped templates.
+  // Purple keeps special candies out of every match and draws the colour-neutral art; a real
+  // colour makes them match like candies of that colour and draws that colour's art.
+  CandyColor stripedColor = CandyColor::Purple;
+  CandyColor wrappedColor = CandyColor::Purple;
+  int candyPoolSize = 20;
+  int specialPoolSize = 4;
+  int elementPoolSize = 16;  // the tutorial lifts syrup-1 children up to index 15
+  int blockPoolSize = 10;
+  int collectablePoolSize = 4;
+  int backgroundPoolSize = 45;
+  int effectPoolSize = 4;
+};
+
+class TilePool : public Engine::Component {
+ public:
+  std::array<Core::ObjectPool*, 6> candyPools{};  // by CandyColor
+  Core::ObjectPool* horizontalStripedPool = nullptr;
+  Core::ObjectPool* verticalStripedPool = nullptr;
+  Core::ObjectPool* wrappedPool = nullptr;
+  Core::ObjectPool* colorBombPool = nullptr;
+  Core::ObjectPool* honeyPool = nullptr;
+  Core::ObjectPool* icePool = nullptr;
+  Core::ObjectPool* syrup1Pool = nullptr;
+  Core::ObjectPool* syrup2Pool = nullptr;
+  std::array<Core::ObjectPool*, 3> specialBlockPools{};  // by SpecialBlockType
+  std::array<Core::ObjectPool*, 2> collectablePools{};   // by CollectableType
+  Core::ObjectPool* lightBgPool = nullptr;
+  Core::ObjectPool* darkBgPool = nullptr;
+  Core::ObjectPool* chocolatePool() const { return specialBlockPools[1]; }
+
+  // Makes the pool nodes and their templates under this component's node.
+  void Build(const PieceTemplateSettings& settings);
+  // Initializes (pre-creates) every pool.
+  void InitializeAll();
+  // Returns every handed-out instance of every pool.
+  void ResetAll();
+  std::vector<Core::ObjectPool*> All() const;
+
+  Core::ObjectPool* GetCandyPool(CandyColor color) const;
+  // The colour is accepted and not used: one template per direction.
+  Core::ObjectPool* GetStripedCandyPool(StripeDirection direction, CandyColor color) const;
+  Core::ObjectPool* GetWrappedCandyPool(CandyColor color) const;
+  Core::ObjectPool* GetSpecialBlockPool(SpecialBlockType type) const;
+  Core::ObjectPool* GetCollectablePool(CollectableType type) const;
+  // Pools by the names of their templates ("Red", "horizontalStriped", "wrapped", ...).
+  Core::ObjectPool* GetPool(const std::string& name) const;
+};
+
+class FxPool : public Engine::Component {
+ public:
+  Core::ObjectPool* spawnParticlesPool = nullptr;
+  std::array<Core::ObjectPool*, 6> candyExplosionPools{};
+  Core::ObjectPool* horizontalStripedExplosionPool = nullptr;
+  Core::ObjectPool* verticalStripedExplosionPool = nullptr;
+  Core::ObjectPool* wrappedExplosionPool = nullptr;
+  Core::ObjectPool* colorBombExplosionPool = nullptr;
+  Core::ObjectPool* honeyExplosionPool = nullptr;
+  Core::ObjectPool* iceExplosionPool = nullptr;
+  Core::ObjectPool* syrupExplosionPool = nullptr;
+  Core::ObjectPool* marshmallowExplosionPool = nullptr;
+  Core::ObjectPool* chocolateExplosionPool = nullptr;
+  Core::ObjectPool* collectableExplosionPool = nullptr;
+  std::array<Core::ObjectPool*, 3> complimentPools{};  // Good, Super, Yummy
+
+  void Build(const PieceTemplateSettings& settings);
+  void InitializeAll();
+  void ResetAll();
+  std::vector<Core::ObjectPool*> All() const;
+
+  Core::ObjectPool* GetCandyExplosionPool(CandyColor color) const;
+  Core::ObjectPool* GetStripedCandyExplosionPool(StripeDirection direction) const;
+  // Null for ElementType::None.
+  Core::ObjectPool* GetElementExplosion(ElementType type) const;
+  // Unbreakable blocks share the chocolate's effect.
+  Core::ObjectPool* GetSpecialBlockExplosion(SpecialBlockType type) const;
+
+  // Takes an effect from the pool, puts it at the world position and starts its emitters and
+  // animation; it returns to the pool by itself after its lifetime. Null pool: nothing.
+  Engine::Node* Spawn(Core::ObjectPool* pool, Engine::Vec3 position);
+};
+
+}  // namespace Tilecraft::Game::Common

@@ -1,0 +1,47 @@
+// The app-wide match-3 manager: the decoded game configuration, the selected level and start
+// booster, and the flags of the last attempt. Created on first use, kept for the whole run.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "board/BoardTypes.h"
+#include "board/GameConfiguration.h"
+
+namespace Tilecraft::Game::Common {
+
+// The lives figures of the global A/B record. The A/B record set installs the real source; the
+// defaults are its documented fallbacks.
+struct LivesRecord {
+  int live_init = 10;
+  int live_full = 5;
+  int live_cd = 300;
+};
+
+class PuzzleMatchManager {
+ public:
+  static PuzzleMatchManager& Instance();
+
+  std::unique_ptr<GameConfiguration> gameConfig;  // null when the file failed to load
+  std::string gameConfigError;
+  int lastSelectedLevel = 1;
+  StartDashBoosterType startDashBooster = StartDashBoosterType::None;
+  bool unlockedNextLevel = false;
+  bool IsLastLevelSuccess = false;
+
+  // Source of the A/B lives figures (default: LivesRecord{}).
+  static void SetLivesRecordSource(std::function<LivesRecord()> source);
+  static LivesRecord CurrentLivesRecord();
+
+  // Decodes "game_configuration" and replaces maxLives / timeToNextLife from the A/B record.
+  // Null and the error when it fails.
+  static std::unique_ptr<GameConfiguration> LoadGameConfiguration(std::string& error);
+  // Re-reads the configuration (tests, content reload).
+  void Reload();
+
+ private:
+  PuzzleMatchManager();
+};
+
+}  // namespace Tilecraft::Game::Common

@@ -1,0 +1,92 @@
+#include "board/Tile.h"
+
+#include <algorithm>
+
+#include "board/GameBoard.h"
+#include "board/GameState.h"
+#include "board/Pools.h"
+#include "engine/ProceduralAnimation.h"
+#include "engine/SpriteRenderer.h"
+
+namespace Tilecraft::Game::Common {
+
+Engine::SpriteRenderer* Tile::Renderer() const { return GetNode()->GetComponent<Engine::SpriteRenderer>(); }
+Engine::ProceduralAnimation* Tile::Animation() const { return GetNode()->GetComponent<Engine::ProceduralAnimation>(); }
+
+bool Tile::IsVisibleAndAnimated() const { return GetNode()->ActiveInHierarchy() && Animation() != nullptr; }
+
+void Tile::PlayAnimation(const char* name, float speed) {
+  if (IsVisibleAndAnimated()) Animation()->Play(name, speed);
+}
+
+void Tile::SetSortingOrder(int order) {
+  if (auto* r = Renderer()) r->sortingOrder = order;
+}
+
+void Tile::OnActivated() {
+  if (auto* a = Animation()) a->Stop();
+  if (auto* r = Renderer()) r->color.a = 1;
+  GetNode()->localScale = {1, 1, 1};
+  GetNode()->localRotation = 0;
+}
+
+void Tile::OnDeactivated() { OnActivated(); }
+
+void Tile::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<void(bool)>) {}
+
+std::vector<Tile*> Candy::Explode() {
+  PlayAnimation("Kill", 1.5f);
+  return {this};
+}
+
+void Candy::ShowExplosionFx(FxPool& fxPool) {
+  fxPool.Spawn(fxPool.GetCandyExplosionPool(color), GetNode()->localPosition);
+}
+
+void Candy::UpdateGameState(GameState& state) { state.AddCandy(color); }
+
+void SpecialBlock::ShowExplosionFx(FxPool& fxPool) {
+  fxPool.Spawn(fxPool.GetSpecialBlockExplosion(type), GetNode()->localPosition);
+}
+
+void SpecialBlock::UpdateGameState(GameState& state) { state.AddSpecialBlock(type); }
+
+void Marshmallow::SetStep(int value) {
+  _step = std::clamp(value, 0, 2);
+  ShowStep();
+}
+
+void Marshmallow::Consume() { SetStep(_step - 1); }
+
+void Marshmallow::OnActivated() {
+  SpecialBlock::OnActivated();
+  ShowStep();
+}
+
+void Marshmallow::ShowStep() {
+  if (auto* r = Renderer(); r && sprites[_step]) r->sprite = sprites[_step];
+}
+
+}  // namespace Tilecraft::Game::Common
+
+namespace Tilecraft::Game::Common {
+
+// A double tap sets a striped or wrapped candy off as if another special candy had reached it,
+// lets the board fall, and spends the move through onFinish.
+void StripedCandy::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<void(bool)> onFinish) {
+  if (!board) return;
+  GameBoard* b = board;
+  b->ExplodeTile(this, true);
+  b->ApplyGravity();
+  if (onFinish) onFinish(true);
+}
+
+void WrappedCandy::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<void(bool)> onFinish) {
+  if (!board) return;
+  GameBoard* b = board;
+  b->ExplodeTile(this, true);
+  b->ApplyGravity();
+  if (onFinish) onFinish(true);
+}
+
+}  // namespace Tilecraft::Game::Common

@@ -1,0 +1,228 @@
+#include "engine/JsonMapper.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Engine {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+const char* KindName(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::string: return "a text";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::number_float: return "a decimal number";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "a whole number";
+    default: return "an unsupported value";
+  }
+}
+
+std::string Shown(const Json& j) {
+  std::string s = j.dump();
+  if (s.size() > 40) s = s.substr(0, 37) + "...";
+  return s;
+}
+
+// A whole number within [lo, hi], from an integer or an integral decimal (3.0); false otherwise.
+bool WholeNumber(const Json& j, int64_t lo, int64_t hi, int64_t& out) {
+  if (j.is_number_unsigned()) {
+    uint64_t u = j.get<uint64_t>();
+    if (u > static_cast<uint64_t>(hi)) return false;
+    out = static_cast<int64_t>(u);
+    return true;
+  }
+  if (j.is_number_integer()) {
+    int64_t v = j.get<int64_t>();
+    if (v < lo || v > hi) return false;
+    out = v;
+    return true;
+  }
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::floor(d) != d) return false;
+    // Compare in double: hi may not be representable, but the range check only needs to be safe.
+    if (d < static_cast<double>(lo) || d > static_cast<double>(hi)) return false;
+    out = static_cast<int64_t>(d);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool JsonMapper::Parse(std::string_view text, Json& out) {
+  try {
+    out = Json::parse(text.begin(), text.end());
+    return true;
+  } catch (const Json::parse_error& e) {
+    // nlohmann's message names the byte and what it expected; keep the part after its prefix.
+    std::string what = e.what();
+    auto pos = what.find("] ");
+    Fail("malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2)));
+    return false;
+  }
+}
+
+void JsonMapper::Fail(std::string_view what) {
+  if (failed_) return;
+  failed_ = true;
+  error_ = file_ + ": " + PathText() + ": " + std::string(what);
+}
+
+void JsonMapper::PushMember(std::string_view name) {
+  if (path_.empty())
+    path_.emplace_back(name);
+  else
+    path_.push_back("." + std::string(name));
+}
+
+void JsonMapper::PushIndex(size_t index) { path_.push_back("[" + std::to_string(index) + "]"); }
+
+std::string JsonMapper::PathText() const {
+  if (path_.empty()) return "(document)";
+  std::string s;
+  for (auto& p : path_) s += p;
+  return s;
+}
+
+void JsonMapper::Read(const Json& j, int& out) {
+  int64_t v = 0;
+  if (!j.is_number()) {
+    Fail(std::string("expected a whole number, found ") + KindName(j));
+  } else if (!WholeNumber(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v)) {
+    Fail(Shown(j) + " is not a whole number in the range of a 32-bit integer");
+  } else {
+    out = static_cast<int>(v);
+  }
+}
+
+void JsonMapper::Read(const Json& j, int64_t& out) {
+  int64_t v = 0;
+  if (!j.is_number()) {
+    Fail(std::string("expected a whole number, found ") + KindName(j));
+  } else if (!WholeNumber(j, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), v)) {
+    Fail(Shown(j) + " is not a whole number in the range of a 64-bit integer");
+  } else {
+    out = v;
+  }
+}
+
+void JsonMapper::Read(const Json& j, double& out) {
+  if (!j.is_number()) {
+    Fail(std::string("expected a number, found ") + KindName(j));
+    return;
+  }
+  double d = j.get<double>();
+  if (!std::isfinite(d)) {
+    Fail(Shown(j) + " is not a finite number");
+    return;
+  }
+  out = d;
+}
+
+void JsonMapper::Read(const Json& j, float& out) {
+  double d = 0;
+  Read(j, d);
+  if (!Ok()) return;
+  if (std::fabs(d) > std::numeric_limits<float>::max()) {
+    Fail(Shown(j) + " is too large for a 32-bit number");
+    return;
+  }
+  out = static_cast<float>(d);
+}
+
+void JsonMapper::Read(const Json& j, bool& out) {
+  if (!j.is_boolean()) {
+    Fail(std::string("expected true or false, found ") + KindName(j));
+    return;
+  }
+  out = j.get<bool>();
+}
+
+void JsonMapper::Read(const Json& j, std::string& out) {
+  if (j.is_null()) {
+    out.clear();
+    return;
+  }
+  if (!j.is_string()) {
+    Fail(std::string("expected a text, found ") + KindName(j));
+    return;
+  }
+  out = j.get<std::string>();
+}
+
+bool JsonMapper::ReadEnum(const Json& j, std::span<const JsonEnumName> names, std::string_view typeName, int& out) {
+  if (j.is_string()) {
+    const std::string& text = j.get_ref<const std::string&>();
+    std::string_view rest = text;
+    int value = 0;
+    bool any = false;
+    while (true) {
+      size_t comma = rest.find(',');
+      std::string_view part = Trim(rest.substr(0, comma));
+      bool found = false;
+      for (auto& n : names)
+        if (n.name == part) {
+          value |= n.value;
+          found = true;
+          break;
+        }
+      if (!found) {
+        Fail("'" + std::string(part) + "' is not a value of " + std::string(typeName));
+        return false;
+      }
+      any = true;
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    if (!any) return false;
+    out = value;
+    return true;
+  }
+  if (j.is_number()) {
+    int64_t v = 0;
+    if (WholeNumber(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v))
+      for (auto& n : names)
+        if (n.value == v) {
+          out = static_cast<int>(v);
+          return true;
+        }
+    Fail(Shown(j) + " is not a value of " + std::string(typeName));
+    return false;
+  }
+  Fail("expected a value name of " + std::string(typeName) + ", found " + KindName(j));
+  return false;
+}
+
+bool JsonMapper::ReadTypeMember(const Json& j, std::string& typeName) {
+  typeName.clear();
+  for (const char* reserved : {"$id", "$ref", "$content"}) {
+    if (j.contains(reserved)) {
+      PushMember(reserved);
+      Fail("shared references and wrapped values are not accepted here");
+      Pop();
+      return false;
+    }
+  }
+  auto it = j.find("$type");
+  if (it == j.end()) return true;
+  if (!it->is_string() || it->get_ref<const std::string&>().empty()) {
+    PushMember("$type");
+    Fail("expected the name of a kind");
+    Pop();
+    return false;
+  }
+  typeName = it->get<std::string>();
+  return true;
+}
+
+}  // namespace Engine
