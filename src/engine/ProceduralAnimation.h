@@ -54,6 +54,8 @@ class ProceduralAnimation : public Behaviour {
   void SetScale(float sx, float sy);
   void SetRotation(float degrees);
   void SetAlpha(float alpha);
+  // The node's scale factor (relative to baseScale) when the current animation began.
+  float StartFactor() const;
 
   // Advances by dt scaled seconds (Update does this with the frame's delta).
   void Advance(float dt);
@@ -66,7 +68,7 @@ class ProceduralAnimation : public Behaviour {
   std::map<std::string, AnimationClip, std::less<>> own_;
   AnimationClip clip_;
   std::string current_;
-  float time_ = 0, speed_ = 1;
+  float time_ = 0, speed_ = 1, startFactor_ = 1;
   bool playing_ = false;
 };
 

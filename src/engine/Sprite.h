@@ -59,7 +59,8 @@ class Sprites {
   // Forgets every cached sprite (sprites already handed out stay valid).
   static void Clear();
 
-  // Directories searched in order; default: BV_CONTENT_DIR, then BV_GENERATED_CONTENT_DIR.
+  // Directories searched in order (the same roots as Resources: generated content, then the
+  // source content); setting them also clears the cache. An empty list restores the defaults.
   static void SetContentRoots(std::vector<std::string> roots);
   static const std::vector<std::string>& ContentRoots();
   // First existing file for path + one of the extensions under the roots (each root tries every

@@ -68,6 +68,9 @@ struct TextLayoutResult {
   Vec2 size;  // the widest line, the height of all lines
 };
 
+// Advance width and font height of one run of text in one font.
+Vec2 MeasureRun(const std::string& fontFile, int size, std::string_view text);
+
 // Lays out the text in the box (pure apart from reading font files).
 TextLayoutResult LayoutText(const TextLayoutParams& params);
 

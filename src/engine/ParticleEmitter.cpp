@@ -1,0 +1,83 @@
+#include "engine/ParticleEmitter.h"
+
+#include <cmath>
+
+#include "engine/Runtime.h"
+
+namespace Engine {
+
+uint32_t ParticleEmitter::NextSeed() {
+  static uint32_t counter = 0;
+  return 0x9e3779b9u * ++counter;
+}
+
+float ParticleEmitter::Pick(Range r) {
+  if (r.max <= r.min) return r.min;
+  return std::uniform_real_distribution<float>(r.min, r.max)(rng_);
+}
+
+void ParticleEmitter::Play() {
+  emitting_ = true;
+  emitTime_ = 0;
+  emitCarry_ = 0;
+  Emit(burstCount);
+}
+
+void ParticleEmitter::Stop() { emitting_ = false; }
+
+void ParticleEmitter::Clear() {
+  emitting_ = false;
+  particles_.clear();
+}
+
+bool ParticleEmitter::IsAlive() const { return emitting_ || !particles_.empty(); }
+
+void ParticleEmitter::Emit(int count) {
+  Vec2 origin = GetNode() ? GetNode()->WorldPosition().xy() : Vec2{};
+  for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+    Particle p;
+    p.position = origin;
+    float a = Pick(angle) * 3.14159265358979f / 180.f;
+    float s = Pick(speed);
+    p.velocity = {std::cos(a) * s, std::sin(a) * s};
+    p.lifetime = std::max(1e-3f, Pick(lifetime));
+    p.angularVelocity = Pick(angularVelocity);
+    particles_.push_back(p);
+  }
+}
+
+void ParticleEmitter::Simulate(float dt) {
+  if (dt <= 0) return;
+  // Age first, so a particle born this step is not also moved by it.
+  for (auto& p : particles_) {
+    p.age += dt;
+    p.velocity = p.velocity + gravity * dt;
+    p.position = p.position + p.velocity * dt;
+    p.rotation += p.angularVelocity * dt;
+  }
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  if (emitting_) {
+    float before = emitTime_;
+    emitTime_ += dt;
+    float span = dt;
+    if (!loop) span = std::max(0.f, std::min(emitTime_, duration) - before);
+    if (rate > 0 && span > 0) {
+      emitCarry_ += rate * span;
+      int n = static_cast<int>(emitCarry_ + 1e-4f);
+      emitCarry_ -= n;
+      Emit(n);
+    }
+    if (!loop && emitTime_ >= duration) emitting_ = false;
+  }
+}
+
+void ParticleEmitter::Start() {
+  if (playOnStart) Play();
+}
+
+void ParticleEmitter::Update() {
+  Simulate(Runtime::Current() ? Runtime::Current()->Time().deltaTime : 0);
+  if (destroyWhenDone && !IsAlive() && GetNode()) GetNode()->Destroy();
+}
+
+}  // namespace Engine

@@ -1,0 +1,144 @@
+#include "engine/Text.h"
+
+#include <cmath>
+
+#include "engine/DrawList.h"
+#include "engine/RectTransform.h"
+
+namespace Engine {
+
+TextLayoutParams Text::Params(Vec2 box) const {
+  TextLayoutParams p;
+  p.text = text;
+  p.fontSize = fontSize;
+  p.bold = bold;
+  p.fontFile = fontFile;
+  p.richText = richText;
+  p.wrap = wrap;
+  p.lineSpacing = lineSpacing;
+  p.box = box;
+  p.alignment = alignment;
+  return p;
+}
+
+namespace {
+bool SameParams(const TextLayoutParams& a, const TextLayoutParams& b) {
+  return a.text == b.text && a.fontSize == b.fontSize && a.bold == b.bold && a.fontFile == b.fontFile && a.richText == b.richText &&
+         a.wrap == b.wrap && a.lineSpacing == b.lineSpacing && a.box == b.box && a.alignment == b.alignment;
+}
+}  // namespace
+
+const TextLayoutResult& Text::Layout() const {
+  Rect r = RectTransform::NodeRect(GetNode());
+  TextLayoutParams p = Params({r.w, r.h});
+  if (!hasCache_ || !SameParams(p, cachedParams_)) {
+    cached_ = LayoutText(p);
+    cachedParams_ = p;
+    hasCache_ = true;
+  }
+  return cached_;
+}
+
+float Text::PreferredWidth() const {
+  TextLayoutParams p = Params({0, 0});
+  p.wrap = false;
+  return LayoutText(p).size.x;
+}
+
+float Text::PreferredHeight() const {
+  Rect r = RectTransform::NodeRect(GetNode());
+  return LayoutText(Params({r.w, 0})).size.y;
+}
+
+std::vector<TextGlyphQuad> Text::BuildGlyphs() const {
+  std::vector<TextGlyphQuad> out;
+  Rect r = RectTransform::NodeRect(GetNode());
+  const TextLayoutResult& layout = Layout();
+  float top = r.y + r.h;
+  for (size_t li = 0, ri = 0; ri < layout.runs.size(); ++ri) {
+    const TextRun& run = layout.runs[ri];
+    while (li + 1 < layout.lines.size() && run.position.y >= layout.lines[li + 1].top - 0.01f) ++li;
+    float x = r.x + run.position.x;
+    float y1 = top - run.position.y, y0 = y1 - run.size.y;
+    size_t i = 0;
+    float before = 0;
+    while (i < run.text.size()) {
+      size_t at = i;
+      unsigned char c = run.text[i];
+      i += c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+      if (i > run.text.size()) i = run.text.size();
+      float after = MeasureRun(run.fontFile, run.fontSize, std::string_view(run.text).substr(0, i)).x;
+      TextGlyphQuad g;
+      g.glyph = run.text.substr(at, i - at);
+      g.fontFile = run.fontFile;
+      g.fontSize = run.fontSize;
+      g.color = run.colorSet ? run.color : color;
+      g.line = static_cast<int>(li);
+      float gx0 = x + before, gx1 = x + after;
+      g.corners[0] = {gx0, y0};
+      g.corners[1] = {gx0, y1};
+      g.corners[2] = {gx1, y1};
+      g.corners[3] = {gx1, y0};
+      before = after;
+      if (g.glyph != " ") out.push_back(std::move(g));
+    }
+  }
+  return out;
+}
+
+void Text::Populate(UiMesh& mesh) const {
+  if (text.empty()) return;
+  float px = mesh.PixelScale();
+  int outline = outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth * px))) : 0;
+  float outlineLocal = px > 0 ? outline / px : 0;
+  auto runColor = [&](bool set, Color c) { return set ? Color{c.r, c.g, c.b, c.a * color.a} : color; };
+
+  std::vector<ITextMeshModifier*> modifiers;
+  for (auto& c : GetNode()->Components())
+    if (auto* m = dynamic_cast<ITextMeshModifier*>(c.get()); m && c->IsEnabled()) modifiers.push_back(m);
+
+  if (!modifiers.empty()) {
+    std::vector<TextGlyphQuad> glyphs = BuildGlyphs();
+    for (ITextMeshModifier* m : modifiers) m->ModifyMesh(glyphs);
+    for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
+      for (const TextGlyphQuad& g : glyphs) {
+        int size = std::max(1, static_cast<int>(std::lround(g.fontSize * px)));
+        TextRunKey key{g.fontFile, size, pass == 0 ? outline : 0, g.glyph};
+        Vec2 c[4];
+        for (int i = 0; i < 4; ++i) c[i] = g.corners[i];
+        if (pass == 0) {
+          // The outline texture is larger by the outline on every side.
+          Vec2 right = (c[3] - c[0]) * (1.f / std::max(1e-3f, (c[3] - c[0]).Length()));
+          Vec2 up = (c[1] - c[0]) * (1.f / std::max(1e-3f, (c[1] - c[0]).Length()));
+          Vec2 dx = right * outlineLocal, dy = up * outlineLocal;
+          c[0] = c[0] - dx - dy;
+          c[1] = c[1] - dx + dy;
+          c[2] = c[2] + dx + dy;
+          c[3] = c[3] + dx - dy;
+          mesh.AddTextCorners(key, c, {0, 0, 1, 1}, outlineColor.WithAlpha(outlineColor.a * color.a));
+        } else {
+          mesh.AddTextCorners(key, c, {0, 0, 1, 1}, g.color);
+        }
+      }
+    }
+    return;
+  }
+
+  Rect r = RectTransform::NodeRect(GetNode());
+  float top = r.y + r.h;
+  const TextLayoutResult& layout = Layout();
+  for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
+    for (const TextRun& run : layout.runs) {
+      int size = std::max(1, static_cast<int>(std::lround(run.fontSize * px)));
+      Rect pos{r.x + run.position.x, top - run.position.y - run.size.y, run.size.x, run.size.y};
+      if (pass == 0) {
+        pos = {pos.x - outlineLocal, pos.y - outlineLocal, pos.w + 2 * outlineLocal, pos.h + 2 * outlineLocal};
+        mesh.AddTextQuad({run.fontFile, size, outline, run.text}, pos, outlineColor.WithAlpha(outlineColor.a * color.a));
+      } else {
+        mesh.AddTextQuad({run.fontFile, size, 0, run.text}, pos, runColor(run.colorSet, run.color));
+      }
+    }
+  }
+}
+
+}  // namespace Engine

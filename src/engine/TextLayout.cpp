@@ -1,0 +1,402 @@
+#include "engine/TextLayout.h"
+
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "engine/Log.h"
+
+namespace Engine {
+namespace {
+
+struct FontState {
+  std::string bold = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
+  std::string regular = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf";
+  std::vector<std::string> fallbacks{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                     "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"};
+  std::map<std::pair<std::string, int>, TTF_Font*> open;
+  std::set<std::string> missing;
+  bool initFailed = false;
+};
+
+FontState& St() {
+  static FontState s;
+  return s;
+}
+
+TTF_Font* OpenFont(const std::string& file, int size) {
+  FontState& s = St();
+  if (size < 1) size = 1;
+  auto key = std::make_pair(file, size);
+  if (auto it = s.open.find(key); it != s.open.end()) return it->second;
+  if (s.initFailed || s.missing.count(file)) return nullptr;
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    s.initFailed = true;
+    Log::Error(std::string("Text: SDL_ttf cannot start: ") + TTF_GetError());
+    return nullptr;
+  }
+  TTF_Font* f = TTF_OpenFont(file.c_str(), size);
+  if (!f) {
+    s.missing.insert(file);
+    Log::Warning("Font missing: \"" + file + "\" (" + TTF_GetError() + ")");
+    return nullptr;
+  }
+  TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  s.open[key] = f;
+  return f;
+}
+
+// Next UTF-8 code point; invalid bytes come out as U+FFFD one byte at a time.
+uint32_t NextCodepoint(std::string_view s, size_t& i) {
+  unsigned char c = s[i];
+  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + len > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1f : len == 3 ? c & 0x0f : c & 0x07;
+  for (int k = 1; k < len; ++k) {
+    unsigned char cc = s[i + k];
+    if ((cc & 0xc0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (cc & 0x3f);
+  }
+  i += len;
+  return cp;
+}
+
+bool IsCjk(uint32_t cp) { return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x3000 && cp <= 0x303F); }
+
+// The first font of the chain that has the glyph (the main font when none has it).
+const std::string& FontFor(const std::string& main, uint32_t cp, int size) {
+  if (cp < 0x80) return main;
+  if (TTF_Font* f = OpenFont(main, size); f && TTF_GlyphIsProvided32(f, cp)) return main;
+  for (const std::string& fb : St().fallbacks)
+    if (TTF_Font* f = OpenFont(fb, size); f && TTF_GlyphIsProvided32(f, cp)) return fb;
+  return main;
+}
+
+float Measure(const std::string& file, int size, const std::string& text) {
+  TTF_Font* f = OpenFont(file, size);
+  if (!f || text.empty()) return 0;
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+  return static_cast<float>(w);
+}
+
+struct FontMetrics {
+  float height = 0, ascent = 0, skip = 0;
+};
+
+FontMetrics Metrics(const std::string& file, int size) {
+  TTF_Font* f = OpenFont(file, size);
+  if (!f) return {static_cast<float>(size), static_cast<float>(size) * 0.8f, static_cast<float>(size) * 1.2f};
+  return {static_cast<float>(TTF_FontHeight(f)), static_cast<float>(TTF_FontAscent(f)), static_cast<float>(TTF_FontLineSkip(f))};
+}
+
+// A piece of text in one font, size and colour; words are sequences of pieces without spaces.
+struct Piece {
+  std::string text;
+  std::string font;
+  int size;
+  Color color;
+  bool colorSet;
+  enum Kind { Word, Space, Newline } kind;
+  bool breakAfter = false;  // a CJK character may end a line
+  float width = 0;
+};
+
+bool NamedColor(std::string_view name, Color& out) {
+  static const std::map<std::string, Color, std::less<>> names{
+      {"white", {1, 1, 1, 1}},      {"black", {0, 0, 0, 1}},        {"red", {1, 0, 0, 1}},         {"green", {0, 0.5f, 0, 1}},
+      {"blue", {0, 0, 1, 1}},       {"yellow", {1, 0.92f, 0.016f, 1}}, {"orange", {1, 0.65f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
+      {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"purple", {0.5f, 0, 0.5f, 1}}};
+  auto it = names.find(name);
+  if (it == names.end()) return false;
+  out = it->second;
+  return true;
+}
+
+}  // namespace
+
+namespace Fonts {
+std::string Rounded(bool bold) { return bold ? St().bold : St().regular; }
+const std::vector<std::string>& FallbackFiles() { return St().fallbacks; }
+void SetRoundedFiles(std::string bold, std::string regular) {
+  St().bold = bold.empty() ? "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf" : std::move(bold);
+  St().regular = regular.empty() ? "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf" : std::move(regular);
+}
+bool Available(const std::string& file) { return OpenFont(file, 16) != nullptr; }
+void Shutdown() {
+  for (auto& [key, f] : St().open) TTF_CloseFont(f);
+  St().open.clear();
+}
+}  // namespace Fonts
+
+std::vector<RichSpan> ParseRichText(std::string_view text, bool bold) {
+  struct Style {
+    Color color;
+    bool colorSet = false;
+    int size = 0;
+    bool bold = false;
+  };
+  std::vector<Style> colorStack, sizeStack;
+  int boldDepth = 0;
+  Style cur;
+  cur.bold = bold;
+  std::vector<RichSpan> out;
+  std::string buf;
+  auto flush = [&] {
+    if (buf.empty()) return;
+    out.push_back({buf, cur.color, cur.colorSet, cur.size, cur.bold || boldDepth > 0});
+    buf.clear();
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '<') {
+      size_t close = text.find('>', i);
+      if (close != std::string_view::npos) {
+        std::string_view tag = text.substr(i + 1, close - i - 1);
+        bool handled = true;
+        if (tag.starts_with("color=")) {
+          std::string value(tag.substr(6));
+          if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+          Color c;
+          if ((value.starts_with("#") && Color::Parse(value.c_str(), c)) || NamedColor(value, c)) {
+            flush();
+            colorStack.push_back(cur);
+            cur.color = c;
+            cur.colorSet = true;
+          } else {
+            handled = false;
+          }
+        } else if (tag == "/color" && !colorStack.empty()) {
+          flush();
+          Style prev = colorStack.back();
+          colorStack.pop_back();
+          cur.color = prev.color;
+          cur.colorSet = prev.colorSet;
+        } else if (tag.starts_with("size=")) {
+          std::string value(tag.substr(5));
+          char* end = nullptr;
+          long n = std::strtol(value.c_str(), &end, 10);
+          if (end != value.c_str() && *end == 0 && n > 0 && n < 1000) {
+            flush();
+            sizeStack.push_back(cur);
+            cur.size = static_cast<int>(n);
+          } else {
+            handled = false;
+          }
+        } else if (tag == "/size" && !sizeStack.empty()) {
+          flush();
+          cur.size = sizeStack.back().size;
+          sizeStack.pop_back();
+        } else if (tag == "b") {
+          flush();
+          ++boldDepth;
+        } else if (tag == "/b" && boldDepth > 0) {
+          flush();
+          --boldDepth;
+        } else {
+          handled = false;
+        }
+        if (handled) {
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    buf += text[i++];
+  }
+  flush();
+  return out;
+}
+
+Vec2 MeasureRun(const std::string& fontFile, int size, std::string_view text) {
+  return {Measure(fontFile, size, std::string(text)), Metrics(fontFile, size).height};
+}
+
+TextLayoutResult LayoutText(const TextLayoutParams& params) {
+  TextLayoutResult result;
+  std::string mainBold = params.fontFile.empty() ? Fonts::Rounded(true) : params.fontFile;
+  std::string mainRegular = params.fontFile.empty() ? Fonts::Rounded(false) : params.fontFile;
+  std::vector<RichSpan> spans;
+  if (params.richText) spans = ParseRichText(params.text, params.bold);
+  else spans.push_back({params.text, Color::White(), false, 0, params.bold});
+
+  // 1. Pieces: split each span into words, spaces and line feeds, and by the font each glyph needs.
+  std::vector<Piece> pieces;
+  for (const RichSpan& span : spans) {
+    int size = span.size > 0 ? span.size : params.fontSize;
+    const std::string& main = span.bold ? mainBold : mainRegular;
+    size_t i = 0;
+    while (i < span.text.size()) {
+      size_t at = i;
+      uint32_t cp = NextCodepoint(span.text, i);
+      std::string glyph = span.text.substr(at, i - at);
+      Piece::Kind kind = cp == '\n' ? Piece::Newline : (cp == ' ' || cp == '\t') ? Piece::Space : Piece::Word;
+      if (cp == '\r') continue;
+      if (cp == '\t') glyph = " ";
+      const std::string& font = kind == Piece::Word ? FontFor(main, cp, size) : main;
+      bool cjk = IsCjk(cp);
+      Piece* last = pieces.empty() ? nullptr : &pieces.back();
+      if (last && kind != Piece::Newline && last->kind == kind && last->font == font && last->size == size &&
+          last->color == span.color && last->colorSet == span.colorSet && !last->breakAfter && !cjk) {
+        last->text += glyph;
+      } else {
+        pieces.push_back({glyph, font, size, span.color, span.colorSet, kind, cjk});
+      }
+    }
+  }
+  for (Piece& p : pieces)
+    if (p.kind != Piece::Newline) p.width = Measure(p.font, p.size, p.text);
+
+  // 2. Lines: greedy fill word by word; a word longer than the line is cut between characters.
+  struct LineBuild {
+    std::vector<Piece> pieces;
+    float width = 0;
+    bool wrapped = false;  // began at a wrap, not at a line feed
+  };
+  std::vector<LineBuild> lines(1);
+  float maxW = params.wrap && params.box.x > 0 ? params.box.x : 0;
+  size_t k = 0;
+  while (k < pieces.size()) {
+    if (pieces[k].kind == Piece::Newline) {
+      lines.emplace_back();
+      ++k;
+      continue;
+    }
+    if (pieces[k].kind == Piece::Space) {
+      if (!lines.back().pieces.empty() || !lines.back().wrapped) {
+        lines.back().pieces.push_back(pieces[k]);
+        lines.back().width += pieces[k].width;
+      }
+      ++k;
+      continue;
+    }
+    // A word: consecutive word pieces (style changes inside a word do not break it).
+    size_t end = k;
+    float wordW = 0;
+    while (end < pieces.size() && pieces[end].kind == Piece::Word) {
+      wordW += pieces[end].width;
+      bool stop = pieces[end].breakAfter;
+      ++end;
+      if (stop) break;
+    }
+    LineBuild& line = lines.back();
+    float trailing = 0;
+    for (auto it = line.pieces.rbegin(); it != line.pieces.rend() && it->kind == Piece::Space; ++it) trailing += it->width;
+    bool hasWord = false;
+    for (auto& p : line.pieces) hasWord = hasWord || p.kind == Piece::Word;
+    if (maxW > 0 && hasWord && line.width + wordW > maxW + 0.5f) {
+      // Drop the spaces the break replaces.
+      while (!line.pieces.empty() && line.pieces.back().kind == Piece::Space) {
+        line.width -= line.pieces.back().width;
+        line.pieces.pop_back();
+      }
+      (void)trailing;
+      lines.emplace_back();
+      lines.back().wrapped = true;
+    }
+    LineBuild* target = &lines.back();
+    if (maxW > 0 && wordW > maxW + 0.5f) {
+      // Longer than a whole line: cut it glyph by glyph.
+      for (size_t q = k; q < end; ++q) {
+        const Piece& p = pieces[q];
+        size_t i = 0;
+        while (i < p.text.size()) {
+          size_t at = i;
+          NextCodepoint(p.text, i);
+          Piece g = p;
+          g.text = p.text.substr(at, i - at);
+          g.width = Measure(g.font, g.size, g.text);
+          bool lineHasWord = false;
+          for (auto& x : target->pieces) lineHasWord = lineHasWord || x.kind == Piece::Word;
+          if (lineHasWord && target->width + g.width > maxW + 0.5f) {
+            lines.emplace_back();
+            lines.back().wrapped = true;
+            target = &lines.back();
+          }
+          if (!target->pieces.empty() && target->pieces.back().kind == Piece::Word && target->pieces.back().font == g.font &&
+              target->pieces.back().size == g.size && target->pieces.back().color == g.color && target->pieces.back().colorSet == g.colorSet) {
+            target->pieces.back().text += g.text;
+            target->pieces.back().width = Measure(g.font, g.size, target->pieces.back().text);
+            target->width = 0;
+            for (auto& x : target->pieces) target->width += x.width;
+          } else {
+            target->pieces.push_back(g);
+            target->width += g.width;
+          }
+        }
+      }
+    } else {
+      for (size_t q = k; q < end; ++q) {
+        target->pieces.push_back(pieces[q]);
+        target->width += pieces[q].width;
+      }
+    }
+    k = end;
+  }
+
+  // 3. Metrics and runs. Runs merge neighbours of one style so a line becomes few textures.
+  std::string baseFont = params.bold ? mainBold : mainRegular;
+  float y = 0;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    LineBuild& lb = lines[li];
+    // Trailing spaces do not count for alignment.
+    float width = lb.width;
+    for (auto it = lb.pieces.rbegin(); it != lb.pieces.rend() && it->kind == Piece::Space; ++it) width -= it->width;
+    TextLine line;
+    line.width = std::max(0.f, width);
+    FontMetrics base = Metrics(baseFont, params.fontSize);
+    line.height = base.skip;
+    line.ascent = base.ascent;
+    if (!lb.pieces.empty()) {
+      line.height = 0;
+      line.ascent = 0;
+      for (auto& p : lb.pieces) {
+        FontMetrics m = Metrics(p.font, p.size);
+        line.height = std::max(line.height, m.skip);
+        line.ascent = std::max(line.ascent, m.ascent);
+      }
+    }
+    line.top = y;
+    y += line.height * (li + 1 < lines.size() ? params.lineSpacing : 1);
+    result.lines.push_back(line);
+    result.size.x = std::max(result.size.x, line.width);
+  }
+  result.size.y = y;
+
+  float boxW = params.box.x > 0 ? params.box.x : result.size.x;
+  float boxH = params.box.y > 0 ? params.box.y : result.size.y;
+  int a = static_cast<int>(params.alignment);
+  float hAlign = (a % 3) * 0.5f, vAlign = (a / 3) * 0.5f;
+  float yOffset = (boxH - result.size.y) * vAlign;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    TextLine& line = result.lines[li];
+    line.top += yOffset;
+    float x = (boxW - line.width) * hAlign;
+    TextRun* open = nullptr;
+    for (auto& p : lines[li].pieces) {
+      if (open && open->fontFile == p.font && open->fontSize == p.size && open->color == p.color && open->colorSet == p.colorSet) {
+        open->text += p.text;
+        open->size.x = Measure(p.font, p.size, open->text);
+        continue;
+      }
+      FontMetrics m = Metrics(p.font, p.size);
+      float startX = open ? open->position.x + open->size.x : x;
+      result.runs.push_back({p.text, p.font, p.size, p.color, p.colorSet, {startX, line.top + line.ascent - m.ascent}, {p.width, m.height}});
+      open = &result.runs.back();
+    }
+    // Runs made only of spaces draw nothing.
+    std::erase_if(result.runs, [](const TextRun& r) { return r.text.find_first_not_of(' ') == std::string::npos; });
+  }
+  return result;
+}
+
+}  // namespace Engine
