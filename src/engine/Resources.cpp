@@ -31,7 +31,10 @@ std::optional<fs::path> Missing(std::string_view kind, std::string_view path) {
 
 const std::vector<fs::path>& Resources::Roots() { return RootList(); }
 
-void Resources::SetRoots(std::vector<fs::path> roots) { RootList() = roots.empty() ? BuiltInRoots() : std::move(roots); }
+void Resources::SetRoots(std::vector<fs::path> roots) {
+  RootList() = roots.empty() ? BuiltInRoots() : std::move(roots);
+  TemplateRegistry::Instance().ClearCache();  // documents read from the old roots
+}
 
 bool Resources::IsSafePath(std::string_view path) {
   if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||

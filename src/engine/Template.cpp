@@ -317,8 +317,12 @@ std::unique_ptr<Node> TemplateRegistry::BuildNode(const json& obj, Context& ctx)
       TemplateFields::Error("children", std::string("expected an array, got ") + KindOf(*kids));
     } else {
       ++ctx.depth;
-      for (const json& k : *kids)
+      for (size_t i = 0; i < kids->size(); ++i) {
+        const json& k = (*kids)[i];
+        // A child that is not an object carries no origin of its own: report it at its index.
+        WhereScope at(g_where.file, g_where.path + "/children/" + std::to_string(i));
         if (auto child = BuildNode(k, ctx)) node->AddChild(std::move(child));
+      }
       --ctx.depth;
     }
   }
@@ -406,7 +410,13 @@ const json* Member(const json& fields, std::string_view member) {
   return it == fields.end() ? nullptr : &*it;
 }
 bool Expected(std::string_view member, const char* what, const json& got) {
-  Error(member, std::string("expected ") + what + ", got " + KindOf(got));
+  std::string shown = KindOf(got);
+  if (got.is_primitive() && !got.is_null()) {
+    std::string text = got.dump();
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    shown += " " + text;
+  }
+  Error(member, std::string("expected ") + what + ", got " + shown);
   return false;
 }
 bool Numbers(const json& v, size_t min, size_t max) {

@@ -61,6 +61,8 @@ class TemplateRegistry {
   // runtime's scene root when null). Returns the new root, or nullptr with a logged error when the
   // file is missing or its root is not a node.
   Node* Instantiate(std::string_view path, Node* parent);
+  Node* Instantiate(const char* path, Node* parent) { return Instantiate(std::string_view(path), parent); }
+  Node* Instantiate(const std::string& path, Node* parent) { return Instantiate(std::string_view(path), parent); }
   // The same from a document in memory; `source` names it in log lines.
   Node* Instantiate(const nlohmann::json& document, Node* parent, std::string_view source = "(template)");
   // Builds the tree without a parent and hands it over (inactive roots stay inactive).
