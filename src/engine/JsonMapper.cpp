@@ -12,7 +12,9 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-const char* KindName(const Json& j) {
+}  // namespace
+
+std::string_view JsonMapper::KindName(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return "a boolean";
@@ -25,6 +27,8 @@ const char* KindName(const Json& j) {
     default: return "an unsupported value";
   }
 }
+
+namespace {
 
 std::string Shown(const Json& j) {
   std::string s = j.dump();
@@ -97,7 +101,7 @@ std::string JsonMapper::PathText() const {
 void JsonMapper::Read(const Json& j, int& out) {
   int64_t v = 0;
   if (!j.is_number()) {
-    Fail(std::string("expected a whole number, found ") + KindName(j));
+    Fail("expected a whole number, found " + std::string(KindName(j)));
   } else if (!WholeNumber(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v)) {
     Fail(Shown(j) + " is not a whole number in the range of a 32-bit integer");
   } else {
@@ -108,7 +112,7 @@ void JsonMapper::Read(const Json& j, int& out) {
 void JsonMapper::Read(const Json& j, int64_t& out) {
   int64_t v = 0;
   if (!j.is_number()) {
-    Fail(std::string("expected a whole number, found ") + KindName(j));
+    Fail("expected a whole number, found " + std::string(KindName(j)));
   } else if (!WholeNumber(j, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), v)) {
     Fail(Shown(j) + " is not a whole number in the range of a 64-bit integer");
   } else {
@@ -118,7 +122,7 @@ void JsonMapper::Read(const Json& j, int64_t& out) {
 
 void JsonMapper::Read(const Json& j, double& out) {
   if (!j.is_number()) {
-    Fail(std::string("expected a number, found ") + KindName(j));
+    Fail("expected a number, found " + std::string(KindName(j)));
     return;
   }
   double d = j.get<double>();
@@ -142,7 +146,7 @@ void JsonMapper::Read(const Json& j, float& out) {
 
 void JsonMapper::Read(const Json& j, bool& out) {
   if (!j.is_boolean()) {
-    Fail(std::string("expected true or false, found ") + KindName(j));
+    Fail("expected true or false, found " + std::string(KindName(j)));
     return;
   }
   out = j.get<bool>();
@@ -154,7 +158,7 @@ void JsonMapper::Read(const Json& j, std::string& out) {
     return;
   }
   if (!j.is_string()) {
-    Fail(std::string("expected a text, found ") + KindName(j));
+    Fail("expected a text, found " + std::string(KindName(j)));
     return;
   }
   out = j.get<std::string>();
@@ -199,7 +203,7 @@ bool JsonMapper::ReadEnum(const Json& j, std::span<const JsonEnumName> names, st
     Fail(Shown(j) + " is not a value of " + std::string(typeName));
     return false;
   }
-  Fail("expected a value name of " + std::string(typeName) + ", found " + KindName(j));
+  Fail("expected a value name of " + std::string(typeName) + ", found " + std::string(KindName(j)));
   return false;
 }
 

@@ -121,6 +121,8 @@ class JsonMapper {
   bool ReadEnum(const Json& j, std::span<const JsonEnumName> names, std::string_view typeName, int& out);
   // Refuses the reference members; reads "$type" (empty when absent). False after a failure.
   bool ReadTypeMember(const Json& j, std::string& typeName);
+  // "a list", "null", "a whole number", ... for messages.
+  static std::string_view KindName(const Json& j);
 
  private:
   std::string file_;
@@ -213,7 +215,7 @@ void JsonMapper::Read(const Json& j, std::unique_ptr<T>& out) {
   if (j.is_null()) return;
   if constexpr (detail::HasJsonKinds<T>) {
     if (!j.is_object()) {
-      Fail("expected an object");
+      Fail(std::string("expected an object, found ") + std::string(KindName(j)));
       return;
     }
     std::string typeName;
@@ -246,7 +248,7 @@ template <class R>
   requires std::is_class_v<R>
 void JsonMapper::Read(const Json& j, R& out) {
   if (!j.is_object()) {
-    Fail("expected an object");
+    Fail(std::string("expected an object, found ") + std::string(KindName(j)));
     return;
   }
   std::string typeName;
