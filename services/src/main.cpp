@@ -1,0 +1,131 @@
+// brightvale-services: command line, settings file, signals.
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "Services.h"
+
+namespace {
+
+// Reads the keys of rows 3 (user assets) and 5 (configuration) from a file in the format of the
+// packaged endpoint table (a JSON array of rows with key, apiKey, apiSecret, desKey).
+bool ReadKeys(const std::string& file, Services::Settings& s, std::string* error) {
+  std::ifstream in(file);
+  if (!in) {
+    *error = "cannot read the settings file " + file;
+    return false;
+  }
+  nlohmann::json rows = nlohmann::json::parse(in, nullptr, false);
+  if (!rows.is_array()) {
+    *error = file + ": expected a JSON array of endpoint rows";
+    return false;
+  }
+  for (const auto& row : rows) {
+    if (!row.is_object() || !row.contains("key") || !row["key"].is_number_integer()) {
+      *error = file + ": every row needs an integer \"key\"";
+      return false;
+    }
+    int key = row["key"].get<int>();
+    Services::ServiceKeys* target = key == 3 ? &s.assets : key == 5 ? &s.config : nullptr;
+    if (!target) continue;
+    for (auto [name, field] : {std::pair{"apiKey", &target->apiKey}, std::pair{"apiSecret", &target->apiSecret},
+                               std::pair{"desKey", &target->desKey}}) {
+      if (!row.contains(name)) continue;
+      if (!row[name].is_string()) {
+        *error = file + ": row " + std::to_string(key) + ": \"" + name + "\" must be text";
+        return false;
+      }
+      *field = row[name].get<std::string>();
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Services::Settings s;
+  s.port = BV_SERVICES_PORT;
+  s.dbFile = "brightvale-services.db";
+  s.dataDir = "services/data";
+  s.assets = {BV_ASSETS_API_KEY, BV_ASSETS_API_SECRET, BV_ASSETS_DES_KEY};
+  s.config = {BV_CONFIG_API_KEY, BV_CONFIG_API_SECRET, BV_CONFIG_DES_KEY};
+
+  CLI::App app{"brightvale-services: local stand-in for the time, configuration and user-asset services (127.0.0.1 only)"};
+  std::string configFile;
+  std::vector<std::string> faultTexts;
+  Services::ServiceKeys flagAssets, flagConfig;
+  app.add_option("--port", s.port, "port on 127.0.0.1 (0 = any free port, printed at start)")->capture_default_str();
+  app.add_option("--db", s.dbFile, "SQLite file of the user-asset ledger")->capture_default_str();
+  app.add_option("--data", s.dataDir, "directory of the configuration documents (<name>.json)")->capture_default_str();
+  app.add_option("--config", configFile, "keys file in the endpoint-table format (rows 3 and 5: apiKey, apiSecret, desKey)");
+  app.add_option("--assets-api-key", flagAssets.apiKey, "user-asset service api_key (overrides --config)");
+  app.add_option("--assets-api-secret", flagAssets.apiSecret, "user-asset service signing secret");
+  app.add_option("--assets-des-key", flagAssets.desKey, "user-asset service DES key");
+  app.add_option("--config-api-key", flagConfig.apiKey, "configuration service app_key");
+  app.add_option("--config-api-secret", flagConfig.apiSecret, "configuration service signing secret");
+  app.add_option("--config-des-key", flagConfig.desKey, "configuration service DES key");
+  app.add_option("--currency", s.currency, "currency symbol answered by /api/v1/currency")->capture_default_str();
+  app.add_option("--dollar-rate", s.dollarCurrencyRate, "dollar_currency_rate answered")->capture_default_str();
+  app.add_option("--scale", s.scale, "scale answered (shown rate = scale x dollar rate)")->capture_default_str();
+  app.add_option("--fault", faultTexts,
+                 "inject a fault: PATH:delay=MS,status=CODE,drop,rate=P (PATH may be *); repeatable");
+  app.add_option("--seed", s.seed, "seed of the fault rates")->capture_default_str();
+  app.add_option("--threads", s.threads, "worker threads (each keep-alive connection holds one)")->capture_default_str();
+  app.add_flag("--quiet", s.quiet, "no line per request");
+  CLI11_PARSE(app, argc, argv);
+
+  std::string error;
+  if (!configFile.empty() && !ReadKeys(configFile, s, &error)) {
+    std::fprintf(stderr, "brightvale-services: %s\n", error.c_str());
+    return 2;
+  }
+  auto override = [](std::string& target, const std::string& flag) {
+    if (!flag.empty()) target = flag;
+  };
+  override(s.assets.apiKey, flagAssets.apiKey);
+  override(s.assets.apiSecret, flagAssets.apiSecret);
+  override(s.assets.desKey, flagAssets.desKey);
+  override(s.config.apiKey, flagConfig.apiKey);
+  override(s.config.apiSecret, flagConfig.apiSecret);
+  override(s.config.desKey, flagConfig.desKey);
+  for (const auto& text : faultTexts) {
+    auto rule = Services::ParseFaultRule(text, &error);
+    if (!rule) {
+      std::fprintf(stderr, "brightvale-services: %s\n", error.c_str());
+      return 2;
+    }
+    s.faults.push_back(*rule);
+  }
+  if (s.port < 0 || s.port > 65535) {
+    std::fprintf(stderr, "brightvale-services: --port must be 0 to 65535\n");
+    return 2;
+  }
+
+  // SIGINT / SIGTERM end the server from a thread of its own (stop() is not signal-safe).
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  Services::Server server(s);
+  if (!server.Bind()) {
+    std::fprintf(stderr, "brightvale-services: %s\n", server.Error().c_str());
+    return 1;
+  }
+  std::printf("brightvale-services listening on http://127.0.0.1:%d\n", server.Port());
+  std::fflush(stdout);
+  std::thread waiter([&] {
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.Stop();
+  });
+  waiter.detach();
+  bool ok = server.Run();
+  return ok ? 0 : 1;
+}
