@@ -131,6 +131,15 @@ void SetRoundedFiles(std::string bold, std::string regular) {
   St().regular = regular.empty() ? "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf" : std::move(regular);
 }
 bool Available(const std::string& file) { return OpenFont(file, 16) != nullptr; }
+SDL_Surface* RenderLine(const std::string& file, int size, int outline, const std::string& text) {
+  TTF_Font* f = OpenFont(file, size);
+  if (!f || text.empty()) return nullptr;
+  // Fonts are shared with measuring: the outline is switched on only for this call.
+  if (outline > 0) TTF_SetFontOutline(f, outline);
+  SDL_Surface* s = TTF_RenderUTF8_Blended(f, text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (outline > 0) TTF_SetFontOutline(f, 0);
+  return s;
+}
 void Shutdown() {
   for (auto& [key, f] : St().open) TTF_CloseFont(f);
   St().open.clear();

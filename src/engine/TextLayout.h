@@ -15,6 +15,8 @@
 
 #include "engine/Math.h"
 
+struct SDL_Surface;
+
 namespace Engine {
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
@@ -28,6 +30,9 @@ const std::vector<std::string>& FallbackFiles();
 void SetRoundedFiles(std::string bold, std::string regular);
 // True when SDL2_ttf is usable and the file opens.
 bool Available(const std::string& file);
+// Renders one line in white (fill, or only the outline ring's full shape when outline > 0) at a
+// pixel size; null on failure. The caller frees it with SDL_FreeSurface.
+SDL_Surface* RenderLine(const std::string& file, int size, int outline, const std::string& text);
 // Drops every opened font.
 void Shutdown();
 }  // namespace Fonts

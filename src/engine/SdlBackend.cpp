@@ -1,0 +1,392 @@
+#include "engine/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include "engine/DrawList.h"
+#include "engine/FrameStatsOverlay.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/TextLayout.h"
+
+namespace Engine {
+
+namespace {
+
+struct CachedTexture {
+  SDL_Texture* texture = nullptr;
+  int64_t lastUsed = 0;
+};
+
+// Desaturates in place (the disabled look): luma into every channel, alpha kept.
+void Greyscale(SDL_Surface* s) {
+  if (SDL_LockSurface(s) != 0) return;
+  for (int y = 0; y < s->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x) {
+      Uint8 r, g, b, a;
+      SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
+      Uint8 l = static_cast<Uint8>(std::min(255.0, 0.299 * r + 0.587 * g + 0.114 * b));
+      row[x] = SDL_MapRGBA(s->format, l, l, l, a);
+    }
+  }
+  SDL_UnlockSurface(s);
+}
+
+SDL_Surface* ToArgb(SDL_Surface* s) {
+  if (!s) return nullptr;
+  if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return s;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  return c;
+}
+
+// SVGs are rasterised at one of a few scales per sprite (steps of 2^(1/4), about 19%), so a
+// piece tweening its scale does not make a new texture every frame.
+float BucketScale(float wanted) {
+  if (wanted <= 0) return 0;
+  float k = std::ceil(std::log2(wanted) * 4 - 1e-3f);
+  return std::exp2(k / 4);
+}
+
+}  // namespace
+
+struct SdlBackend::Impl {
+  SdlBackendOptions options;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::string rendererName;
+  bool software = false;
+  bool statsVisible = false;
+  int64_t frame = 0;
+  Uint64 lastPresent = 0;
+  DrawList list;
+  // (file, raster width, raster height, grey)
+  std::map<std::tuple<std::string, int, int, bool>, CachedTexture> sprites;
+  std::map<std::pair<TextRunKey, int>, CachedTexture> texts;  // key, real pixel size
+  std::map<std::string, bool> failed;  // files that would not load (warned once)
+
+  ~Impl() {
+    for (auto& [k, t] : sprites)
+      if (t.texture) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : texts)
+      if (t.texture) SDL_DestroyTexture(t.texture);
+    sprites.clear();
+    texts.clear();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  Vec2 Output() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    return {float(w), float(h)};
+  }
+
+  Rect Viewport() const {
+    Vec2 out = Output();
+    float s = std::min(out.x / options.logicalSize.x, out.y / options.logicalSize.y);
+    float w = std::floor(options.logicalSize.x * s + 0.5f), h = std::floor(options.logicalSize.y * s + 0.5f);
+    return {std::floor((out.x - w) / 2), std::floor((out.y - h) / 2), w, h};
+  }
+
+  float Scale() const { return Viewport().w / options.logicalSize.x; }
+
+  SDL_Texture* MakeTexture(SDL_Surface* s, bool grey) {
+    s = ToArgb(s);
+    if (!s) return nullptr;
+    if (grey) Greyscale(s);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+    SDL_FreeSurface(s);
+    if (!t) return nullptr;
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+  }
+
+  void LoadFailed(const std::string& file, const char* what) {
+    if (!failed[file]) Log::Warning(std::string("Cannot ") + what + " \"" + file + "\": " + SDL_GetError());
+    failed[file] = true;
+  }
+
+  SDL_Texture* SpriteTexture(const Sprite& sprite, Vec2 rasterLogical, bool grey) {
+    int w = 0, h = 0;
+    if (sprite.format == SpriteFormat::Svg) {
+      float scale = Scale();
+      float wanted = std::max(rasterLogical.x * scale / std::max(1.f, sprite.size.x), rasterLogical.y * scale / std::max(1.f, sprite.size.y));
+      float b = BucketScale(std::max(wanted, 1.f / 64));
+      w = std::clamp(static_cast<int>(std::ceil(sprite.size.x * b)), 1, 4096);
+      h = std::clamp(static_cast<int>(std::ceil(sprite.size.y * b)), 1, 4096);
+    }
+    auto key = std::make_tuple(sprite.file, w, h, grey);
+    auto it = sprites.find(key);
+    if (it != sprites.end()) {
+      it->second.lastUsed = frame;
+      return it->second.texture;
+    }
+    if (failed.count(sprite.file)) return nullptr;
+    SDL_Surface* surface = nullptr;
+    if (sprite.format == SpriteFormat::Svg) {
+      SDL_RWops* rw = SDL_RWFromFile(sprite.file.c_str(), "rb");
+      if (rw) {
+        surface = IMG_LoadSizedSVG_RW(rw, w, h);
+        SDL_RWclose(rw);
+      }
+      if (!surface) LoadFailed(sprite.file, "rasterise");
+    } else {
+      surface = IMG_Load(sprite.file.c_str());
+      if (!surface) LoadFailed(sprite.file, "load");
+    }
+    SDL_Texture* t = surface ? MakeTexture(surface, grey) : nullptr;
+    sprites[key] = {t, frame};
+    return t;
+  }
+
+  SDL_Texture* TextTexture(const TextRunKey& key, bool grey) {
+    float scale = Scale();
+    int px = std::max(1, static_cast<int>(std::lround(key.pixelSize * scale)));
+    int outline = key.outline > 0 ? std::max(1, static_cast<int>(std::lround(key.outline * scale))) : 0;
+    auto k = std::make_pair(key, px * 2 + (grey ? 1 : 0));
+    auto it = texts.find(k);
+    if (it != texts.end()) {
+      it->second.lastUsed = frame;
+      return it->second.texture;
+    }
+    SDL_Surface* s = Fonts::RenderLine(key.fontFile, px, outline, key.text);
+    SDL_Texture* t = s ? MakeTexture(s, grey) : nullptr;
+    texts[k] = {t, frame};
+    return t;
+  }
+
+  void Evict() {
+    // Textures not drawn for ten seconds go (a closed dialog, an old window scale).
+    const int64_t age = 600;
+    for (auto it = sprites.begin(); it != sprites.end();) {
+      if (frame - it->second.lastUsed > age) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = sprites.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = texts.begin(); it != texts.end();) {
+      if (frame - it->second.lastUsed > age) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = texts.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  static Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
+
+  void Draw(Runtime& rt) {
+    ++frame;
+    BuildDrawList(rt, list);
+    if (statsVisible) FrameStatsOverlay::Append(rt, list);
+    Rect vp = Viewport();
+    float s = vp.w / options.logicalSize.x;
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderDrawColor(renderer, Byte(list.clearColor.r), Byte(list.clearColor.g), Byte(list.clearColor.b), 255);
+    SDL_Rect vr{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
+    SDL_RenderFillRect(renderer, &vr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+
+    std::vector<SDL_Vertex> verts;
+    for (const DrawItem& item : list.items) {
+      SDL_Texture* tex = nullptr;
+      if (item.kind == DrawItem::Kind::Sprite) {
+        if (!item.sprite) continue;
+        tex = SpriteTexture(*item.sprite, item.rasterSize, item.grey);
+        if (!tex) continue;
+      } else if (item.kind == DrawItem::Kind::Text) {
+        tex = TextTexture(item.text, item.grey);
+        if (!tex) continue;
+      }
+      Rect clip = vp;
+      if (item.clipped) {
+        Rect c{vp.x + item.clip.x * s, vp.y + item.clip.y * s, item.clip.w * s, item.clip.h * s};
+        clip = clip.Intersect(c);
+        if (clip.w <= 0 || clip.h <= 0) continue;
+      }
+      SDL_Rect cr{int(std::floor(clip.x)), int(std::floor(clip.y)), int(std::ceil(clip.x + clip.w) - std::floor(clip.x)),
+                  int(std::ceil(clip.y + clip.h) - std::floor(clip.y))};
+      SDL_RenderSetClipRect(renderer, &cr);
+      verts.clear();
+      for (const DrawVertex& v : item.vertices) {
+        Color c = v.color;
+        if (item.grey && item.kind == DrawItem::Kind::Solid) {
+          float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+          c = {l, l, l, c.a};
+        }
+        verts.push_back({{vp.x + v.position.x * s, vp.y + v.position.y * s}, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}, {v.uv.x, v.uv.y}});
+      }
+      SDL_RenderGeometry(renderer, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+    if (frame % 120 == 0) Evict();
+  }
+};
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error(std::string("SDL video cannot start: ") + SDL_GetError());
+    return nullptr;
+  }
+  // Touches arrive as mouse events (the mouse is the touch); the mouse must not echo as touches.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "1", SDL_HINT_OVERRIDE);
+  auto impl = std::make_unique<Impl>();
+  impl->options = options;
+  Uint32 flags = options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
+                                  std::max(1, options.height), flags);
+  if (!impl->window) {
+    Log::Error(std::string("SDL window cannot open: ") + SDL_GetError());
+    return nullptr;
+  }
+  if (!options.softwareRenderer) {
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, rflags);
+    if (!impl->renderer) Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() + "), using the software renderer");
+  }
+  if (!impl->renderer) {
+    impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    impl->software = true;
+  }
+  if (!impl->renderer) {
+    Log::Error(std::string("SDL renderer cannot start: ") + SDL_GetError());
+    return nullptr;
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(impl->renderer, &info) == 0) {
+    impl->rendererName = info.name ? info.name : "";
+    impl->software = impl->software || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  }
+  Log::Info("Window " + std::to_string(options.width) + "x" + std::to_string(options.height) + ", renderer " + impl->rendererName);
+  return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
+}
+
+SdlBackend::SdlBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlBackend::~SdlBackend() = default;
+
+Vec2 SdlBackend::ScreenSize() const { return impl_->options.logicalSize; }
+Vec2 SdlBackend::WindowPixelSize() const { return impl_->Output(); }
+Rect SdlBackend::Viewport() const { return impl_->Viewport(); }
+float SdlBackend::PixelScale() const { return impl_->Scale(); }
+const char* SdlBackend::RendererName() const { return impl_->rendererName.c_str(); }
+bool SdlBackend::StatsVisible() const { return impl_->statsVisible; }
+void SdlBackend::SetStatsVisible(bool visible) { impl_->statsVisible = visible; }
+
+Vec2 SdlBackend::WindowToLogical(Vec2 w) const {
+  // Mouse coordinates are in window points; the renderer may have more pixels (high DPI).
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(impl_->window, &ww, &wh);
+  Vec2 out = impl_->Output();
+  Vec2 px{ww > 0 ? w.x * out.x / ww : w.x, wh > 0 ? w.y * out.y / wh : w.y};
+  Rect vp = impl_->Viewport();
+  float s = impl_->Scale();
+  return {(px.x - vp.x) / s, (px.y - vp.y) / s};
+}
+
+Vec2 SdlBackend::LogicalToWindow(Vec2 l) const {
+  Rect vp = impl_->Viewport();
+  float s = impl_->Scale();
+  return {vp.x + l.x * s, vp.y + l.y * s};
+}
+
+void SdlBackend::PollEvents(Runtime& rt) {
+  SDL_Event e;
+  Input& in = rt.GetInput();
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: rt.Quit(); break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) in.PointerDown(WindowToLogical({float(e.button.x), float(e.button.y)}));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) in.PointerUp(WindowToLogical({float(e.button.x), float(e.button.y)}));
+        break;
+      case SDL_MOUSEMOTION: in.PointerMove(WindowToLogical({float(e.motion.x), float(e.motion.y)})); break;
+      case SDL_KEYDOWN: {
+        if (e.key.repeat) break;
+        Key k = Key::Other;
+        switch (e.key.keysym.sym) {
+          case SDLK_ESCAPE:
+          case SDLK_AC_BACK: k = Key::Back; break;
+          case SDLK_F3:
+            k = Key::F3;
+            impl_->statsVisible = !impl_->statsVisible;
+            break;
+          case SDLK_LEFT: k = Key::Left; break;
+          case SDLK_RIGHT: k = Key::Right; break;
+          case SDLK_UP: k = Key::Up; break;
+          case SDLK_DOWN: k = Key::Down; break;
+          case SDLK_RETURN:
+          case SDLK_KP_ENTER: k = Key::Enter; break;
+          case SDLK_SPACE: k = Key::Space; break;
+          default: break;
+        }
+        in.KeyDown(k);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+void SdlBackend::Render(Runtime& rt) {
+  impl_->Draw(rt);
+  SDL_RenderPresent(impl_->renderer);
+  // Without vsync (or on the software renderer, which has none) hold the target frame rate.
+  int fps = rt.Time().targetFrameRate;
+  if ((impl_->software || !impl_->options.vsync) && fps > 0 && !rt.Virtual()) {
+    Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 frameTicks = freq / static_cast<Uint64>(fps);
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (impl_->lastPresent != 0 && now - impl_->lastPresent < frameTicks) {
+      Uint64 waitMs = (frameTicks - (now - impl_->lastPresent)) * 1000 / freq;
+      if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
+    }
+    impl_->lastPresent = SDL_GetPerformanceCounter();
+  }
+}
+
+bool SdlBackend::Screenshot(const std::string& path) {
+  Runtime* rt = Runtime::Current();
+  if (!rt) {
+    Log::Warning("Screenshot: no runtime to draw");
+    return false;
+  }
+  // Drawn again and read back before any present: after a present the back buffer is undefined.
+  impl_->Draw(*rt);
+  Vec2 out = impl_->Output();
+  int w = static_cast<int>(out.x), h = static_cast<int>(out.y);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    Log::Warning(std::string("Screenshot: ") + SDL_GetError());
+    return false;
+  }
+  bool ok = SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+  if (ok) ok = IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) Log::Warning("Screenshot: cannot save \"" + path + "\": " + SDL_GetError());
+  else Log::Info("Screenshot saved: " + path);
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace Engine

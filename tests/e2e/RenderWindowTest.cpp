@@ -1,0 +1,129 @@
+// The real window under a private Xvfb: world sprites through the camera, a 9-slice image and a
+// text label, drawn by the software renderer and read back from a screenshot.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
+#include "engine/Runtime.h"
+#include "engine/SdlBackend.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
+#include "support/Xvfb.h"
+
+using namespace Engine;
+
+namespace {
+
+struct Pixel {
+  int r, g, b;
+};
+
+Pixel At(SDL_Surface* s, int x, int y) {
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  Uint32 v = static_cast<Uint32*>(c->pixels)[y * (c->pitch / 4) + x];
+  Uint8 r, g, b, a;
+  SDL_GetRGBA(v, c->format, &r, &g, &b, &a);
+  SDL_FreeSurface(c);
+  return {r, g, b};
+}
+
+}  // namespace
+
+TEST(RenderWindow, SpritesNineSliceAndTextReachTheScreenshot) {
+  TestSupport::Xvfb xvfb;
+  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+
+  SdlBackendOptions opt;
+  opt.width = 360;
+  opt.height = 640;
+  opt.softwareRenderer = true;
+  auto backend = SdlBackend::Create(opt);
+  ASSERT_NE(backend, nullptr);
+  SdlBackend* sdl = backend.get();
+  RuntimeOptions ro;
+  ro.backend = std::move(backend);
+  Runtime rt(std::move(ro));
+  EXPECT_FLOAT_EQ(sdl->PixelScale(), 0.5f);
+
+  // 6.4 world units of half-height over 640 logical pixels: 100 logical pixels per unit.
+  Node* camNode = rt.CreateNode("Main Camera");
+  camNode->SetTag("MainCamera");
+  auto* cam = camNode->AddComponent<Camera>();
+  cam->orthographicSize = 6.4f;
+  cam->backgroundColor = {0.1f, 0.1f, 0.3f, 1};
+
+  Node* red = rt.CreateNode("Red");
+  red->localPosition = {-2, 3, 0};
+  red->AddComponent<SpriteRenderer>(LoadSprite("Sprites/Game/RedCandy"));
+  Node* green = rt.CreateNode("Green");
+  green->localPosition = {2, 3, 0};
+  green->localScale = {1.5f, 1.5f, 1};
+  green->AddComponent<SpriteRenderer>(LoadSprite("Sprites/Game/GreenCandy"))->sortingOrder = 2;
+
+  Node* canvasNode = rt.CreateNode("Canvas");
+  canvasNode->AddComponent<Canvas>();
+  Node* panel = canvasNode->CreateChild("Panel");
+  auto* prt = panel->AddComponent<RectTransform>();
+  prt->SetAnchoredBox({0.5f, 0.5f}, {560, 420}, {0, -200});
+  auto* frame = panel->AddComponent<Image>();
+  frame->SetSprite("Sprites/UI/DialogFrame");
+  ASSERT_NE(frame->sprite, nullptr);
+  Sprites::SetBorder("Sprites/UI/DialogFrame", {48, 48, 48, 48});
+  frame->type = Image::Type::Sliced;
+
+  Node* label = panel->CreateChild("Label");
+  auto* lrt = label->AddComponent<RectTransform>();
+  lrt->Stretch(40, 40, 40, 40);
+  auto* text = label->AddComponent<Text>("Sweet! <color=#ff3080>Level 12</color> cleared");
+  text->fontSize = 48;
+  text->color = {0.48f, 0.23f, 0.12f, 1};
+  text->alignment = TextAnchor::MiddleCenter;
+
+  rt.Frame();
+  std::filesystem::path out = std::filesystem::path(BV_BINARY_DIR) / "render-window.png";
+  ASSERT_TRUE(sdl->Screenshot(out.string()));
+  SDL_Surface* shot = IMG_Load(out.string().c_str());
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->w, 360);
+  EXPECT_EQ(shot->h, 640);
+
+  // World (-2, 3) -> logical (160, 340) -> window (80, 170): the red candy's body.
+  Pixel r = At(shot, 80, 170);
+  EXPECT_GT(r.r, 150);
+  EXPECT_LT(r.g, 110);
+  Pixel g = At(shot, 280, 170);
+  EXPECT_GT(g.g, 120);
+  EXPECT_LT(g.r, 120);
+  // Background between them is the camera's clear colour.
+  Pixel bg = At(shot, 180, 30);
+  EXPECT_NEAR(bg.b, 77, 2);
+
+  // Panel: logical x 80..640, y 630..1050 -> window x 40..320, y 315..525. The corner outside the
+  // rounded border shows the background; the left border band is pink (its 48 px border drawn at
+  // 24 window px, not stretched); inside it the cream body.
+  Pixel corner = At(shot, 41, 316);
+  EXPECT_NEAR(corner.b, 77, 3);
+  Pixel border = At(shot, 46, 420);
+  EXPECT_GT(border.r, 230);
+  EXPECT_LT(border.g, 180);
+  Pixel body = At(shot, 70, 420);
+  EXPECT_GT(body.r, 240);
+  EXPECT_GT(body.g, 220);
+  EXPECT_GT(body.b, 190);
+
+  // Text: some pixels in the text band are clearly darker than the cream body.
+  int dark = 0;
+  for (int y = 395; y < 445; ++y)
+    for (int x = 60; x < 300; ++x) {
+      Pixel p = At(shot, x, y);
+      if (p.r < 180 && p.g < 140) ++dark;
+    }
+  EXPECT_GT(dark, 100);
+  SDL_FreeSurface(shot);
+}
