@@ -30,7 +30,8 @@ class Resources {
   // True for a relative content path that cannot leave the roots.
   static bool IsSafePath(std::string_view path);
   // The first existing file for the path: tried as given, then with each extension (".png",
-  // ".svg", ...) appended, root by root. No log line: callers that need the file report the miss.
+  // ".svg", ...) appended, root by root. A miss is not logged (callers that need the file report
+  // it); a refused path is.
   static std::optional<std::filesystem::path> FindFile(std::string_view path,
                                                        std::initializer_list<std::string_view> extensions = {});
 

@@ -386,7 +386,7 @@ Node* TemplateRegistry::Instantiate(std::string_view path, Node* parent) {
     Log::Error("Template: cannot load \"" + std::string(path) + "\"");
     return nullptr;
   }
-  // Copied: instantiating may load (and so move) other cached documents.
+  // Copied: a factory may clear the cache while the tree is built.
   json copy = *doc;
   return Instantiate(copy, parent, path);
 }

@@ -125,6 +125,16 @@ TEST_F(StoreDir, ADatabaseDamagedInsideIsMovedAside) {
   EXPECT_EQ(s.GetInt("ok"), 1);
 }
 
+TEST_F(StoreDir, WithNowhereToWriteTheStoreLivesInMemory) {
+  std::ofstream(dir / "plain-file") << "x";
+  Log::Capture cap;
+  Store s(dir / "plain-file" / "profile");  // cannot be a directory
+  EXPECT_FALSE(s.IsPersistent());
+  EXPECT_TRUE(cap.Contains("in memory"));
+  s.SetInt("coins", 3);
+  EXPECT_EQ(s.GetInt("coins"), 3);
+}
+
 // A write that returned is on disk: a child writes and reports each finished write through a
 // pipe; the parent kills it with SIGKILL at some point and every reported write must be there.
 TEST_F(StoreDir, WritesSurviveSigkillRightAfterTheyReturn) {
