@@ -46,8 +46,9 @@ class Resources {
   // Parses JSON text; errors are logged naming `source`. Discarded value on error.
   static nlohmann::json ParseJson(std::string_view text, std::string_view source);
 
-  // Instantiates the template at path under parent (see TemplateRegistry); nullptr when missing.
-  static Node* LoadTemplate(std::string_view path, Node* parent);
+  // Instantiates the template at path under parent (the active scene's root when null; see
+  // TemplateRegistry); nullptr when missing.
+  static Node* LoadTemplate(std::string_view path, Node* parent = nullptr);
 
   // Files for the loaders of other resource kinds; nullopt and a warning when missing.
   static std::optional<std::filesystem::path> SpriteFile(std::string_view path);  // .svg, .png
