@@ -11,19 +11,10 @@
 
 namespace Tilecraft::Game::Common {
 
-bool GameBoard::HandleMatches(bool) { return false; }
-void GameBoard::ExplodeTile(Tile*, bool) {}
 void GameBoard::ApplyGravity() {}
 void GameBoard::StartCountdown() {}
 void GameBoard::UseStartDashBooster() {}
 void GameBoard::StartHintTimer() {}
-
-std::vector<Tile*> StripedCandy::Explode() { return Candy::Explode(); }
-void StripedCandy::ShowExplosionFx(FxPool& fxPool) { Candy::ShowExplosionFx(fxPool); }
-std::vector<Tile*> WrappedCandy::Explode() { return Candy::Explode(); }
-void WrappedCandy::ShowExplosionFx(FxPool& fxPool) { Candy::ShowExplosionFx(fxPool); }
-std::vector<Tile*> ColorBomb::Explode() { return {this}; }
-void ColorBomb::ShowExplosionFx(FxPool&) {}
 
 void ColorBombCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
 void ColorBombWithCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "board/GameBoard.h"
 #include "board/GameState.h"
 #include "board/Pools.h"
 #include "engine/ProceduralAnimation.h"
@@ -69,24 +68,3 @@ void Marshmallow::ShowStep() {
 
 }  // namespace Tilecraft::Game::Common
 
-namespace Tilecraft::Game::Common {
-
-// A double tap sets a striped or wrapped candy off as if another special candy had reached it,
-// lets the board fall, and spends the move through onFinish.
-void StripedCandy::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<void(bool)> onFinish) {
-  if (!board) return;
-  GameBoard* b = board;
-  b->ExplodeTile(this, true);
-  b->ApplyGravity();
-  if (onFinish) onFinish(true);
-}
-
-void WrappedCandy::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<void(bool)> onFinish) {
-  if (!board) return;
-  GameBoard* b = board;
-  b->ExplodeTile(this, true);
-  b->ApplyGravity();
-  if (onFinish) onFinish(true);
-}
-
-}  // namespace Tilecraft::Game::Common
