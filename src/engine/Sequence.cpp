@@ -151,7 +151,9 @@ void SequenceScheduler::Tick() {
     if (it == entries_.end() || it->stopped || it->top.done()) continue;
     if (it->hasHost) {
       Node* host = it->host.Get();
-      if (!host || host->IsDestroyPending() || !host->ActiveInHierarchy()) {
+      bool doomed = false;  // the host or a node above it waits to be destroyed
+      for (const Node* n = host; n && !doomed; n = n->Parent()) doomed = n->IsDestroyPending();
+      if (!host || doomed || !host->ActiveInHierarchy()) {
         it->stopped = true;
         continue;
       }

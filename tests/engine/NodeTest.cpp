@@ -5,6 +5,7 @@
 
 #include "engine/Node.h"
 #include "engine/Runtime.h"
+#include "engine/Sequence.h"
 
 using namespace Engine;
 
@@ -200,4 +201,34 @@ TEST(Node, ComponentLookupUpAndDown) {
   std::vector<Recorder*> all;
   root.GetComponentsInChildren(all, true);
   EXPECT_EQ(all.size(), 1u);
+}
+
+namespace {
+Sequence Ticker(int* ticks) {
+  for (;;) {
+    co_await NextFrame();
+    ++*ticks;
+  }
+}
+}  // namespace
+
+TEST(Node, NothingBelowADestroyedNodeRunsInTheRestOfTheFrame) {
+  Runtime rt;
+  std::vector<std::string> log;
+  Node* parent = rt.CreateNode("parent");
+  Node* child = parent->CreateChild("child");
+  child->AddComponent<Recorder>(&log, "c");
+  int ticks = 0;
+  StartSequence(child, Ticker(&ticks));
+  rt.Frame();
+  rt.Frame();
+  EXPECT_EQ(ticks, 2);
+  log.clear();
+  parent->Destroy();
+  rt.Frame();
+  EXPECT_EQ(ticks, 2);  // the child's sequence no longer resumes
+  EXPECT_EQ(log, (std::vector<std::string>{"c.OnDisable", "c.OnDestroy"}));
+  EXPECT_EQ(rt.Sequences().Count(), 0u);
+  rt.Frame();
+  EXPECT_EQ(ticks, 2);
 }
