@@ -1,0 +1,41 @@
+// The wallet: coins and the cash balance (both on the protected store), the currency symbol and
+// rate (set at start-up from the host and the currency query, never stored). Changing a balance
+// notifies the model's views with ENotice::CoinCount / ENotice::CashValue and reports the coin
+// and cash milestones to analytics.
+#pragma once
+
+#include <string>
+
+#include "framework/BaseModel.h"
+
+namespace Brightvale {
+
+class UserModel : public BaseModel<UserModel> {
+ public:
+  std::string Currency = "$";
+  // Local currency units per US dollar. A rate <= 0 is kept but switches the cash analytics off
+  // (it would divide by zero).
+  float CurrencyRate = 1;
+
+  int CoinCount() const;
+  // Stores, notifies CoinCount, then uploads one CoinGet per 1000-coin mark passed upwards.
+  void SetCoinCount(int value);
+  float CashValue() const;
+  // Uploads the cash milestone when a whole dollar is passed upwards, stores, notifies CashValue.
+  void SetCashValue(float value);
+
+  // Coin milestones: one "bright_coin_get" per multiple of 1000 between the last reported mark
+  // and the balance; the mark then follows the balance. Spending lowers nothing.
+  void UploadCoinStatistic();
+  // Cash milestone for a change from oldValue to newValue (local currency), see SetCashValue.
+  void UploadCashStatistic(float oldValue, float newValue);
+
+ private:
+  friend class BaseModel<UserModel>;
+  UserModel() = default;
+};
+
+// "{0:F2}": two decimals, rounded half away from zero.
+std::string FormatF2(double value);
+
+}  // namespace Brightvale
