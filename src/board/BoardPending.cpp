@@ -11,20 +11,9 @@
 
 namespace Tilecraft::Game::Common {
 
-void GameBoard::ApplyGravity() {}
 void GameBoard::StartCountdown() {}
 void GameBoard::UseStartDashBooster() {}
 void GameBoard::StartHintTimer() {}
 
-void ColorBombCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
-void ColorBombWithCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
-void ColorBombWithStripedCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
-void ColorBombWithWrappedCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
-void TwoColorBombCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
-void StripedCandyWithCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
-void WrappedCandyWithCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
-void TwoStripedCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
-void TwoWrappedCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
-void WrappedWithStripedCandyCombo::Resolve(GameBoard&, std::vector<Tile*>&, FxPool&) {}
 
 }  // namespace Tilecraft::Game::Common

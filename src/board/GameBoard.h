@@ -200,6 +200,72 @@ class GameBoard : public Engine::Behaviour {
   // looked for (tests and tools watch the loop through it).
   std::function<void(bool matched)> onPlayerSwapResolved;
 
+  // === Match resolution and explosions (GameBoardMatches.cpp) ===
+  // Adds to explodedTiles the piece and everything its explosion takes with it (a colour bomb
+  // reached on the way goes off as its own explosion). A piece that is not in tiles at its own
+  // (x, y) any more counts as missing and adds nothing.
+  void GetTileToExplodeRecursive(Tile* tile, std::vector<Tile*>& explodedTiles);
+  // Destroys exactly one piece: no explosion of its own, no neighbour damage.
+  void ExplodeTileNonRecursive(Tile* tile);
+  // Destroys a piece and its chain reaction for a booster: scored, neighbours damaged, pieces not
+  // counted towards candy, block or collectable goals. Collectables are never destroyed.
+  void ExplodeTileViaBooster(Tile* tile);
+  // Returns the piece to its pool and empties its cell (idx -1: looked up in tiles).
+  void DestroyTile(Tile* tile, int idx);
+  // Removes at most one element layer from the piece's cell, counted and scored at once.
+  void DestroyElements(Tile* tile);
+  // Damages the special blocks left, right, below and above the piece's cell.
+  void DestroySpecialBlocks(Tile* tile, bool didAnySpecialCandyExplode);
+  // True when no chocolate is on the board.
+  bool NoChocolateLeft() const;
+  // The compliment picture and its sound; the game scene calls it from ShowComplimentText.
+  void ShowCompliment(ComplimentType type);
+
+  // === Special candies (SpecialCandies.cpp) ===
+  // The matchable colour (NowColor order) whose plain-candy pool has the most pieces in use;
+  // ties go to the earlier colour, Blue when none is in use.
+  CandyColor GetMostColor() const;
+  // Waits 1.5 s (input locked), sets off each piece still on the board, then starts a gravity pass.
+  void ExplodeGeneratedTiles(std::vector<Tile*> genTiles);
+  // Seconds ExplodeGeneratedTiles waits.
+  static constexpr double kGeneratedTilesDelay = 1.5;
+
+  // === Gravity, refill and cascades (GameBoardGravity.cpp) ===
+  // Starts a gravity pass as a timed sequence (the delay is not used).
+  void ApplyGravityAfter(float delay);
+  // The pass and cascade step; passes run one at a time.
+  Engine::Sequence ApplyGravityAsync(float delay);
+  // Moves and refills the pieces; returns the seconds until every animation has ended.
+  float ApplyGravityInternal();
+  // The cells the piece at (ox, oy) visits when it falls; empty when it stays.
+  std::vector<Pos> GenerateGravityPath(int ox, int oy) const;
+  static bool IsEmptySpace(const Tile* tile) { return tile == nullptr; }
+  bool IsHole(int x, int y) const;
+  bool CheckIsGravityEnd() const { return isInGravity; }
+  // Collects the collectables that nothing but unbreakable blocks, holes or empty cells lie below.
+  bool CheckCollectables();
+  // Once per settled move: one chocolate spreads onto one neighbouring piece.
+  void ExpandChocolate();
+  // Seconds between two refill sweeps.
+  static constexpr float kRefillSweepGap = 0.05f;
+  // The chocolate shuffle's own generator; seeded from `random` when first used.
+  Engine::Random chocolateRandom;
+
+  // === Headless driving (BoardDriver.cpp; the bot, benchmarks, tests, replays) ===
+  // Plays a drag of the piece at (x1, y1) onto (x2, y2) exactly as touch input would (combo,
+  // valid or invalid swap, tutorial veto). False when the board takes no input now or a cell
+  // holds no piece.
+  bool RequestSwap(int x1, int y1, int x2, int y2);
+  // A double tap on the piece at (x, y), as touch input would play it.
+  bool RequestDoubleTap(int x, int y);
+  // No swap animation, gravity pass, cascade or generated-candy wait is running.
+  bool IsSettled() const;
+  // Runs the current runtime's virtual clock in steps of `step` seconds until the board is
+  // settled; false when it is not settled after maxSeconds.
+  bool Settle(double step = 1.0 / 60, double maxSeconds = 120);
+  // A hash of the grid (piece kinds, colours, layers), the element layers, score and limit.
+  uint64_t BoardHash() const;
+
  protected:
   void OnDestroy() override;
 
@@ -223,6 +289,18 @@ class GameBoard : public Engine::Behaviour {
   Tile* PlaceCreated(Tile* t, int x, int y);
 
   std::unique_ptr<Combo> pendingCombo_;
+
+  // Match resolution helpers (GameBoardMatches.cpp).
+  void PlaceEarnedSpecial(const Match& match, int cellIdx);
+  // Colour bombs whose explosion is running: a bomb reached again inside its own chain (through
+  // another bomb) is not set off a second time, which would never end.
+  std::vector<Tile*> explodingBombs_;
+  // Gravity helpers (GameBoardGravity.cpp).
+  void AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vector<Pos>& path, float delay);
+  bool chocolateRandomSeeded_ = false;
+  // Generated candies are waiting to go off (ExplodeGeneratedTiles).
+  int generatedWaits_ = 0;
+  Engine::Sequence ExplodeGeneratedTilesAsync(std::vector<Tile*> genTiles);
 };
 
 }  // namespace Tilecraft::Game::Common

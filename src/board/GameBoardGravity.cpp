@@ -1,0 +1,255 @@
+// GameBoard gravity, refill and cascades: the fall paths (straight down, then diagonal slides into
+// columns closed by fixed blocks), the refill sweeps, the cascade step, collectables reaching the
+// bottom and the chocolate spread.
+#include <algorithm>
+
+#include "board/GameBoard.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Tween.h"
+
+namespace Tilecraft::Game::Common {
+namespace {
+constexpr const char* kGravityTweenId = "BoardGravity";
+}  // namespace
+
+bool GameBoard::IsHole(int x, int y) const {
+  return InGrid(x, y) && dynamic_cast<const HoleTile*>(level->GetTile(x + y * Width())) != nullptr;
+}
+
+std::vector<Pos> GameBoard::GenerateGravityPath(int ox, int oy) const {
+  std::vector<Pos> path;
+  if (!level) return path;
+  const int h = Height();
+  int x = ox, y = oy;
+  // Outside the board counts as empty and never as fixed.
+  auto empty = [&](int cx, int cy) { return !InGrid(cx, cy) || IsEmptySpace(GetTile(cx, cy)); };
+  auto fixed = [&](int cx, int cy) { return InGrid(cx, cy) && IsFixedBlock(GetTile(cx, cy)); };
+  // A hole is never a landing cell, neither straight below nor at the end of a slide.
+  auto canSlideTo = [&](int sx) {
+    return fixed(sx, y - 1) && empty(sx, y) && InGrid(sx, y + 1) && empty(sx, y + 1) && !IsHole(sx, y + 1) &&
+           !empty(x, y + 1);
+  };
+  for (;;) {
+    int r = -1;
+    for (int cy = y; cy < h; ++cy) {
+      Tile* t = GetTile(x, cy);
+      if (IsFixedBlock(t)) break;
+      if (cy > y && IsEmptySpace(t) && !IsHole(x, cy)) r = cy;
+    }
+    if (r >= 0) {
+      path.push_back({x, r});
+      y = r;
+    }
+    if (canSlideTo(x - 1)) {
+      path.push_back({x - 1, y + 1});
+      x -= 1;
+      y += 1;
+    } else if (canSlideTo(x + 1)) {
+      path.push_back({x + 1, y + 1});
+      x += 1;
+      y += 1;
+    } else {
+      break;
+    }
+  }
+  return path;
+}
+
+void GameBoard::AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vector<Pos>& path, float delay) {
+  const float total = gameConfig ? gameConfig->gravitySpeed : 0.1f;
+  std::vector<Engine::Vec3> points{start};
+  for (Pos p : path) points.push_back(tilePositions[p.x + p.y * Width()]);
+  Engine::Node* node = tile->GetNode();
+  node->localPosition = start;
+  if (!Engine::Runtime::Current()) {
+    node->localPosition = points.back();
+    return;
+  }
+  // One tween for the whole path: each step takes total / steps with its own ease-in, so a fall
+  // of four cells takes as long as a fall of one.
+  const int steps = static_cast<int>(path.size());
+  auto& tween = Engine::Tweens().Value(0.f, 1.f, total, [node, points, steps](float v) {
+    float scaled = v * steps;
+    int seg = std::min(static_cast<int>(scaled), steps - 1);
+    float local = Engine::Evaluate(Engine::Ease::InQuad, std::clamp(scaled - seg, 0.f, 1.f));
+    node->localPosition = Engine::Vec3::Lerp(points[seg], points[seg + 1], local);
+  });
+  tween.SetEase(Engine::Ease::Linear).SetId(kGravityTweenId).SetTarget(node).SetDelay(delay);
+  Pos last = path.back();
+  tween.OnComplete([tile, node, last, end = points.back()] {
+    node->localPosition = end;
+    tile->x = last.x;
+    tile->y = last.y;
+    tile->PlayAnimation("Falling");
+  });
+}
+
+float GameBoard::ApplyGravityInternal() {
+  if (!level) return 0;
+  const int w = Width(), h = Height();
+  const float gravitySpeed = gameConfig ? gameConfig->gravitySpeed : 0.1f;
+
+  // 1. Fall, column by column from the bottom up, so each piece lands on what already fell.
+  for (int x = 0; x < w; ++x) {
+    for (int y = h - 1; y >= 0; --y) {
+      Tile* t = GetTile(x, y);
+      if (IsEmptySpace(t) || IsFixedBlock(t)) continue;
+      std::vector<Pos> path = GenerateGravityPath(x, y);
+      if (path.empty()) continue;
+      Pos last = path.back();
+      tiles[x + y * w] = nullptr;
+      tiles[last.x + last.y * w] = t;
+      // The cell is the piece's at once (the animation only shows the way there), so explosions
+      // and hit tests during the fall see where it really is.
+      t->x = last.x;
+      t->y = last.y;
+      AnimateAlongPath(t, t->GetNode()->localPosition, path, 0);
+    }
+  }
+
+  // 2. Refill in sweeps: at most one new piece per column and sweep, sweeps 0.05 s apart, so a
+  // column fills top-down rather than all at once.
+  float d = 0;
+  for (;;) {
+    bool refilled = false;
+    for (int x = 0; x < w; ++x) {
+      int target = -1;
+      for (int y = 0; y < h; ++y) {
+        Tile* t = GetTile(x, y);
+        if (IsFixedBlock(t)) break;
+        if (!IsEmptySpace(t) || IsHole(x, y)) continue;
+        target = y;
+        break;
+      }
+      if (target < 0) continue;
+      std::vector<Pos> path = GenerateGravityPath(x, 0);
+      if (path.empty()) path.push_back({x, 0});
+      Pos last = path.back();
+      if (!IsEmptySpace(GetTile(last.x, last.y))) continue;  // nowhere to land (cannot happen after the fall)
+      Tile* piece = CreateTile(x, 0, true);
+      if (!piece) continue;
+      tiles[last.x + last.y * w] = piece;
+      piece->x = last.x;
+      piece->y = last.y;
+      Engine::Vec3 above = tilePositions[x];
+      above.y += tileH;
+      // Hidden while it waits for its sweep: above the top row it would stand over the HUD.
+      if (d > 0) {
+        if (auto* r = piece->Renderer()) r->color.a = 0;
+      }
+      AnimateAlongPath(piece, above, path, d);
+      if (d > 0 && Engine::Runtime::Current()) {
+        Tile* shown = piece;
+        Engine::Tweens().Delay(d, [shown] {
+          if (auto* r = shown->Renderer()) r->color.a = 1;
+        }).SetTarget(piece->GetNode()).SetId(kGravityTweenId);
+      }
+      refilled = true;
+    }
+    if (!refilled) break;
+    d += kRefillSweepGap;
+  }
+  return d + 2 * gravitySpeed;
+}
+
+void GameBoard::ApplyGravity() { ApplyGravityAfter(0); }
+
+void GameBoard::ApplyGravityAfter(float delay) {
+  if (!Engine::Runtime::Current()) return;
+  // Input is locked from the moment a pass is asked for, before the sequence first waits.
+  inputLocked = true;
+  Engine::StartSequence(GetNode(), ApplyGravityAsync(delay));
+}
+
+Engine::Sequence GameBoard::ApplyGravityAsync(float) {
+  ClearSuggestedMatch();
+  suggestedMatchTimer.Stop();
+  inputLocked = true;
+  // One frame for the explosions that asked for this pass to be seen before anything falls.
+  co_await Engine::NextFrame();
+  co_await Engine::WaitWhile([this] { return isInGravity; });
+
+  isInGravity = true;
+  float t = ApplyGravityInternal();
+  possibleSwaps = DetectPossibleSwaps();
+  co_await Engine::WaitSeconds(t + 0.05);
+
+  if (currentlyAwarding) {
+    co_await Engine::WaitSeconds(0.05);
+    isInGravity = false;
+    gameScene->CheckEndGame();
+  } else {
+    bool found = HandleMatches(false);
+    co_await Engine::WaitSeconds(0.05);
+    isInGravity = false;
+    if (!found) {
+      suggestedMatchTimer.Stop();
+      ExpandChocolate();
+      inputLocked = false;
+      explodedChocolate = false;
+      StartHintTimer();
+    }
+  }
+  if (CheckCollectables()) ApplyGravity();
+  gameScene->CheckEndGame();
+}
+
+bool GameBoard::CheckCollectables() {
+  if (!level) return false;
+  const int w = Width(), h = Height();
+  std::vector<Collectable*> collected;
+  for (int x = 0; x < w; ++x) {
+    for (int y = h - 1; y >= 0; --y) {
+      Tile* t = GetTile(x, y);
+      if (IsEmptySpace(t) || dynamic_cast<Unbreakable*>(t)) continue;
+      if (auto* c = dynamic_cast<Collectable*>(t)) {
+        tiles[x + y * w] = nullptr;
+        collected.push_back(c);
+      }
+      break;
+    }
+  }
+  for (Collectable* c : collected) {
+    gameState.AddCollectable(c->type);
+    UpdateScore(gameConfig->GetTileScore(c));
+    if (fxPool) fxPool->Spawn(fxPool->collectableExplosionPool, c->GetNode()->localPosition);
+    soundManager->PlaySound("Collectable");
+    c->Explode();
+    ReturnToPool(c);
+  }
+  if (collected.empty()) return false;
+  gameUi->UpdateGoals(gameState);
+  return true;
+}
+
+void GameBoard::ExpandChocolate() {
+  if (explodedChocolate || !level) return;
+  std::vector<Tile*> chocolates;
+  for (Tile* t : tiles)
+    if (dynamic_cast<Chocolate*>(t)) chocolates.push_back(t);
+  if (chocolates.empty()) return;
+  if (!chocolateRandomSeeded_) {
+    chocolateRandom.Seed(random->Next());
+    chocolateRandomSeeded_ = true;
+  }
+  for (int i = static_cast<int>(chocolates.size()) - 1; i > 0; --i)
+    std::swap(chocolates[i], chocolates[chocolateRandom.Range(0, i + 1)]);
+
+  const int neighbours[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};  // left, right, below, above
+  for (Tile* chocolate : chocolates) {
+    for (auto& d : neighbours) {
+      const int nx = chocolate->x + d[0], ny = chocolate->y + d[1];
+      Tile* victim = GetTile(nx, ny);
+      if (IsEmptySpace(victim) || IsSpecialBlock(victim)) continue;
+      CreateChocolate(nx, ny);
+      ReturnToPool(victim);
+      soundManager->PlaySound("ChocolateExpand");
+      possibleSwaps = DetectPossibleSwaps();
+      return;
+    }
+  }
+}
+
+}  // namespace Tilecraft::Game::Common

@@ -1,0 +1,340 @@
+// GameBoard match resolution and explosions: which matches count, the special candy a match earns
+// and where it goes, the chain reaction, element layers, neighbouring special blocks, score and
+// goal counts, and the compliments of long cascades.
+#include <algorithm>
+
+#include "board/GameBoard.h"
+#include "engine/Log.h"
+#include "engine/ProceduralAnimation.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Tween.h"
+
+namespace Tilecraft::Game::Common {
+namespace {
+
+bool Shares(const Match& a, const Match& b) {
+  for (Tile* t : a.tiles)
+    if (std::find(b.tiles.begin(), b.tiles.end(), t) != b.tiles.end()) return true;
+  return false;
+}
+
+bool SharesAny(const Match& m, const std::vector<Match>& list) {
+  return std::any_of(list.begin(), list.end(), [&](const Match& o) { return Shares(m, o); });
+}
+
+// The first kind present wins; matches of lower kinds join only where they overlap none of it.
+std::vector<Match> ChooseMatches(std::vector<Match> t, std::vector<Match> l, std::vector<Match> h,
+                                 std::vector<Match> v) {
+  std::vector<Match> taken;
+  auto addFree = [&](const std::vector<Match>& base, const std::vector<Match>& extra) {
+    for (const Match& m : extra)
+      if (!SharesAny(m, base)) taken.push_back(m);
+  };
+  if (!t.empty()) {
+    taken = t;
+    addFree(t, h);
+    addFree(t, v);
+  } else if (!l.empty()) {
+    taken = l;
+    addFree(l, h);
+    addFree(l, v);
+  } else if (!h.empty()) {
+    taken = h;
+    addFree(h, v);
+  } else {
+    taken = std::move(v);
+  }
+  return taken;
+}
+
+bool Contains(const std::vector<Tile*>& list, const Tile* t) {
+  return std::find(list.begin(), list.end(), t) != list.end();
+}
+
+}  // namespace
+
+bool GameBoard::HandleMatches(bool isPlayerMatch) {
+  if (!level) return false;
+  std::vector<Match> taken =
+      ChooseMatches(tShapedMatchDetector.DetectMatches(*this), lShapedMatchDetector.DetectMatches(*this),
+                    horizontalMatchDetector.DetectMatches(*this), verticalMatchDetector.DetectMatches(*this));
+  if (taken.empty()) return false;
+
+  for (const Match& match : taken) {
+    if (match.tiles.empty()) continue;
+    Tile* randomPiece = match.tiles[random->Range(0, static_cast<int>(match.tiles.size()))];
+    int randomCell = IsOnBoardAt(randomPiece) ? randomPiece->x + randomPiece->y * Width() : -1;
+    for (Tile* piece : match.tiles) ExplodeTile(piece, false);
+
+    int cell = -1;
+    if (!isPlayerMatch) {
+      cell = randomCell;
+    } else if (Contains(match.tiles, lastSelectedTile)) {
+      cell = lastSelectedTileX + lastSelectedTileY * Width();
+    } else if (Contains(match.tiles, lastOtherSelectedTile)) {
+      cell = lastOtherSelectedTileX + lastOtherSelectedTileY * Width();
+    }
+    if (cell >= 0) PlaceEarnedSpecial(match, cell);
+  }
+
+  if (isPlayerMatch) {
+    consecutiveCascades = 0;
+  } else {
+    int n = consecutiveCascades++;
+    if (n == 1) gameScene->ShowComplimentText(ComplimentType::Good);
+    else if (n == 3) gameScene->ShowComplimentText(ComplimentType::Super);
+    else if (n == 5) gameScene->ShowComplimentText(ComplimentType::Yummy);
+  }
+  ApplyGravity();
+  return true;
+}
+
+void GameBoard::PlaceEarnedSpecial(const Match& match, int cellIdx) {
+  const size_t n = match.tiles.size();
+  if (n < 4 || cellIdx < 0 || cellIdx >= CellCount()) return;
+  const int x = cellIdx % Width(), y = cellIdx / Width();
+  // Two overlapping matches of one kind can both earn a candy for the same cell: the second
+  // replaces the first, which must go back to its pool rather than linger off the grid.
+  if (Tile* occupant = tiles[cellIdx]) {
+    ReturnToPool(occupant);
+    tiles[cellIdx] = nullptr;
+  }
+  // The colour handed on has no effect: each kind has one template with its own colour.
+  const CandyColor color = CandyColor::Blue;
+  if (n == 4) {
+    bool verticalLine = match.tiles[0]->x == match.tiles[1]->x;
+    if (verticalLine) CreateHorizontalStripedTile(x, y, color);
+    else CreateVerticalStripedTile(x, y, color);
+  } else if (match.type == MatchType::TShaped || match.type == MatchType::LShaped) {
+    CreateWrappedTile(x, y, color);
+  } else {
+    CreateColorBomb(x, y);
+  }
+}
+
+void GameBoard::GetTileToExplodeRecursive(Tile* tile, std::vector<Tile*>& explodedTiles) {
+  // A piece destroyed by an earlier match, or moved, is missing: exploding "its" cell would take
+  // whatever stands there now.
+  if (!tile || !IsOnBoardAt(tile)) return;
+  std::vector<Tile*> list = tile->Explode();
+  if (!Contains(explodedTiles, tile)) explodedTiles.push_back(tile);
+  for (Tile* p : list) {
+    if (!p) continue;
+    if (dynamic_cast<Chocolate*>(p)) explodedChocolate = true;
+    if (!p->destructable || Contains(explodedTiles, p) || !IsOnBoardAt(p)) continue;
+    if (IsColorBomb(p)) {
+      ExplodeTile(p, true);
+      continue;
+    }
+    explodedTiles.push_back(p);
+    GetTileToExplodeRecursive(p, explodedTiles);
+  }
+}
+
+void GameBoard::ExplodeTile(Tile* originTile, bool didAnySpecialCandyExplode) {
+  if (!originTile || !level) return;
+  if (IsColorBomb(originTile)) {
+    didAnySpecialCandyExplode = false;
+    if (Contains(explodingBombs_, originTile)) return;
+    explodingBombs_.push_back(originTile);
+  }
+  std::vector<Tile*> explodedTiles;
+  GetTileToExplodeRecursive(originTile, explodedTiles);
+
+  // Kill list in cell order: collectables and indestructible pieces never go.
+  std::vector<std::pair<Tile*, int>> kill;
+  for (int idx = 0; idx < static_cast<int>(tiles.size()); ++idx) {
+    Tile* t = tiles[idx];
+    if (!t || IsCollectable(t) || !t->destructable) continue;
+    for (Tile* e : explodedTiles)
+      if (e->x == t->x && e->y == t->y) {
+        kill.push_back({t, idx});
+        break;
+      }
+  }
+
+  int runningScore = 0;
+  for (auto [piece, idx] : kill) {
+    piece->ShowExplosionFx(*fxPool);
+    auto* marshmallow = dynamic_cast<Marshmallow*>(piece);
+    if (marshmallow && marshmallow->Step() > 0) {
+      marshmallow->Consume();
+      continue;
+    }
+    piece->UpdateGameState(gameState);
+    runningScore += gameConfig->GetTileScore(piece);
+    DestroyElements(piece);
+    DestroyTile(piece, idx);
+    soundManager->PlaySound("CandyMatch");
+  }
+  for (auto [piece, idx] : kill) DestroySpecialBlocks(piece, didAnySpecialCandyExplode);
+
+  UpdateScore(runningScore);
+  gameUi->UpdateGoals(gameState);
+  if (IsColorBomb(originTile)) std::erase(explodingBombs_, originTile);
+}
+
+void GameBoard::ExplodeTileNonRecursive(Tile* tile) {
+  if (!tile || IsCollectable(tile) || !tile->destructable) return;
+  // Missing (already destroyed or moved): nothing to destroy.
+  if (!IsOnBoardAt(tile)) return;
+  if (auto* m = dynamic_cast<Marshmallow*>(tile); m && m->Step() > 0) {
+    m->Consume();
+    return;
+  }
+  if (dynamic_cast<Chocolate*>(tile)) explodedChocolate = true;
+  tile->ShowExplosionFx(*fxPool);
+  tile->UpdateGameState(gameState);
+  UpdateScore(gameConfig->GetTileScore(tile));
+  DestroyElements(tile);
+  DestroyTile(tile, -1);
+  if (NoChocolateLeft()) gameState.destroyedAllChocolates = true;
+  gameUi->UpdateGoals(gameState);
+  soundManager->PlaySound("CandyMatch");
+}
+
+void GameBoard::ExplodeTileViaBooster(Tile* tile) {
+  if (!tile || !level) return;
+  std::vector<Tile*> explodedTiles;
+  GetTileToExplodeRecursive(tile, explodedTiles);
+  if (!Contains(explodedTiles, tile)) explodedTiles.insert(explodedTiles.begin(), tile);
+  int runningScore = 0;
+  for (Tile* p : explodedTiles) {
+    soundManager->PlaySound("CandyMatch");
+    // Collectables only ever leave at the bottom: destroying one here would lose it for its goal.
+    if (!IsOnBoardAt(p) || IsCollectable(p)) continue;
+    p->ShowExplosionFx(*fxPool);
+    runningScore += gameConfig->GetTileScore(p);
+    DestroyElements(p);
+    DestroySpecialBlocks(p, true);
+    DestroyTile(p, -1);
+  }
+  UpdateScore(runningScore);
+  gameUi->UpdateGoals(gameState);
+}
+
+void GameBoard::DestroyTile(Tile* tile, int idx) {
+  if (!tile) return;
+  if (idx == -1) idx = IndexOf(tile);
+  ReturnToPool(tile);
+  if (idx < 0 || idx >= static_cast<int>(tiles.size())) {
+    Engine::Log::Warning("Can't find tile " + tile->GetNode()->Name());
+    return;
+  }
+  if (dynamic_cast<Chocolate*>(tile)) {
+    explodedChocolate = true;
+    soundManager->PlaySound("Chocolate");
+  }
+  tiles[idx] = nullptr;
+}
+
+void GameBoard::DestroyElements(Tile* tile) {
+  if (!tile || !InGrid(tile->x, tile->y)) return;
+  const int idx = tile->x + tile->y * Width();
+  LevelTile* cell = level->GetTile(idx);
+  if (!cell) return;
+  const ElementType type = cell->elementType;
+  auto take = [idx](std::vector<Engine::Node*>& list) {
+    if (idx < static_cast<int>(list.size()) && list[idx]) {
+      Core::ObjectPool::Return(list[idx]);
+      list[idx] = nullptr;
+    }
+  };
+  switch (type) {
+    case ElementType::Honey:
+      take(honeys);
+      cell->elementType = ElementType::None;
+      soundManager->PlaySound("Honey");
+      break;
+    case ElementType::Syrup1:
+      take(syrups1);
+      cell->elementType = ElementType::None;
+      soundManager->PlaySound("Syrup");
+      break;
+    case ElementType::Syrup2: {
+      // The second grade turns into the first: one more hit clears the cell.
+      Engine::Node* lower = tilePool->syrup1Pool->GetObject();
+      Engine::Node* upper = idx < static_cast<int>(syrups2.size()) ? syrups2[idx] : nullptr;
+      lower->localPosition = upper ? upper->localPosition : tilePositions[idx];
+      if (auto* r = lower->GetComponent<Engine::SpriteRenderer>()) r->sortingOrder = -1;
+      take(syrups2);
+      if (idx < static_cast<int>(syrups1.size())) {
+        if (syrups1[idx]) Core::ObjectPool::Return(syrups1[idx]);
+        syrups1[idx] = lower;
+      }
+      cell->elementType = ElementType::Syrup1;
+      soundManager->PlaySound("Syrup");
+      break;
+    }
+    case ElementType::Ice:
+      take(ices);
+      cell->elementType = ElementType::None;
+      soundManager->PlaySound("Ice");
+      break;
+    case ElementType::None:
+      return;
+  }
+  gameState.AddElement(type);
+  UpdateScore(gameConfig->GetElementScore(type));
+  fxPool->Spawn(fxPool->GetElementExplosion(type), tilePositions[idx]);
+}
+
+void GameBoard::DestroySpecialBlocks(Tile* tile, bool didAnySpecialCandyExplode) {
+  if (!tile) return;
+  const int neighbours[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};  // left, right, below, above
+  for (auto& d : neighbours) {
+    const int nx = tile->x + d[0], ny = tile->y + d[1];
+    Tile* n = GetTile(nx, ny);
+    auto* block = dynamic_cast<SpecialBlock*>(n);
+    if (!block || !block->destructable) continue;
+    auto* marshmallow = dynamic_cast<Marshmallow*>(block);
+    if (marshmallow && didAnySpecialCandyExplode) continue;
+    fxPool->Spawn(fxPool->GetSpecialBlockExplosion(block->type), block->GetNode()->localPosition);
+    if (marshmallow && marshmallow->Step() > 0) {
+      marshmallow->Consume();
+    } else {
+      gameState.AddSpecialBlock(block->type);
+      UpdateScore(gameConfig->GetTileScore(block));
+      ReturnToPool(block);
+      tiles[nx + ny * Width()] = nullptr;
+    }
+    if (block->type == SpecialBlockType::Chocolate) {
+      explodedChocolate = true;
+      soundManager->PlaySound("Chocolate");
+    } else if (marshmallow) {
+      soundManager->PlaySound("Marshmallow");
+    }
+  }
+  if (NoChocolateLeft()) gameState.destroyedAllChocolates = true;
+}
+
+bool GameBoard::NoChocolateLeft() const {
+  return std::none_of(tiles.begin(), tiles.end(), [](const Tile* t) { return dynamic_cast<const Chocolate*>(t); });
+}
+
+void GameBoard::ShowCompliment(ComplimentType type) {
+  if (!fxPool) return;
+  int i = static_cast<int>(type);
+  if (i < 0 || i >= static_cast<int>(fxPool->complimentPools.size())) return;
+  float centerY = boardCenter ? boardCenter->WorldPosition().y : 0.f;
+  if (Engine::Node* fx = fxPool->Spawn(fxPool->complimentPools[i], {0, centerY, 0})) {
+    if (auto* a = fx->GetComponent<Engine::ProceduralAnimation>()) {
+      if (!a->Has("Compliment")) {
+        // Pops in with an overshoot, holds, then rises a little and fades before the pool takes it.
+        Engine::AnimationClip clip;
+        clip.duration = 1.4f;
+        clip.apply = [](Engine::ProceduralAnimation& anim, float t) {
+          float s = t < 0.18f ? Engine::Evaluate(Engine::Ease::OutBack, t / 0.18f) : 1.f;
+          anim.SetScale(s, s);
+          anim.SetRotation(t < 0.18f ? (1 - t / 0.18f) * -8.f : 0.f);
+          anim.SetAlpha(t < 1.0f ? 1.f : std::max(0.f, 1 - (t - 1.0f) / 0.4f));
+        };
+        a->Register("Compliment", std::move(clip));
+      }
+      a->Play("Compliment");
+    }
+  }
+  soundManager->PlaySound("ComplimentText");
+}
+
+}  // namespace Tilecraft::Game::Common

@@ -1,0 +1,156 @@
+// The three special candies' own explosions and effects, their double tap, the most common
+// colour, and the generated candies of the colour-bomb combos.
+#include <algorithm>
+
+#include "board/GameBoard.h"
+#include "board/Pools.h"
+#include "engine/ProceduralAnimation.h"
+#include "engine/Runtime.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Tween.h"
+
+namespace Tilecraft::Game::Common {
+namespace {
+
+// Replaces an effect image's pop with a growing, fading shape (the wrapped ring, the bomb's glow).
+void Bloom(Engine::Node* fx, float fromScale, float toScale, float seconds) {
+  if (!fx || !Engine::Runtime::Current()) return;
+  Engine::Node* image = fx->Find("Image");
+  if (!image) return;
+  if (auto* a = image->GetComponent<Engine::ProceduralAnimation>()) a->Stop();
+  image->localScale = {fromScale, fromScale, 1};
+  if (auto* r = image->GetComponent<Engine::SpriteRenderer>()) r->color.a = 1;
+  Engine::Tweens().Scale(image, Engine::Vec3{toScale, toScale, 1}, seconds).SetEase(Engine::Ease::OutCubic);
+  Engine::Tweens().Fade(image, 0, seconds).SetEase(Engine::Ease::InQuad);
+}
+
+void Play(GameBoard* board, const char* sound) {
+  if (board) board->soundManager->PlaySound(sound);
+}
+
+}  // namespace
+
+// --- Striped candy: its whole row or column ---
+
+std::vector<Tile*> StripedCandy::Explode() {
+  Candy::Explode();
+  std::vector<Tile*> list;
+  cachedTiles.clear();
+  if (!board) return {this};
+  if (direction == StripeDirection::Horizontal) {
+    for (int cx = 0; cx < board->Width(); ++cx) list.push_back(board->GetTile(cx, y));
+  } else {
+    for (int cy = 0; cy < board->Height(); ++cy) list.push_back(board->GetTile(x, cy));
+  }
+  for (Tile* t : list)
+    if (t) cachedTiles.push_back(t);
+  return list;
+}
+
+void StripedCandy::ShowExplosionFx(FxPool& fxPool) {
+  fxPool.Spawn(fxPool.GetCandyExplosionPool(color), GetNode()->localPosition);
+  // A beam piece at every cell the stripe reaches: together they draw one beam along the line.
+  Core::ObjectPool* stripe = fxPool.GetStripedCandyExplosionPool(direction);
+  for (Tile* t : cachedTiles) fxPool.Spawn(stripe, t->GetNode()->localPosition);
+  Play(board, "LineVerticalHorizontal");
+}
+
+void StripedCandy::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<void(bool)> onFinish) {
+  if (!board) return;
+  board->ExplodeTile(this, true);
+  board->ApplyGravity();
+  if (onFinish) onFinish(true);
+}
+
+// --- Wrapped candy: the 3 x 3 block around it ---
+
+std::vector<Tile*> WrappedCandy::Explode() {
+  Candy::Explode();
+  if (!board) return {this};
+  std::vector<Tile*> list;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) list.push_back(board->GetTile(x + dx, y + dy));
+  return list;
+}
+
+void WrappedCandy::ShowExplosionFx(FxPool& fxPool) {
+  Engine::Vec3 at = GetNode()->localPosition;
+  fxPool.Spawn(fxPool.GetCandyExplosionPool(color), at);
+  // The ring grows over the 3 x 3 block it clears.
+  Bloom(fxPool.Spawn(fxPool.wrappedExplosionPool, at), 0.4f, 3.4f, 0.45f);
+  Play(board, "CandyWrap");
+}
+
+void WrappedCandy::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<void(bool)> onFinish) {
+  if (!board) return;
+  board->ExplodeTile(this, true);
+  board->ApplyGravity();
+  if (onFinish) onFinish(true);
+}
+
+// --- Colour bomb: every candy of the most frequent colour ---
+
+std::vector<Tile*> ColorBomb::Explode() {
+  if (!board) return {this};
+  const int w = board->Width(), h = board->Height();
+  // Counted column by column, so ties and the returned order are fixed by the grid alone.
+  CandyColor best = CandyColor::Blue;
+  int bestCount = 0;
+  for (CandyColor c : allColor) {
+    int count = 0;
+    for (int cx = 0; cx < w; ++cx)
+      for (int cy = 0; cy < h; ++cy)
+        if (auto* candy = dynamic_cast<Candy*>(board->GetTile(cx, cy)); candy && candy->color == c) ++count;
+    if (count > bestCount) {
+      bestCount = count;
+      best = c;
+    }
+  }
+  std::vector<Tile*> list;
+  for (int cx = 0; cx < w; ++cx)
+    for (int cy = 0; cy < h; ++cy)
+      if (auto* candy = dynamic_cast<Candy*>(board->GetTile(cx, cy)); candy && candy->color == best)
+        list.push_back(candy);
+  list.push_back(this);
+  return list;
+}
+
+void ColorBomb::ShowExplosionFx(FxPool& fxPool) {
+  // A glow sweeps out over the whole board.
+  Bloom(fxPool.Spawn(fxPool.colorBombExplosionPool, GetNode()->localPosition), 0.5f, 9.0f, 0.7f);
+  Play(board, "ColorBomb");
+}
+
+// --- Board operations ---
+
+CandyColor GameBoard::GetMostColor() const {
+  CandyColor best = CandyColor::Blue;
+  int bestCount = 0;
+  if (!tilePool) return best;
+  for (CandyColor c : NowColor) {
+    Core::ObjectPool* pool = tilePool->GetCandyPool(c);
+    int n = pool ? pool->ActiveNum() : 0;
+    if (n > bestCount) {
+      bestCount = n;
+      best = c;
+    }
+  }
+  return best;
+}
+
+void GameBoard::ExplodeGeneratedTiles(std::vector<Tile*> genTiles) {
+  // Nothing may move during the wait: a swap would carry a generated candy away from the cell
+  // it is about to explode in.
+  inputLocked = true;
+  ++generatedWaits_;
+  Engine::StartSequence(GetNode(), ExplodeGeneratedTilesAsync(std::move(genTiles)));
+}
+
+Engine::Sequence GameBoard::ExplodeGeneratedTilesAsync(std::vector<Tile*> genTiles) {
+  co_await Engine::WaitSeconds(kGeneratedTilesDelay);
+  --generatedWaits_;
+  for (Tile* t : genTiles) ExplodeTile(t, true);
+  ApplyGravity();
+}
+
+}  // namespace Tilecraft::Game::Common
