@@ -1,0 +1,191 @@
+#include "engine/Audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Runtime.h"
+
+namespace Engine {
+namespace {
+
+Audio::Mode g_mode = Audio::Mode::Closed;
+std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> g_clips;
+// Which source owns each mixer channel, so a source never reports (or stops) a sound that a later
+// source started on the same channel.
+std::vector<const AudioSource*> g_channelOwner;
+constexpr int kChannels = 32;
+
+double RealNow() {
+  Runtime* rt = Runtime::Current();
+  return rt ? rt->Time().unscaledTime : 0;
+}
+
+// Seconds of sound in a RIFF/WAVE file, from its fmt and data chunks; 0 when unreadable.
+double WavLength(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  char riff[12];
+  if (!in.read(riff, 12) || std::string(riff, 4) != "RIFF" || std::string(riff + 8, 4) != "WAVE") return 0;
+  uint32_t byteRate = 0;
+  while (in) {
+    char head[8];
+    if (!in.read(head, 8)) break;
+    uint32_t size = static_cast<unsigned char>(head[4]) | static_cast<unsigned char>(head[5]) << 8 |
+                    static_cast<unsigned char>(head[6]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(head[7])) << 24;
+    std::string id(head, 4);
+    if (id == "fmt ") {
+      std::vector<char> fmt(size);
+      if (!in.read(fmt.data(), size) || size < 12) return 0;
+      byteRate = static_cast<unsigned char>(fmt[8]) | static_cast<unsigned char>(fmt[9]) << 8 |
+                 static_cast<unsigned char>(fmt[10]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(fmt[11])) << 24;
+    } else if (id == "data") {
+      return byteRate ? static_cast<double>(size) / byteRate : 0;
+    } else {
+      in.seekg(size + (size & 1), std::ios::cur);
+    }
+  }
+  return 0;
+}
+
+bool TryOpenDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  Mix_AllocateChannels(kChannels);
+  g_channelOwner.assign(kChannels, nullptr);
+  return true;
+}
+
+}  // namespace
+
+Audio::Mode Audio::Open(bool forceNull) {
+  if (g_mode != Mode::Closed) return g_mode;
+  Runtime* rt = Runtime::Current();
+  if (forceNull || (rt && rt->Backend().IsHeadless())) {
+    g_mode = Mode::Null;
+    return g_mode;
+  }
+  if (TryOpenDevice()) {
+    g_mode = Mode::Device;
+    return g_mode;
+  }
+  Log::Warning(std::string("no sound device (") + SDL_GetError() + "); trying the silent dummy driver");
+  // The hint alone loses against an SDL_AUDIODRIVER already set in the environment.
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (TryOpenDevice()) {
+    g_mode = Mode::Device;
+    return g_mode;
+  }
+  Log::Warning(std::string("audio off for this run: ") + SDL_GetError());
+  g_mode = Mode::Null;
+  return g_mode;
+}
+
+Audio::Mode Audio::CurrentMode() { return g_mode; }
+
+void Audio::Close() {
+  if (g_mode == Mode::Device) {
+    Mix_HaltChannel(-1);
+    g_clips.clear();  // chunks must go before the mixer closes
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_channelOwner.clear();
+  }
+  g_mode = Mode::Closed;
+}
+
+std::shared_ptr<AudioClip> Audio::LoadClip(std::string_view path) {
+  if (auto it = g_clips.find(path); it != g_clips.end()) return it->second;
+  auto file = Resources::AudioFile(path);
+  if (!file) return nullptr;
+  auto clip = std::make_shared<AudioClip>();
+  clip->path = std::string(path);
+  clip->name = clip->path.substr(clip->path.rfind('/') + 1);
+  clip->length = WavLength(file->string());
+  if (Open() == Mode::Device) {
+    Mix_Chunk* chunk = Mix_LoadWAV(file->string().c_str());
+    if (!chunk) {
+      Log::Warning("audio clip " + clip->path + ": " + Mix_GetError());
+      return nullptr;
+    }
+    clip->chunk = std::shared_ptr<void>(chunk, [](void* c) {
+      if (g_mode == Mode::Device) Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
+    });
+    if (clip->length <= 0) {
+      int freq = 0, channels = 0;
+      Uint16 format = 0;
+      Mix_QuerySpec(&freq, &format, &channels);
+      if (freq > 0 && channels > 0) clip->length = static_cast<double>(chunk->alen) / (freq * channels * 2);
+    }
+  }
+  g_clips.emplace(clip->path, clip);
+  return clip;
+}
+
+void Audio::ClearClips() { g_clips.clear(); }
+
+AudioSource::~AudioSource() { Stop(); }
+
+void AudioSource::Play() {
+  Stop();
+  if (!clip) return;
+  if (Audio::Open() == Audio::Mode::Device && clip->chunk) {
+    channel_ = Mix_PlayChannel(-1, static_cast<Mix_Chunk*>(clip->chunk.get()), loop ? -1 : 0);
+    if (channel_ >= 0 && channel_ < static_cast<int>(g_channelOwner.size())) {
+      g_channelOwner[static_cast<size_t>(channel_)] = this;
+      Apply();
+    } else {
+      channel_ = -1;  // every channel busy: this sound is dropped
+    }
+    return;
+  }
+  startedAt_ = RealNow();
+  length_ = clip->length;
+  nullLoop_ = loop;
+}
+
+void AudioSource::Stop() {
+  if (channel_ >= 0 && Audio::CurrentMode() == Audio::Mode::Device &&
+      channel_ < static_cast<int>(g_channelOwner.size()) && g_channelOwner[static_cast<size_t>(channel_)] == this) {
+    Mix_HaltChannel(channel_);
+    g_channelOwner[static_cast<size_t>(channel_)] = nullptr;
+  }
+  channel_ = -1;
+  startedAt_ = -1;
+}
+
+bool AudioSource::IsPlaying() const {
+  if (channel_ >= 0) {
+    return Audio::CurrentMode() == Audio::Mode::Device && channel_ < static_cast<int>(g_channelOwner.size()) &&
+           g_channelOwner[static_cast<size_t>(channel_)] == this && Mix_Playing(channel_);
+  }
+  if (startedAt_ < 0) return false;
+  return nullLoop_ || RealNow() < startedAt_ + length_ - 1e-6;
+}
+
+void AudioSource::SetVolume(float volume) {
+  volume_ = volume < 0 ? 0 : volume > 1 ? 1 : volume;
+  Apply();
+}
+
+void AudioSource::SetMute(bool mute) {
+  mute_ = mute;
+  Apply();
+}
+
+void AudioSource::Apply() const {
+  if (channel_ >= 0 && Audio::CurrentMode() == Audio::Mode::Device)
+    Mix_Volume(channel_, mute_ ? 0 : static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f));
+}
+
+}  // namespace Engine

@@ -1,0 +1,75 @@
+// Sound playback over SDL2_mixer, with a null mixer for machines without a sound device.
+//
+// Audio::Open() opens the device; when that fails it retries with SDL's dummy driver, and when
+// even that fails (or the runtime is headless) it runs the null mixer: clips load their length
+// only and sources "play" for that long on the runtime's real clock, silently. The game never
+// needs sound, and tests see exact, repeatable playing states.
+//
+//   auto clip = Engine::Audio::LoadClip("Audio/CandyMatch");   // cached; null and a warning when missing
+//   Engine::AudioSource source;
+//   source.clip = clip; source.volume = 0.7f; source.Play();
+//
+// Main thread only. A source stops its sound when it is destroyed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+class AudioClip {
+ public:
+  std::string path;     // content path ("Audio/CandyMatch")
+  std::string name;     // after the last slash ("CandyMatch")
+  double length = 0;    // seconds
+  std::shared_ptr<void> chunk;  // the mixer's sample data; null in the null mixer
+};
+
+class Audio {
+ public:
+  enum class Mode { Closed, Device, Null };
+
+  // Opens the mixer once (later calls do nothing); a headless runtime or forceNull picks the null
+  // mixer straight away. Returns the mode it runs in.
+  static Mode Open(bool forceNull = false);
+  static Mode CurrentMode();
+  // Stops every sound and closes the device; clips loaded before stay usable only in null mode.
+  static void Close();
+
+  // Cached clip by content path; null and a logged warning when the file is missing or unreadable.
+  static std::shared_ptr<AudioClip> LoadClip(std::string_view path);
+  static void ClearClips();
+};
+
+class AudioSource {
+ public:
+  AudioSource() = default;
+  ~AudioSource();
+  AudioSource(const AudioSource&) = delete;
+  AudioSource& operator=(const AudioSource&) = delete;
+
+  std::shared_ptr<AudioClip> clip;
+  bool loop = false;
+
+  // Starts the clip from its beginning (restarts when playing).
+  void Play();
+  void Stop();
+  bool IsPlaying() const;
+  // 0..1; applied at once to a playing sound.
+  void SetVolume(float volume);
+  float Volume() const { return volume_; }
+  void SetMute(bool mute);
+  bool Mute() const { return mute_; }
+
+ private:
+  void Apply() const;
+  float volume_ = 1;
+  bool mute_ = false;
+  int channel_ = -1;       // device mode
+  double startedAt_ = -1;  // null mode: real time the sound started
+  double length_ = 0;
+  bool nullLoop_ = false;
+};
+
+}  // namespace Engine

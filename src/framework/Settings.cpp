@@ -1,0 +1,24 @@
+#include "framework/Settings.h"
+
+#include "engine/Store.h"
+
+namespace Common::GameCore {
+namespace {
+class PlainSettings : public ISettingsStore {
+ public:
+  bool GetBool(const std::string& key, bool defaultValue) override {
+    return Engine::Store::Shared().GetInt(key, defaultValue ? 1 : 0) != 0;
+  }
+  void SetBool(const std::string& key, bool value) override { Engine::Store::Shared().SetInt(key, value ? 1 : 0); }
+};
+
+std::shared_ptr<ISettingsStore>& Slot() {
+  static std::shared_ptr<ISettingsStore> slot = std::make_shared<PlainSettings>();
+  return slot;
+}
+}  // namespace
+
+ISettingsStore& Settings::Instance() { return *Slot(); }
+void Settings::Install(std::shared_ptr<ISettingsStore> store) { Slot() = store ? std::move(store) : std::make_shared<PlainSettings>(); }
+
+}  // namespace Common::GameCore
