@@ -1,8 +1,11 @@
 #include "engine/Template.h"
 
 #include <exception>
+#include <map>
 #include <fstream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -85,7 +88,14 @@ TemplateRegistry& TemplateRegistry::Instance() {
   return registry;
 }
 
-TemplateRegistry::TemplateRegistry() { RegisterEngineComponents(*this); }
+struct TemplateRegistry::Cache {
+  std::map<std::string, json, std::less<>> documents;
+};
+
+TemplateRegistry::TemplateRegistry() : cache_(std::make_unique<Cache>()) { RegisterEngineComponents(*this); }
+TemplateRegistry::~TemplateRegistry() = default;
+
+void TemplateRegistry::ClearCache() { cache_->documents.clear(); }
 
 void TemplateRegistry::Register(std::string type, ComponentFactory factory) {
   factories_[std::move(type)] = std::move(factory);
@@ -94,7 +104,7 @@ void TemplateRegistry::Register(std::string type, ComponentFactory factory) {
 bool TemplateRegistry::IsRegistered(std::string_view type) const { return factories_.find(type) != factories_.end(); }
 
 const json* TemplateRegistry::LoadDocument(std::string_view path) {
-  if (auto it = cache_.find(path); it != cache_.end()) return &it->second;
+  if (auto it = cache_->documents.find(path); it != cache_->documents.end()) return &it->second;
   auto file = Resources::FindFile(path, {".json"});
   if (!file) return nullptr;
   std::ifstream in(*file, std::ios::binary);
@@ -102,7 +112,7 @@ const json* TemplateRegistry::LoadDocument(std::string_view path) {
   text << in.rdbuf();
   json doc = Resources::ParseJson(text.str(), path);
   if (doc.is_discarded()) return nullptr;
-  return &cache_.emplace(std::string(path), std::move(doc)).first->second;
+  return &cache_->documents.emplace(std::string(path), std::move(doc)).first->second;
 }
 
 // Merges the members of an override (a reference's own members, or one entry of its

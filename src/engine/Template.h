@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/Math.h"
 #include "engine/Node.h"
@@ -43,6 +43,9 @@ class TemplateRegistry {
   static TemplateRegistry& Instance();
 
   TemplateRegistry();
+  ~TemplateRegistry();
+  TemplateRegistry(const TemplateRegistry&) = delete;
+  TemplateRegistry& operator=(const TemplateRegistry&) = delete;
   // Registers (or replaces) the factory of a component type name.
   void Register(std::string type, ComponentFactory factory);
   // Registers a default-constructed T; when T has `void ReadTemplate(const nlohmann::json&)` it
@@ -70,7 +73,7 @@ class TemplateRegistry {
   std::unique_ptr<Node> BuildFromPath(std::string_view path);
 
   // The template documents are read once and kept; this forgets them (content reload, tests).
-  void ClearCache() { cache_.clear(); }
+  void ClearCache();
 
   struct Context;
 
@@ -82,7 +85,8 @@ class TemplateRegistry {
                         std::vector<std::string>& stack, bool& ok);
 
   std::map<std::string, ComponentFactory, std::less<>> factories_;
-  std::map<std::string, nlohmann::json, std::less<>> cache_;
+  struct Cache;  // template documents by content path
+  std::unique_ptr<Cache> cache_;
   bool rootActive_ = true;
 };
 

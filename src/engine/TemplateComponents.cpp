@@ -1,6 +1,8 @@
 // Template factories of the engine's render and UI components. Field names are the components'
 // own member names (docs/templates.md lists them); a field that is absent keeps the component's
 // default, a field of the wrong type is a logged error and also keeps the default.
+#include <nlohmann/json.hpp>
+
 #include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
