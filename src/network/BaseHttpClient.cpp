@@ -1,0 +1,128 @@
+#include "network/BaseHttpClient.h"
+
+#include "engine/Http.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Runtime.h"
+#include "network/AppFace.h"
+#include "network/HttpHelper.h"
+
+namespace Network::HttpClient {
+
+BaseHttpClient::BaseHttpClient() : devicesInfo_(HttpHelper::GetDeviceInfo()) {}
+
+BaseHttpClient::~BaseHttpClient() = default;
+
+int64_t BaseHttpClient::TimeStamp() const { return HttpHelper::GetTimeStamp(); }
+
+std::string BaseHttpClient::GetSecretBase64Device(const std::string& desKey) const {
+  return HttpHelper::UrlBase64EncodingWithDES(devicesInfo_, desKey);
+}
+
+Engine::Node* BaseHttpClient::Behaviour() {
+  static Engine::Weak<Engine::Node> node;
+  if (Engine::Node* n = node.Get()) return n;
+  Engine::Runtime* rt = Engine::Runtime::Current();
+  if (!rt) return nullptr;
+  Engine::Node* n = rt->CreateNode("HttpClient");
+  n->DontDestroyOnLoad();
+  node = Engine::Weak<Engine::Node>(n);
+  return n;
+}
+
+void BaseHttpClient::SendWebRequest(WebRequestPtr req) {
+  if (req->bIndicator) AppFace::Instance().ShowIndicator(true);
+  req->sendTime = TimeStamp();
+  auto http = Engine::HttpRequest::Create(req->ComposeUrl(), req->method);
+  for (auto& [name, value] : req->header) http->SetRequestHeader(name, value);
+  for (auto& [name, value] : req->header2) http->SetRequestHeader(name, value);
+  if (req->uploadBytes) http->SetBody(*req->uploadBytes);
+  req->request = http;
+  ++sentCount_;
+
+  std::weak_ptr<char> alive = alive_;
+  if (req->timeout > 0) {
+    req->watch = HttpHelper::StartTimeout(Behaviour(), req->timeout, [this, alive, req] {
+      if (alive.expired() || req->request == nullptr || req->request->IsDone()) return;
+      // The exchange is given up: its late completion, if any, is dropped with the abort.
+      req->timedOut = true;
+      req->request->Abort();
+      req->costTime = TimeStamp() - req->sendTime;
+      Response(ToInt(RespCode::Timeout), req);
+    });
+  }
+  http->Send([this, alive, req](Engine::HttpRequest&) {
+    if (alive.expired() || req->timedOut) return;
+    Complete(req);
+  });
+}
+
+void BaseHttpClient::Complete(WebRequestPtr req) {
+  req->costTime = TimeStamp() - req->sendTime;
+  req->watch.Stop();
+  Engine::HttpRequest& http = *req->request;
+  req->statusCode = http.ResponseCode();
+  req->rawBody = http.Data();
+  RespCode code;
+  if (http.IsNetworkError())
+    code = RespCode::NetworkError;
+  else if (http.ResponseCode() == 200)
+    code = RespCode::Success;
+  else if (http.IsHttpError())
+    code = RespCode::HttpError;
+  else
+    code = RespCode::OtherStatus;
+  if (code != RespCode::Success)
+    Engine::Log::Warning("HttpClient: " + req->method + " " + req->url + " failed: code " + std::to_string(ToInt(code)) +
+                         (http.IsNetworkError() ? " (" + http.Error() + ")" : " (status " + std::to_string(http.ResponseCode()) + ")"));
+  Response(ToInt(code), req);
+}
+
+void BaseHttpClient::Response(int code, WebRequestPtr req) {
+  if (code != 0 && req->bRetry) {
+    if (req->bAutoRetryTime > 0) {
+      req->bAutoRetryTime--;
+      req->superseded = true;
+      RetrySend(req);
+    } else {
+      req->awaitingDialog = true;
+      std::weak_ptr<char> alive = alive_;
+      AppFace::Instance().OpenRetryDialog(
+          [this, alive, req, code](bool confirm) {
+            if (alive.expired() || !req->awaitingDialog) return;
+            req->awaitingDialog = false;
+            if (confirm) {
+              req->superseded = true;
+              RetrySend(req);
+              return;
+            }
+            if (req->bIndicator) AppFace::Instance().ShowIndicator(false);
+            // Declined after HandleResp already ran: the failure is now final, report it.
+            if (req->handled) {
+              req->superseded = false;
+              HandleResp(code, req);
+            }
+          },
+          req->bCancelable);
+      // While the dialog is open the failure may still be retried.
+      req->superseded = req->awaitingDialog || req->superseded;
+    }
+  } else if (req->bIndicator) {
+    AppFace::Instance().ShowIndicator(false);
+  }
+  req->handled = true;
+  HandleResp(code, req);
+}
+
+void BaseHttpClient::RetrySend(WebRequestPtr old) {
+  auto req = WebRequest::Create(old->url, old->method);
+  req->SetCallBack(old->callback);
+  if (old->body) req->SetBody(*old->body).SetUploadWithBody();
+  req->SetIndicator(old->bIndicator).SetRetry(old->bRetry, old->bCancelable, old->bAutoRetryTime).SetTimeout(old->timeout);
+  req->args = old->args;
+  for (auto& [name, value] : old->header) req->SetRequestHeader(name, value);
+  req->attempt = old->attempt + 1;
+  PrepareWebRequest(req);
+}
+
+}  // namespace Network::HttpClient

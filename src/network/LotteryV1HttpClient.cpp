@@ -1,0 +1,201 @@
+#include "network/LotteryV1HttpClient.h"
+
+#include <charconv>
+#include <chrono>
+#include <ctime>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "network/HttpHelper.h"
+
+namespace Network::Lottery {
+
+using HttpClient::HttpHelper;
+using Json = nlohmann::json;
+
+int64_t LocalNowMs() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  return ms + static_cast<int64_t>(local.tm_gmtoff) * 1000;
+}
+
+LotteryIdentity MakeLotteryIdentity(const std::string& devicesInfo, IPrefs& prefs,
+                                    const std::function<std::string(const std::string&)>& newId) {
+  LotteryIdentity id;
+  Json info = Json::parse(devicesInfo, nullptr, false);
+  if (!info.is_object()) {
+    Engine::Log::Error("LotteryHttpClient: the device information is not a JSON object; sending only the user id");
+    info = Json::object();
+  }
+  id.userId = prefs.GetString(kLotteryServiceUserId);
+  if (id.userId.empty()) {
+    id.bNewUser = true;
+    std::string did = info.contains("did") && info["did"].is_string() ? info["did"].get<std::string>() : "";
+    id.userId = newId(did);
+    prefs.SetString(kLotteryServiceUserId, id.userId);
+  }
+  info["did"] = id.userId;
+  id.lotteryUserInfo = info.dump();
+  return id;
+}
+
+LotteryV1HttpClient& LotteryV1HttpClient::Instance() {
+  static LotteryV1HttpClient client(Config::ServerPrefixes::Get(Config::kUserAssetsRow), NetPrefs::Shared());
+  return client;
+}
+
+LotteryV1HttpClient::LotteryV1HttpClient(Config::ServerPrefixCfg row, IPrefs& prefs, bool officialServer)
+    : bOfficialServer(officialServer), row_(std::move(row)), prefs_(prefs) {
+  Init();
+}
+
+void LotteryV1HttpClient::Init() {
+  ApiKey = row_.apiKey;
+  ApiSecret = row_.apiSecret;
+  prefix = Config::ServerPrefixes::EffectivePrefix(row_, bOfficialServer);
+  auto id = MakeLotteryIdentity(devicesInfo_, prefs_,
+                                [](const std::string& did) { return did + "_" + std::to_string(LocalNowMs()); });
+  userId = id.userId;
+  lotteryUserInfo = id.lotteryUserInfo;
+  bNewUser = id.bNewUser;
+}
+
+void LotteryV1HttpClient::Authenticate(WebRequest& req) {
+  req.SendTo(prefix);
+  req.SetArgs2("api_key", ApiKey);
+  req.SetArgs2("device", HttpHelper::UrlBase64Encoding(lotteryUserInfo));
+  req.SetArgs2("timestamp", std::to_string(TimeStamp()));
+  req.SetRequestHeader2("Content-Type", "application/json");
+  req.SetRequestHeader2("Authorization", HttpHelper::Signature(req, ApiSecret));
+}
+
+void LotteryV1HttpClient::PrepareWebRequest(WebRequestPtr req) {
+  Authenticate(*req);
+  SendWebRequest(req);
+}
+
+void LotteryV1HttpClient::HandleResp(int code, WebRequestPtr req) {
+  req->response = req->rawBody;
+  if (req->superseded) return;  // a retry carries this request on
+  if (req->callback) req->callback(code, req);
+}
+
+WebRequestPtr LotteryV1HttpClient::NewRequest(std::string url, std::string method) {
+  auto req = WebRequest::Create(std::move(url), std::move(method));
+  req->SetTimeout(kTimeoutSeconds);
+  return req;
+}
+
+void LotteryV1HttpClient::UserSync(UserHandler handle) { UserSync(std::move(handle), HandOver{}); }
+void LotteryV1HttpClient::GetUserInfo(UserHandler handle) { GetUserInfo(std::move(handle), HandOver{}); }
+
+void LotteryV1HttpClient::UserSync(UserHandler handle, HandOver handOver) {
+  auto req = NewRequest("/api/v2/user/sync", "POST");
+  req->SetBody(R"({"cash":"0.00","point":0})").SetUploadWithBody();
+  req->SetCallBack([this, handle, handOver](int code, WebRequestPtr r) mutable {
+    if (code != 0) return handle(std::nullopt);
+    bNewUser = false;
+    std::optional<UserInfoV1Response> data;
+    int service = GetDataObject(*r, data);
+    if (service == LotteryCode::Success && data) return handle(std::move(data));
+    if (service == LotteryCode::AlreadyExists && !handOver.toGet) {
+      handOver.toGet = true;
+      return GetUserInfo(std::move(handle), handOver);
+    }
+    handle(std::nullopt);
+  });
+  PrepareWebRequest(req);
+}
+
+void LotteryV1HttpClient::GetUserInfo(UserHandler handle, HandOver handOver) {
+  if (bNewUser) return UserSync(std::move(handle), handOver);
+  auto req = NewRequest("/api/v2/user", "GET");
+  req->SetCallBack([this, handle, handOver](int code, WebRequestPtr r) mutable {
+    if (code != 0) return handle(std::nullopt);
+    std::optional<UserInfoV1Response> data;
+    int service = GetDataObject(*r, data);
+    if (service == LotteryCode::Success && data) return handle(std::move(data));
+    if (service == LotteryCode::NotRegistered && !handOver.toSync) {
+      handOver.toSync = true;
+      return UserSync(std::move(handle), handOver);
+    }
+    handle(std::nullopt);
+  });
+  PrepareWebRequest(req);
+}
+
+void LotteryV1HttpClient::GetGoodList(std::function<void(std::optional<std::vector<GoodsDetail>>)> handle) {
+  auto req = NewRequest("/api/v1/goods", "GET");
+  req->SetIndicator(true).SetCallBack([handle](int code, WebRequestPtr r) {
+    std::optional<std::vector<GoodsDetail>> data;
+    if (code == 0 && GetDataObject(*r, data) == LotteryCode::Success && data) return handle(std::move(data));
+    handle(std::nullopt);
+  });
+  PrepareWebRequest(req);
+}
+
+void LotteryV1HttpClient::GetLotteryList(std::function<void(std::optional<std::vector<ActivityDetail>>)> handle) {
+  auto req = NewRequest("/api/v1/lottery", "GET");
+  req->SetIndicator(true).SetCallBack([handle](int code, WebRequestPtr r) {
+    std::optional<std::vector<ActivityDetail>> data;
+    if (code == 0 && GetDataObject(*r, data) == LotteryCode::Success && data) return handle(std::move(data));
+    handle(std::nullopt);
+  });
+  PrepareWebRequest(req);
+}
+
+void LotteryV1HttpClient::StartLotteryById(const std::vector<int>& ids,
+                                           std::function<void(int, std::optional<ActivityResult>)> handle) {
+  std::string list;
+  for (int id : ids) {
+    if (!list.empty()) list += ',';
+    list += std::to_string(id);
+  }
+  auto req = NewRequest("/api/v1/lottery", "POST");
+  req->SetArgs("lottery_ids", list);
+  req->SetRetry(true, false, 3).SetCallBack([handle](int code, WebRequestPtr r) {
+    if (code != 0) return handle(code, std::nullopt);
+    std::optional<ActivityResult> data;
+    int service = GetDataObject(*r, data);
+    bool carriesResult = service == LotteryCode::DrawResult || service == LotteryCode::DrawResult2 ||
+                         service == LotteryCode::DrawResult3;
+    handle(service, carriesResult ? std::move(data) : std::nullopt);
+  });
+  PrepareWebRequest(req);
+}
+
+void LotteryV1HttpClient::Consume(double price, std::function<void(int64_t)> handle) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, price);
+  ConsumeOrderForm form;
+  form.order_id = std::to_string(TimeStamp());
+  form.price = ec == std::errc() ? std::string(buf, end) : "0";
+  form.price_type = 0;
+  form.goods_id = "1";
+  form.goods_type = 0;
+  auto req = NewRequest("/api/v1/consume", "POST");
+  req->SetBody(ToJson(form)).SetUploadWithBody();
+  req->SetIndicator(true).SetCallBack([handle](int code, WebRequestPtr r) {
+    std::optional<ConsumeOrderV1Response> data;
+    if (code == 0 && GetDataObject(*r, data) == LotteryCode::Success && data) return handle(data->order_id);
+    handle(-1);
+  });
+  PrepareWebRequest(req);
+}
+
+void LotteryV1HttpClient::GetCurrency(std::function<void(std::string, double)> handle) {
+  auto req = NewRequest("/api/v1/currency", "GET");
+  req->SetCallBack([handle](int code, WebRequestPtr r) {
+    std::optional<Currency> data;
+    if (code == 0 && GetDataObject(*r, data) == LotteryCode::Success && data)
+      return handle(data->currency, data->scale * data->dollar_currency_rate);
+    handle("", -1.0);
+  });
+  PrepareWebRequest(req);
+}
+
+}  // namespace Network::Lottery
