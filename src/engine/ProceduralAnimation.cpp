@@ -21,7 +21,7 @@ std::map<std::string, AnimationClip, std::less<>>& Globals() {
                      a.SetScale(s, s);
                      a.SetAlpha(1);
                    } else {
-                     float u = Clamp01((t - 0.08f) / 0.27f);
+                     float u = t >= 0.35f ? 1.f : Clamp01((t - 0.08f) / 0.27f);
                      float s = 1.2f * (1 - Evaluate(Ease::InQuad, u));
                      a.SetScale(s, s);
                      a.SetAlpha(1 - u);

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "engine/Canvas.h"
+#include "engine/DrawList.h"
+#include "engine/RectTransform.h"
+#include "engine/Runtime.h"
+#include "engine/Text.h"
+#include "engine/TextLayout.h"
+
+using namespace Engine;
+
+namespace {
+std::string Joined(const TextLayoutResult& r) {
+  std::string s;
+  for (auto& run : r.runs) s += run.text + "|";
+  return s;
+}
+}  // namespace
+
+TEST(RichText, ParsesColourSizeAndBoldTagsAndKeepsUnknownOnesAsText) {
+  auto spans = ParseRichText("Win <color=#ff0000>50</color> coins <size=20>now</size> <b>!</b> <i>x</i> a<b", false);
+  ASSERT_GE(spans.size(), 7u);
+  EXPECT_EQ(spans[0].text, "Win ");
+  EXPECT_FALSE(spans[0].colorSet);
+  EXPECT_EQ(spans[1].text, "50");
+  EXPECT_TRUE(spans[1].colorSet);
+  EXPECT_EQ(spans[1].color, (Color{1, 0, 0, 1}));
+  EXPECT_EQ(spans[3].text, "now");
+  EXPECT_EQ(spans[3].size, 20);
+  EXPECT_EQ(spans[5].text, "!");
+  EXPECT_TRUE(spans[5].bold);
+  EXPECT_EQ(spans.back().text, " <i>x</i> a<b");  // not ours: shown as written
+  EXPECT_EQ(ParseRichText("<color=#zzzzzz>x</color>", false).front().text, "<color=#zzzzzz>x</color>");
+  EXPECT_EQ(ParseRichText("<color=\"#00ff00\">y</color>", false).front().color, (Color{0, 1, 0, 1}));
+}
+
+TEST(TextLayout, WrapsAtWordsAlignsAndMeasures) {
+  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  TextLayoutParams p;
+  p.text = "one two three four five six";
+  p.fontSize = 30;
+  auto single = LayoutText(p);  // no box: one line
+  ASSERT_EQ(single.lines.size(), 1u);
+  float full = single.size.x;
+  EXPECT_GT(full, 200);
+
+  p.box = {full * 0.55f, 400};
+  auto wrapped = LayoutText(p);
+  ASSERT_EQ(wrapped.lines.size(), 2u);
+  for (auto& line : wrapped.lines) EXPECT_LE(line.width, p.box.x + 0.5f);
+  EXPECT_NEAR(wrapped.lines[1].top, wrapped.lines[0].height, 1e-3f);
+  EXPECT_EQ(Joined(wrapped), "one two three|four five six|");  // the break eats the space
+
+  p.lineSpacing = 1.5f;
+  EXPECT_NEAR(LayoutText(p).lines[1].top, wrapped.lines[0].height * 1.5f, 1e-3f);
+  p.lineSpacing = 1;
+
+  p.alignment = TextAnchor::LowerRight;
+  auto right = LayoutText(p);
+  EXPECT_NEAR(right.runs[0].position.x + right.lines[0].width, p.box.x, 1.f);
+  EXPECT_NEAR(right.lines[1].top + right.lines[1].height, 400, 1e-3f);
+  p.alignment = TextAnchor::MiddleCenter;
+  auto centred = LayoutText(p);
+  EXPECT_NEAR(centred.lines[0].top, (400 - centred.size.y) / 2, 1e-3f);
+
+  // A word longer than the line is cut between characters; line feeds always break.
+  p.alignment = TextAnchor::UpperLeft;
+  p.text = "Supercalifragilistic\nok";
+  p.box = {120, 0};
+  auto cut = LayoutText(p);
+  EXPECT_GE(cut.lines.size(), 3u);
+  for (auto& line : cut.lines) EXPECT_LE(line.width, 120.5f);
+  p.wrap = false;
+  EXPECT_EQ(LayoutText(p).lines.size(), 2u);
+}
+
+TEST(TextLayout, RichSizesChangeTheLineAndMissingGlyphsFallBack) {
+  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  TextLayoutParams p;
+  p.fontSize = 20;
+  p.text = "a";
+  float small = LayoutText(p).lines[0].height;
+  p.text = "a<size=40>B</size>";
+  auto big = LayoutText(p);
+  EXPECT_GT(big.lines[0].height, small * 1.5f);
+  ASSERT_EQ(big.runs.size(), 2u);
+  EXPECT_EQ(big.runs[1].fontSize, 40);
+  // Baselines line up: the small run sits lower than the top of the line.
+  EXPECT_GT(big.runs[0].position.y, big.runs[1].position.y);
+
+  p.text = "Hi 金币";
+  auto cjk = LayoutText(p);
+  bool fallback = false;
+  for (auto& r : cjk.runs) fallback = fallback || (r.text.find("金") != std::string::npos && r.fontFile != Fonts::Rounded(true));
+  EXPECT_TRUE(fallback);
+  p.text = "金币金币金币金币";
+  p.box = {50, 0};  // CJK breaks between characters without spaces
+  EXPECT_GE(LayoutText(p).lines.size(), 3u);
+}
+
+TEST(TextComponent, PreferredSizeCacheAndDrawnRuns) {
+  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  Runtime rt;
+  Node* c = rt.CreateNode("Canvas");
+  c->AddComponent<Canvas>();
+  Node* n = c->CreateChild("Label");
+  n->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0.5f}, {200, 50});
+  auto* t = n->AddComponent<Text>("You are out of moves, buy five more?");
+  t->fontSize = 28;
+  float oneLine = t->PreferredWidth();
+  EXPECT_GT(oneLine, 200);
+  EXPECT_GT(t->PreferredHeight(), 2 * 28);  // wrapped at 200 it needs several lines
+  const TextLayoutResult* first = &t->Layout();
+  EXPECT_EQ(first, &t->Layout());
+  size_t lines = first->lines.size();
+  EXPECT_GE(lines, 2u);
+
+  t->outlineWidth = 2;
+  t->outlineColor = {0.35f, 0.13f, 0.25f, 1};
+  DrawList list;
+  BuildDrawList(rt, list);
+  // Every line is drawn twice (outline, then fill), outlines first.
+  size_t texts = 0, outlines = 0;
+  for (auto& item : list.items)
+    if (item.kind == DrawItem::Kind::Text) {
+      ++texts;
+      if (item.text.outline > 0) {
+        EXPECT_EQ(texts, outlines + 1);
+        ++outlines;
+      }
+    }
+  EXPECT_EQ(outlines, lines);
+  EXPECT_EQ(texts, 2 * lines);
+}

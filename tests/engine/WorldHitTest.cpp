@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "engine/Camera.h"
+#include "engine/DrawList.h"
+#include "engine/Physics2D.h"
+#include "engine/Runtime.h"
+#include "engine/SpriteRenderer.h"
+
+using namespace Engine;
+
+namespace {
+
+struct WorldScene : ::testing::Test {
+  Runtime rt;  // headless, 720 x 1280
+  Camera* cam = nullptr;
+  void SetUp() override {
+    Node* n = rt.CreateNode("Main Camera");
+    n->SetTag("MainCamera");
+    cam = n->AddComponent<Camera>();
+    cam->orthographicSize = 6.4f;  // 100 screen pixels per world unit
+  }
+  Node* Tile(const char* name, Vec3 pos, int order, const char* tag = "Tile") {
+    Node* n = rt.CreateNode(name);
+    n->localPosition = pos;
+    n->SetTag(tag);
+    n->AddComponent<TouchArea>(Vec2{1, 1});
+    auto* r = n->AddComponent<SpriteRenderer>();
+    r->size = {1, 1};
+    r->sortingOrder = order;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(WorldScene, CameraMapsHalfHeightToHalfTheScreen) {
+  EXPECT_FLOAT_EQ(cam->PixelsPerUnit(), 100);
+  EXPECT_EQ(cam->WorldToScreen(Vec2{0, 0}), (Vec2{360, 640}));
+  EXPECT_EQ(cam->WorldToScreen(Vec2{0, 6.4f}), (Vec2{360, 0}));  // y up in the world, down on screen
+  cam->GetNode()->localPosition = {1, -2, -10};
+  EXPECT_EQ(cam->WorldToScreen(Vec2{1, -2}), (Vec2{360, 640}));
+  for (Vec2 p : {Vec2{0, 0}, Vec2{13.5f, 700}, Vec2{719, 1279}}) {
+    Vec2 back = cam->WorldToScreen(cam->ScreenToWorld(p));
+    EXPECT_NEAR(back.x, p.x, 1e-3f);
+    EXPECT_NEAR(back.y, p.y, 1e-3f);
+  }
+  Rect view = cam->WorldViewRect();
+  EXPECT_NEAR(view.h, 12.8f, 1e-4f);
+  EXPECT_NEAR(view.w, 7.2f, 1e-4f);
+  EXPECT_EQ(Camera::Main(), cam);
+}
+
+TEST_F(WorldScene, OverlapPointFindsTheTopMostTaggedNode) {
+  Node* low = Tile("Low", {0, 0, 0}, 1);
+  Node* high = Tile("High", {0.4f, 0, 0}, 3);
+  Node* other = Tile("Effect", {0, 0, 0}, 9, "Untagged");
+  EXPECT_EQ(Physics2D::OverlapPoint({0.2f, 0}, "Tile"), high);
+  EXPECT_EQ(Physics2D::OverlapPoint({0.2f, 0}), other);
+  EXPECT_EQ(Physics2D::OverlapPoint({-0.3f, 0}, "Tile"), low);
+  EXPECT_EQ(Physics2D::OverlapPoint({3, 3}, "Tile"), nullptr);
+  high->GetComponent<SpriteRenderer>()->sortingOrder = 0;
+  EXPECT_EQ(Physics2D::OverlapPoint({0.2f, 0}, "Tile"), low);
+  // Equal orders: the later node in the tree (drawn on top) wins.
+  high->GetComponent<SpriteRenderer>()->sortingOrder = 1;
+  EXPECT_EQ(Physics2D::OverlapPoint({0.2f, 0}, "Tile"), high);
+  high->SetActive(false);
+  EXPECT_EQ(Physics2D::OverlapPoint({0.2f, 0}, "Tile"), low);
+  EXPECT_EQ(Physics2D::OverlapPointAll({0.2f, 0}).size(), 2u);
+}
+
+TEST_F(WorldScene, TouchAreasTurnAndScaleWithTheirNode) {
+  Node* parent = rt.CreateNode("Board");
+  parent->localPosition = {2, 1, 0};
+  parent->localScale = {2, 2, 1};
+  Node* n = parent->CreateChild("Piece");
+  n->SetTag("Tile");
+  n->localRotation = 90;
+  n->AddComponent<TouchArea>(Vec2{1, 0.2f}, Vec2{0.5f, 0});
+  // The box runs along local x from 0 to 1; turned 90 degrees and doubled, it covers world
+  // x 1.8..2.2, y 1..3.
+  EXPECT_EQ(Physics2D::OverlapPoint({2, 2.5f}, "Tile"), n);
+  EXPECT_EQ(Physics2D::OverlapPoint({2.5f, 1.1f}, "Tile"), nullptr);
+  EXPECT_EQ(Physics2D::OverlapPoint({2, 0.5f}, "Tile"), nullptr);
+}
+
+TEST_F(WorldScene, WorldDrawsBySortingOrderThenNodeOrderBeforeTheUi) {
+  auto sprite = std::make_shared<Sprite>();
+  sprite->path = "Test/Square";
+  sprite->size = {100, 100};
+  Node* a = rt.CreateNode("A");
+  a->AddComponent<SpriteRenderer>(sprite)->sortingOrder = 5;
+  auto other = std::make_shared<Sprite>(*sprite);
+  Node* b = rt.CreateNode("B");
+  b->AddComponent<SpriteRenderer>(other)->sortingOrder = -1;
+  Node* c = rt.CreateNode("C");
+  c->localPosition = {1, 1, 0};
+  c->AddComponent<SpriteRenderer>(sprite)->sortingOrder = 5;
+  c->GetComponent<SpriteRenderer>()->flipX = true;
+  DrawList list;
+  BuildDrawList(rt, list);
+  ASSERT_EQ(list.items.size(), 2u);  // b, then a and c in one batch (same sprite and size)
+  EXPECT_EQ(list.items[0].node, b);
+  EXPECT_EQ(list.items[1].node, a);
+  ASSERT_EQ(list.items[1].vertices.size(), 12u);
+  // c's first vertex is its lower-left corner: world (0.5, 0.5) -> screen (410, 590), u flipped.
+  const DrawVertex& v = list.items[1].vertices[6];
+  EXPECT_NEAR(v.position.x, 410, 1e-3f);
+  EXPECT_NEAR(v.position.y, 590, 1e-3f);
+  EXPECT_NEAR(v.uv.x, 1, 1e-6f);
+  EXPECT_NEAR(list.items[1].rasterSize.x, 100, 1e-3f);
+  EXPECT_EQ(list.clearColor, cam->backgroundColor);
+}
