@@ -150,6 +150,9 @@ class BoardFixture {
     std::string error;
     board = BuildBoard(std::move(level), std::move(config), options, error);
     EXPECT_TRUE(board) << error;
+    // Only what happens after the layout is of interest.
+    recorder.limits.clear();
+    recorder.sounds.clear();
   }
 
   GameBoard* BuildBoard(std::unique_ptr<Level> level, std::unique_ptr<GameConfiguration> config,
