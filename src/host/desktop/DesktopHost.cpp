@@ -1,0 +1,341 @@
+#include "host/desktop/DesktopHost.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Device.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "host/GameToPlatform.h"
+
+namespace Brightvale::Desktop {
+namespace {
+
+using Engine::HostArgs;
+using Engine::HostResult;
+using Engine::HostValue;
+
+std::shared_ptr<DesktopHost>& Installed() {
+  static std::shared_ptr<DesktopHost> host;
+  return host;
+}
+
+HostResult<HostValue> Done(HostValue v = {}) { return {std::move(v), {}}; }
+HostResult<HostValue> Fail(std::string error) { return {{}, std::move(error)}; }
+
+bool ArgsAre(const HostArgs& args, std::initializer_list<size_t> kinds) {
+  if (args.size() != kinds.size()) return false;
+  size_t i = 0;
+  for (size_t k : kinds)
+    if (args[i++].index() != k) return false;
+  return true;
+}
+constexpr size_t kBool = 1, kInt = 2, kText = 5;
+
+int64_t WallMilliseconds() {
+  // Analytics lines carry the real time of the event, as an upload would.
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string ReadText(const std::filesystem::path& file, bool& ok) {
+  std::ifstream in(file, std::ios::binary);
+  ok = bool(in);
+  if (!ok) return {};
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// "de_DE.UTF-8" -> "DE"; "" when the locale names no country.
+std::string CountryFromLocale() {
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    std::string s(v);
+    auto us = s.find('_');
+    if (us == std::string::npos) return "";
+    std::string c = s.substr(us + 1, 2);
+    return c.size() == 2 ? c : "";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::optional<AdsMode> ParseAdsMode(const std::string& text) {
+  if (text == "normal") return AdsMode::Normal;
+  if (text == "instant") return AdsMode::Instant;
+  if (text == "fail") return AdsMode::Fail;
+  return std::nullopt;
+}
+
+const char* PageName(HostPage page) {
+  switch (page) {
+    case HostPage::None: return "none";
+    case HostPage::Interstitial: return "interstitial";
+    case HostPage::Video: return "video";
+    case HostPage::RedeemCash: return "redeem-cash";
+    case HostPage::RedeemPoints: return "redeem-points";
+    case HostPage::Detail: return "detail";
+    case HostPage::Wheel: return "wheel";
+  }
+  return "?";
+}
+
+DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(options)) {
+  profile_ = options_.profileDirectory.empty() ? Engine::Device::ProfileDirectory() : options_.profileDirectory;
+  std::error_code ec;
+  std::filesystem::create_directories(profile_, ec);
+  abOverride_ = options_.abOverrideFile.empty() ? profile_ / "ab_override.json" : options_.abOverrideFile;
+  LoadAB();
+}
+
+DesktopHost::~DesktopHost() {
+  if (runtime_ && runtime_ == Engine::Runtime::Current()) runtime_->RemoveFramePoller(pollerId_);
+}
+
+std::shared_ptr<DesktopHost> DesktopHost::Install(DesktopHostOptions options, Engine::Runtime* runtime) {
+  Uninstall();
+  auto host = std::make_shared<DesktopHost>(std::move(options));
+  Installed() = host;
+  std::weak_ptr<DesktopHost> weak = host;
+  Engine::HostClass::Register(kHostClassName, "getInstance",
+                              [weak](const HostArgs&) -> std::shared_ptr<Engine::IHostObject> { return weak.lock(); });
+  if (runtime) {
+    host->runtime_ = runtime;
+    host->pollerId_ = runtime->AddFramePoller([raw = host.get()] {
+      if (auto* rt = Engine::Runtime::Current()) raw->Update(rt->Time().unscaledTime);
+    });
+  }
+  Engine::Log::Info("Desktop host ready (profile " + host->profile_.string() + ")");
+  return host;
+}
+
+void DesktopHost::Uninstall() {
+  if (!Installed()) return;
+  Engine::HostClass::Unregister(kHostClassName);
+  Installed().reset();
+}
+
+DesktopHost* DesktopHost::Current() { return Installed().get(); }
+
+double DesktopHost::Now() const {
+  if (auto* rt = Engine::Runtime::Current()) return rt->Time().unscaledTime;
+  return lastNow_;
+}
+
+int DesktopHost::VersionCode() {
+  // "1.2.3" -> 10203: rises with every release, as an app store version code must.
+  int parts[3] = {0, 0, 0};
+  std::string v = BV_VERSION;
+  std::stringstream ss(v);
+  std::string item;
+  for (int i = 0; i < 3 && std::getline(ss, item, '.'); ++i) parts[i] = std::atoi(item.c_str());
+  return parts[0] * 10000 + parts[1] * 100 + parts[2];
+}
+
+std::string DesktopHost::DevicesInfo() const {
+  nlohmann::json info = {
+      {"app_version_number", VersionCode()},
+      {"channel", "desktop"},
+      {"country", CountryFromLocale()},
+      {"did", Engine::Device::DeviceId()},
+      {"user_type", 0},
+      {"lang", Engine::Device::Language()},
+      {"net_type", "LAN"},
+      {"phone_model", Engine::Device::Model()},
+      {"system_version_name", Engine::Device::OSVersion()},
+  };
+  return info.dump();
+}
+
+void DesktopHost::Reply(const std::string& method, const std::string& text) {
+  Engine::HostBridge::SendMessage(options_.receiver, method, text);
+}
+
+HostResult<HostValue> DesktopHost::Invoke(const std::string& method, const HostArgs& args) {
+  auto bad = [&] { return Fail("bad arguments for " + method); };
+  if (method == "EnterGameBridge") {
+    enteredGame_ = true;
+    return Done();
+  }
+  if (method == "EnterMainSceneBridge") {
+    enteredMainScene_ = true;
+    return Done();
+  }
+  if (method == "GetDevicesInfoBridge") return Done(DevicesInfo());
+  if (method == "GetABDataByIdBridge") {
+    if (!ArgsAre(args, {kInt})) return bad();
+    return Done(ABData(std::get<int>(args[0])));
+  }
+  if (method == "GetVersionCodeBridge") return Done(VersionCode());
+  if (method == "IsTargetBridge") return Done(false);
+  if (method == "SetBannerActiveBridge") {
+    if (!ArgsAre(args, {kBool})) return bad();
+    banner_ = std::get<bool>(args[0]);
+    return Done();
+  }
+  if (method == "PlayAdsBridge") {
+    if (!ArgsAre(args, {kInt, kText})) return bad();
+    if (options_.ads != AdsMode::Normal) return Done();  // the test modes never block the screen
+    if (page_ == HostPage::None) {
+      page_ = HostPage::Interstitial;
+      pageOpenedAt_ = Now();
+    }
+    return Done();
+  }
+  if (method == "WatchVideoBridge") {
+    if (options_.ads == AdsMode::Instant) Reply("Response", "103:1");
+    else if (options_.ads == AdsMode::Fail) Reply("Response", "103:0");
+    else if (page_ == HostPage::Video) Reply("Response", "103:0");  // one video at a time
+    else {
+      page_ = HostPage::Video;
+      pageOpenedAt_ = Now();
+    }
+    return Done();
+  }
+  if (method == "GetUserInfo") {
+    Reply("Response", "104:" + UserInfoJson());
+    return Done();
+  }
+  if (method == "Upload103Bridge") {
+    if (!ArgsAre(args, {kText, kText, kText, kText, kText})) return bad();
+    nlohmann::json line = {{"time", WallMilliseconds()},        {"code", std::get<std::string>(args[0])},
+                           {"object", std::get<std::string>(args[1])}, {"entrance", std::get<std::string>(args[2])},
+                           {"tab", std::get<std::string>(args[3])},    {"remark", std::get<std::string>(args[4])}};
+    AppendAnalytics(line.dump());
+    return Done();
+  }
+  if (method == "UploadAfEvent") {
+    if (!ArgsAre(args, {kText})) return bad();
+    AppendAnalytics(nlohmann::json{{"time", WallMilliseconds()}, {"af", std::get<std::string>(args[0])}}.dump());
+    return Done();
+  }
+  if (method == "QuitGameBridge") {
+    if (auto* rt = Engine::Runtime::Current()) rt->Quit();
+    return Done();
+  }
+  auto openPage = [&](HostPage page) {
+    page_ = page;
+    pageOpenedAt_ = Now();
+    return Done();
+  };
+  if (method == "OpenCheckView") return openPage(HostPage::RedeemCash);
+  if (method == "OpenPointView") return openPage(HostPage::RedeemPoints);
+  if (method == "OpenDetail") return openPage(HostPage::Detail);
+  if (method == "OpenScrollScene") {
+    if (!ArgsAre(args, {kInt})) return bad();
+    return openPage(HostPage::Wheel);
+  }
+  return Fail("no host method " + method);
+}
+
+void DesktopHost::Update(double unscaledNow) {
+  lastNow_ = unscaledNow;
+  if (page_ == HostPage::Video && unscaledNow + 1e-9 >= pageOpenedAt_ + kVideoSeconds) {
+    page_ = HostPage::None;
+    Reply("Response", "103:1");
+  }
+  if (unscaledNow + 1e-9 >= nextAbPoll_) {
+    nextAbPoll_ = unscaledNow + kAbPollSeconds;
+    CheckABOverride();
+  }
+}
+
+double DesktopHost::VideoSecondsLeft() const {
+  if (page_ != HostPage::Video) return 0;
+  double left = pageOpenedAt_ + kVideoSeconds - Now();
+  return left > 0 ? left : 0;
+}
+
+bool DesktopHost::CanClosePage() const {
+  if (page_ == HostPage::None) return false;
+  if (page_ == HostPage::Interstitial) return Now() + 1e-9 >= pageOpenedAt_ + kInterstitialCloseAfter;
+  return true;
+}
+
+bool DesktopHost::ClosePage() {
+  if (!CanClosePage()) return false;
+  HostPage closed = page_;
+  page_ = HostPage::None;
+  if (closed == HostPage::Video) Reply("Response", "103:0");
+  return true;
+}
+
+std::map<std::string, std::string> DesktopHost::ReadABFile(const std::filesystem::path& file, bool required) const {
+  std::map<std::string, std::string> out;
+  bool ok = false;
+  std::string text = ReadText(file, ok);
+  if (!ok) {
+    if (required) Engine::Log::Warning("Desktop host: no A/B file " + file.string());
+    return out;
+  }
+  auto json = nlohmann::json::parse(text, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) {
+    Engine::Log::Warning("Desktop host: " + file.string() + " is not a JSON object of test ids; ignored");
+    return out;
+  }
+  for (auto& [id, data] : json.items()) out[id] = data.dump();
+  return out;
+}
+
+void DesktopHost::LoadAB() {
+  auto content = options_.contentDirectory.empty() ? std::filesystem::path(BV_CONTENT_DIR) : options_.contentDirectory;
+  abDefaults_ = ReadABFile(content / "Host" / "ab_defaults.json", true);
+  abOverrides_ = ReadABFile(abOverride_, false);
+  std::error_code ec;
+  auto stamp = std::filesystem::last_write_time(abOverride_, ec);
+  abStamp_ = ec ? std::nullopt : std::optional(stamp);
+}
+
+void DesktopHost::CheckABOverride() {
+  std::error_code ec;
+  auto stamp = std::filesystem::last_write_time(abOverride_, ec);
+  std::optional<std::filesystem::file_time_type> now = ec ? std::nullopt : std::optional(stamp);
+  if (now == abStamp_) return;
+  abStamp_ = now;
+  auto before = abOverrides_;
+  abOverrides_ = ReadABFile(abOverride_, false);
+  if (before != abOverrides_) {
+    Engine::Log::Info("Desktop host: A/B data changed (" + abOverride_.string() + ")");
+    Reply("NotifyBaseDataUpdate", "");
+  }
+}
+
+std::string DesktopHost::ABData(int id) const {
+  if (id == 842 && options_.giftCard) return nlohmann::json::array({{{"switch_norm", *options_.giftCard ? "1" : "0"}}}).dump();
+  std::string key = std::to_string(id);
+  if (auto it = abOverrides_.find(key); it != abOverrides_.end()) return it->second;
+  if (auto it = abDefaults_.find(key); it != abDefaults_.end()) return it->second;
+  return "";
+}
+
+std::string DesktopHost::UserInfoJson() {
+  nlohmann::json user;
+  bool ok = false;
+  std::string text = ReadText(UserFile(), ok);
+  if (ok) user = nlohmann::json::parse(text, nullptr, false);
+  if (!ok || user.is_discarded() || !user.is_object()) {
+    if (ok) Engine::Log::Warning("Desktop host: " + UserFile().string() + " is damaged; a new record is made");
+    user = {{"point", 0}, {"cash", 0.0}, {"currency", "$"}, {"user_id", Engine::Device::DeviceId()}};
+    std::ofstream out(UserFile(), std::ios::binary | std::ios::trunc);
+    out << user.dump(2) << "\n";
+  }
+  return user.dump();
+}
+
+void DesktopHost::AppendAnalytics(const std::string& line) {
+  // Opened per event so every line is in the file even if the game is killed right after.
+  std::ofstream out(AnalyticsFile(), std::ios::binary | std::ios::app);
+  if (!out) {
+    Engine::Log::Warning("Desktop host: cannot write " + AnalyticsFile().string());
+    return;
+  }
+  out << line << "\n";
+}
+
+}  // namespace Brightvale::Desktop
