@@ -30,11 +30,12 @@ void Clocker::StartClocker(std::function<void(int)> onClock, int second, bool in
     return;
   }
   m_clocking = true;
+  started_ = true;
   m_clocker = Engine::StartSequence(host, Run(this, alive_, std::move(onClock), second, invokeStart, delay));
 }
 
 void Clocker::StopClocker() {
-  if (m_clocking && m_clocker) {
+  if (m_clocking && started_) {
     m_clocker.Stop();
     m_clocking = false;
   }

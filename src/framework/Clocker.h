@@ -34,6 +34,7 @@ class Clocker {
   Engine::Weak<Engine::Node> m_behaviour;
   Engine::SequenceHandle m_clocker;
   bool m_clocking = false;
+  bool started_ = false;  // a countdown was started (it may have finished at once)
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };
 
