@@ -38,6 +38,9 @@ GameBoard* CreateBoardScene(Engine::Node& root, std::unique_ptr<Level> level, st
   Engine::Node* boardNode = root.CreateChild("GameBoard");
   auto* board = boardNode->AddComponent<GameBoard>();
   board->gameConfig = std::move(config);
+  if (options.sounds) board->soundManager = options.sounds;
+  if (options.guide) board->guideControl = options.guide;
+  if (options.random) board->random = options.random;
   board->CreatePools(options.pieces);
   board->InitializeObjectPools();
   if (!board->ResetLevelData(std::move(level), &error)) {

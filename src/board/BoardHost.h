@@ -25,6 +25,9 @@ struct BoardSceneOptions {
   PieceTemplateSettings pieces;
   bool routeInput = true;      // call HandleInput every frame
   bool startGame = true;       // StartGame() once laid out
+  ISoundManager* sounds = nullptr;  // null: silent (tests); the app hands in SoundManager::Instance()
+  IGuideControl* guide = nullptr;   // null: every gesture allowed
+  Engine::Random* random = nullptr; // null: Engine::Random::Shared() (seeded by --seed)
 };
 
 // Routes input to the board each frame (the game scene's job once it exists).

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "BoardFixture.h"
+#include "board/Utils.h"
 #include "engine/SpriteRenderer.h"
 
 namespace {
@@ -356,6 +357,37 @@ TEST(ObjectPoolTest, EffectsReturnThemselvesAfterTheirLifetime) {
   pool->GetObject();
   rt.RunFor(0.3);
   EXPECT_EQ(pool->ActiveNum(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PackagedLevels, EveryLevelLaysOutWithPiecesBackgroundsAndAMove) {
+  for (int n = 1; n <= 50; ++n) {
+    std::string error;
+    auto level = Utils::LoadLevel(n, error);
+    ASSERT_TRUE(level) << error;
+    int holes = 0;
+    for (auto& t : level->tiles) holes += dynamic_cast<HoleTile*>(t.get()) != nullptr;
+    const int cells = level->width * level->height;
+    BoardFixture f(std::move(level), 1000 + n);
+    ASSERT_TRUE(f.board) << "level " << n;
+    EXPECT_EQ(static_cast<int>(f.board->tiles.size()), cells);
+    EXPECT_EQ(ActiveBackgrounds(*f.board), cells - holes) << "level " << n;
+    EXPECT_FALSE(f.board->possibleSwaps.empty()) << "level " << n << " starts stuck";
+  }
+}
+
+TEST(PackagedLevels, TheSameSeedLaysOutTheSameBoard) {
+  std::string error;
+  auto a = Utils::LoadLevel(5, error);
+  auto b = Utils::LoadLevel(5, error);
+  auto c = Utils::LoadLevel(5, error);
+  ASSERT_TRUE(a && b && c) << error;
+  BoardFixture one(std::move(a), 42), two(std::move(b), 42), other(std::move(c), 43);
+  EXPECT_EQ(Picture(*one.board), Picture(*two.board));
+  EXPECT_NE(Picture(*one.board), Picture(*other.board));
 }
 
 }  // namespace
