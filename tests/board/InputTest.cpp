@@ -289,3 +289,46 @@ TEST(Input, ASelectionWhosePieceLeftTheBoardIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BoardScene, BuildsCameraAndBoardAndRoutesTouches) {
+  Engine::Runtime rt;
+  std::string error;
+  BoardTest::BoardSceneOptions options;
+  options.level = 51;  // plays the layout of level 21
+  GameBoard* board = CreateBoardScene(rt.SceneRoot(), options, error);
+  ASSERT_TRUE(board) << error;
+  EXPECT_EQ(board->level->id, 51);
+  ASSERT_TRUE(rt.SceneRoot().Find("Main Camera"));
+  ASSERT_TRUE(rt.SceneRoot().Find("BoardHost"));
+  EXPECT_EQ(Engine::Camera::Main(), rt.SceneRoot().Find("Main Camera")->GetComponent<Engine::Camera>());
+
+  // A press on a selectable piece selects it through the host's per-frame routing.
+  for (int i = 0; i < board->CellCount(); ++i) {
+    Tile* t = board->GetTile(i);
+    if (!t || IsSpecialBlock(t) || board->level->ElementAt(i) == ElementType::Ice) continue;
+    rt.GetInput().PointerDown(Engine::Camera::Main()->WorldToScreen(board->tilePositions[i]));
+    rt.Frame();
+    EXPECT_EQ(board->selectedTile, t);
+    break;
+  }
+}
+
+TEST(BoardScene, ALevelThatFailsToLoadLeavesNothingBehind) {
+  Engine::Runtime rt;
+  std::string error;
+  BoardTest::BoardSceneOptions options;
+  options.levelFile = "/nonexistent/level.json";
+  EXPECT_EQ(CreateBoardScene(rt.SceneRoot(), options, error), nullptr);
+  EXPECT_NE(error.find("/nonexistent/level.json"), std::string::npos);
+  EXPECT_EQ(rt.SceneRoot().ChildCount(), 0u);
+
+  auto bad = BoardTest::MakeLevel("R G");
+  bad->width = 3;
+  EXPECT_EQ(CreateBoardScene(rt.SceneRoot(), std::move(bad), std::make_unique<GameConfiguration>(), {}, error), nullptr);
+  EXPECT_NE(error.find("tiles: 2 cells"), std::string::npos) << error;
+  EXPECT_EQ(rt.SceneRoot().ChildCount(), 0u);
+}
+
+}  // namespace
