@@ -49,6 +49,9 @@ IView* OrderCanvasLayer::ShowView(IView* view) {
   IView* last = GetLast();
   // A view already in the list keeps its place: its order decides it, not the time of opening.
   if (last != view && !Contains(view)) Add(view);
+  // Show() drew the view on top of its layer root; put every view back in list order.
+  for (IView* v : viewList)
+    if (Engine::Node* r = v->root(); r && r->Parent() == m_canvas.Get()) r->SetAsLastSibling();
   return last;
 }
 
@@ -94,7 +97,9 @@ void RecordCanvasLayer::Remove(IView* view) {
 }
 
 IView* RecordCanvasLayer::ShowHome(IView* view) {
-  if (!m_recordStack.empty()) view->SetBackFromView(m_recordStack.back());
+  // A home page re-opened by the history already knows the page it came back from; the top of
+  // the history is then itself.
+  if (!m_recordStack.empty() && m_recordStack.back() != view->ClassName()) view->SetBackFromView(m_recordStack.back());
   m_recordStack.clear();
   return ShowView(view);
 }
