@@ -37,6 +37,11 @@ std::optional<FaultRule> ParseFaultRule(const std::string& text, std::string* er
     std::string value = eq == std::string::npos ? "" : item.substr(eq + 1);
     if (key == "drop" && eq == std::string::npos) {
       rule.drop = true;
+    } else if (key == "empty" && eq == std::string::npos) {
+      rule.empty = true;
+    } else if (key == "garbage" && eq == std::string::npos) {
+      rule.garbage = true;
+    } else if (key == "code" && ParseInt(value, &rule.code)) {
     } else if (key == "delay" && ParseInt(value, &rule.delayMs) && rule.delayMs >= 0 && rule.delayMs <= 600000) {
     } else if (key == "status" && ParseInt(value, &rule.status) && rule.status >= 100 && rule.status <= 599) {
     } else if (key == "rate") {
@@ -49,12 +54,12 @@ std::optional<FaultRule> ParseFaultRule(const std::string& text, std::string* er
         return std::nullopt;
       }
     } else {
-      *error = "unknown or invalid fault setting (delay=MS, status=CODE, drop, rate=P): " + item;
+      *error = "unknown or invalid fault setting (delay=MS, status=CODE, drop, code=N, empty, garbage, rate=P): " + item;
       return std::nullopt;
     }
   }
-  if (rule.delayMs == 0 && rule.status == 0 && !rule.drop) {
-    *error = "a fault needs delay=MS, status=CODE or drop: " + text;
+  if (rule.delayMs == 0 && rule.status == 0 && !rule.drop && rule.code == 0 && !rule.empty && !rule.garbage) {
+    *error = "a fault needs delay=MS, status=CODE, drop, code=N, empty or garbage: " + text;
     return std::nullopt;
   }
   return rule;
@@ -71,6 +76,9 @@ FaultRule Faults::Pick(const std::string& path) {
     merged.delayMs = std::max(merged.delayMs, r.delayMs);
     if (merged.status == 0) merged.status = r.status;
     merged.drop = merged.drop || r.drop;
+    if (merged.code == 0) merged.code = r.code;
+    merged.empty = merged.empty || r.empty;
+    merged.garbage = merged.garbage || r.garbage;
   }
   return merged;
 }

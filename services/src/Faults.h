@@ -4,6 +4,8 @@
 //   --fault /api/v1/lottery:delay=12000
 //   --fault /api/v2/user:status=500,rate=0.5
 //   --fault '*:drop,rate=0.1'
+//   --fault /api/v2/user:code=10006      (an envelope with that service code)
+//   --fault /api/v4/configurations:empty (200 with an empty body; "garbage" for an unreadable one)
 #pragma once
 
 #include <mutex>
@@ -19,6 +21,9 @@ struct FaultRule {
   int delayMs = 0;     // wait before answering
   int status = 0;      // answer this status with a JSON error instead of serving
   bool drop = false;   // close the connection without a complete answer
+  int code = 0;        // answer 200 with the envelope {"code": code, "data": null}
+  bool empty = false;  // answer 200 with an empty body
+  bool garbage = false;  // answer 200 with a body that is neither JSON nor a cipher text
   double rate = 1.0;   // probability that the rule applies to a request
 };
 

@@ -372,6 +372,15 @@ struct Server::Impl {
       Refuse(res, f.status, "injected fault");
       return httplib::Server::HandlerResponse::Handled;
     }
+    if (f.code != 0) {
+      Envelope(res, f.code, nullptr);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (f.empty || f.garbage) {
+      res.status = 200;
+      res.set_content(f.garbage ? "<html>not what you asked for" : "", "application/octet-stream");
+      return httplib::Server::HandlerResponse::Handled;
+    }
     return httplib::Server::HandlerResponse::Unhandled;
   }
 };
@@ -390,6 +399,8 @@ bool Server::Bind() {
   s.http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   s.http.set_keep_alive_max_count(100000);
   s.http.set_keep_alive_timeout(5);
+  // Without TCP_NODELAY the header and body writes meet delayed ACKs: about 40 ms per answer.
+  s.http.set_tcp_nodelay(true);
   s.http.set_payload_max_length(64 * 1024);
   s.http.set_read_timeout(10, 0);
   s.http.set_pre_routing_handler([&s](const httplib::Request& req, httplib::Response& res) { return s.ApplyFaults(req, res); });

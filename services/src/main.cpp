@@ -2,7 +2,9 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -73,7 +75,7 @@ int main(int argc, char** argv) {
   app.add_option("--dollar-rate", s.dollarCurrencyRate, "dollar_currency_rate answered")->capture_default_str();
   app.add_option("--scale", s.scale, "scale answered (shown rate = scale x dollar rate)")->capture_default_str();
   app.add_option("--fault", faultTexts,
-                 "inject a fault: PATH:delay=MS,status=CODE,drop,rate=P (PATH may be *); repeatable");
+                 "inject a fault: PATH:delay=MS,status=CODE,drop,code=N,empty,garbage,rate=P (PATH may be *); repeatable");
   app.add_option("--seed", s.seed, "seed of the fault rates")->capture_default_str();
   app.add_option("--threads", s.threads, "worker threads (each keep-alive connection holds one)")->capture_default_str();
   app.add_flag("--quiet", s.quiet, "no line per request");
@@ -123,6 +125,12 @@ int main(int argc, char** argv) {
   std::thread waiter([&] {
     int sig = 0;
     sigwait(&stopSignals, &sig);
+    // Idle keep-alive connections would hold the workers for their whole time-out; every ledger
+    // change is a committed transaction, so after a short grace the process may simply end.
+    std::thread([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      std::_Exit(0);
+    }).detach();
     server.Stop();
   });
   waiter.detach();
