@@ -1,11 +1,52 @@
 #include "engine/Text.h"
 
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
 
 #include "engine/DrawList.h"
+#include "engine/Log.h"
+#include "engine/NineSlice.h"
+#include "engine/Resources.h"
 #include "engine/RectTransform.h"
 
 namespace Engine {
+
+namespace {
+Text::QuadResolver& Resolver() {
+  static Text::QuadResolver resolver;
+  return resolver;
+}
+
+std::shared_ptr<Sprite> DefaultQuad(std::string_view name) {
+  static std::set<std::string, std::less<>> missed;
+  std::vector<std::string> folders;
+  for (const auto& root : Resources::Roots()) {
+    std::error_code ec;
+    for (auto& entry : std::filesystem::directory_iterator(root / "UI" / "Atlas", ec))
+      if (entry.is_directory()) folders.push_back("UI/Atlas/" + entry.path().filename().string());
+  }
+  folders.push_back("Sprites/UI");
+  for (const std::string& f : folders) {
+    std::string path = f + "/" + std::string(name);
+    if (Sprites::Exists(path)) return LoadSprite(path);
+  }
+  if (missed.insert(std::string(name)).second) Log::Warning("Text: no sprite for the inline image \"" + std::string(name) + "\"");
+  return nullptr;
+}
+}  // namespace
+
+void Text::SetQuadResolver(QuadResolver resolver) { Resolver() = std::move(resolver); }
+
+std::shared_ptr<Sprite> Text::ResolveQuad(std::string_view name) {
+  static std::map<std::string, std::shared_ptr<Sprite>, std::less<>> cache;
+  if (Resolver()) return Resolver()(name);
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  auto sprite = DefaultQuad(name);
+  cache.emplace(std::string(name), sprite);
+  return sprite;
+}
 
 TextLayoutParams Text::Params(Vec2 box) const {
   TextLayoutParams p;
@@ -57,6 +98,7 @@ std::vector<TextGlyphQuad> Text::BuildGlyphs() const {
   float top = r.y + r.h;
   for (size_t li = 0, ri = 0; ri < layout.runs.size(); ++ri) {
     const TextRun& run = layout.runs[ri];
+    if (!run.quad.empty()) continue;
     while (li + 1 < layout.lines.size() && run.position.y >= layout.lines[li + 1].top - 0.01f) ++li;
     float x = r.x + run.position.x;
     float y1 = top - run.position.y, y0 = y1 - run.size.y;
@@ -129,6 +171,15 @@ void Text::Populate(UiMesh& mesh) const {
   const TextLayoutResult& layout = Layout();
   for (int pass = outline > 0 ? 0 : 1; pass < 2; ++pass) {
     for (const TextRun& run : layout.runs) {
+      if (!run.quad.empty()) {
+        if (pass == 0) continue;
+        auto sprite = ResolveQuad(run.quad);
+        if (!sprite) continue;
+        Rect box{r.x + run.position.x, top - run.position.y - run.size.y, run.size.x, run.size.y};
+        Rect fit = FitPreserveAspect(box, sprite->size);
+        mesh.AddSpriteQuad(sprite, fit, {0, 0, 1, 1}, Color::White().WithAlpha(color.a), {fit.w * px, fit.h * px});
+        continue;
+      }
       int size = std::max(1, static_cast<int>(std::lround(run.fontSize * px)));
       Rect pos{r.x + run.position.x, top - run.position.y - run.size.y, run.size.x, run.size.y};
       if (pass == 0) {

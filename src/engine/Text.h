@@ -7,10 +7,14 @@
 // ITextMeshModifier; with one present the text is drawn glyph by glyph so they can move each quad.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/Graphic.h"
+#include "engine/Sprite.h"
 #include "engine/TextLayout.h"
 
 namespace Engine {
@@ -54,8 +58,14 @@ class Text : public Graphic {
   // Width of the longest line without wrapping, and the height of the text wrapped at the rect's width.
   float PreferredWidth() const;
   float PreferredHeight() const;
-  // Glyph quads in local space (what a mesh effect receives).
+  // Glyph quads in local space (what a mesh effect receives); inline images are not glyphs.
   std::vector<TextGlyphQuad> BuildGlyphs() const;
+
+  // Finds the sprite of an inline image by name. The default looks for the name in every atlas
+  // folder under "UI/Atlas/", then in "Sprites/UI/"; a miss is logged once and draws nothing.
+  using QuadResolver = std::function<std::shared_ptr<Sprite>(std::string_view name)>;
+  static void SetQuadResolver(QuadResolver resolver);
+  static std::shared_ptr<Sprite> ResolveQuad(std::string_view name);
 
   void Populate(UiMesh& mesh) const override;
 

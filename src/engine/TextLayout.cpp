@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "engine/Log.h"
 
@@ -108,6 +109,8 @@ struct Piece {
   enum Kind { Word, Space, Newline } kind;
   bool breakAfter = false;  // a CJK character may end a line
   float width = 0;
+  std::string quad;  // an inline image (text empty)
+  float quadOffset = 0;
 };
 
 bool NamedColor(std::string_view name, Color& out) {
@@ -161,7 +164,7 @@ std::vector<RichSpan> ParseRichText(std::string_view text, bool bold) {
   std::string buf;
   auto flush = [&] {
     if (buf.empty()) return;
-    out.push_back({buf, cur.color, cur.colorSet, cur.size, cur.bold || boldDepth > 0});
+    out.push_back({buf, cur.color, cur.colorSet, cur.size, cur.bold || boldDepth > 0, {}, 0, 0});
     buf.clear();
   };
   size_t i = 0;
@@ -205,6 +208,36 @@ std::vector<RichSpan> ParseRichText(std::string_view text, bool bold) {
           flush();
           cur.size = sizeStack.back().size;
           sizeStack.pop_back();
+        } else if (tag.starts_with("quad ") || tag.starts_with("quad/")) {
+          // <quad name="x" width=44 offset=-2></quad> or <quad ... />
+          std::string name;
+          float width = 0, offset = 0;
+          std::string body(tag.substr(4));
+          if (!body.empty() && body.back() == '/') body.pop_back();
+          std::istringstream in(body);
+          std::string attr;
+          while (in >> attr) {
+            size_t eq = attr.find('=');
+            if (eq == std::string::npos) continue;
+            std::string key = attr.substr(0, eq), value = attr.substr(eq + 1);
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+              value = value.substr(1, value.size() - 2);
+            if (key == "name") name = value;
+            else if (key == "width") width = std::strtof(value.c_str(), nullptr);
+            else if (key == "offset") offset = std::strtof(value.c_str(), nullptr);
+          }
+          if (name.empty() || width <= 0) {
+            handled = false;
+          } else {
+            flush();
+            RichSpan q{"", cur.color, cur.colorSet, cur.size, cur.bold || boldDepth > 0, {}, 0, 0};
+            q.quad = name;
+            q.quadWidth = width;
+            q.quadOffset = offset;
+            out.push_back(q);
+            // The closing tag, when it follows at once, belongs to the quad.
+            if (text.substr(close + 1).starts_with("</quad>")) close += 7;
+          }
         } else if (tag == "b") {
           flush();
           ++boldDepth;
@@ -236,13 +269,21 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
   std::string mainRegular = params.fontFile.empty() ? Fonts::Rounded(false) : params.fontFile;
   std::vector<RichSpan> spans;
   if (params.richText) spans = ParseRichText(params.text, params.bold);
-  else spans.push_back({params.text, Color::White(), false, 0, params.bold});
+  else spans.push_back({params.text, Color::White(), false, 0, params.bold, {}, 0, 0});
 
   // 1. Pieces: split each span into words, spaces and line feeds, and by the font each glyph needs.
   std::vector<Piece> pieces;
   for (const RichSpan& span : spans) {
     int size = span.size > 0 ? span.size : params.fontSize;
     const std::string& main = span.bold ? mainBold : mainRegular;
+    if (!span.quad.empty()) {
+      Piece q{"", main, size, span.color, span.colorSet, Piece::Word, false, 0, {}, 0};
+      q.quad = span.quad;
+      q.quadOffset = span.quadOffset;
+      q.width = span.quadWidth;
+      pieces.push_back(q);
+      continue;
+    }
     size_t i = 0;
     while (i < span.text.size()) {
       size_t at = i;
@@ -258,12 +299,12 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
           last->color == span.color && last->colorSet == span.colorSet && !last->breakAfter && !cjk) {
         last->text += glyph;
       } else {
-        pieces.push_back({glyph, font, size, span.color, span.colorSet, kind, cjk});
+        pieces.push_back({glyph, font, size, span.color, span.colorSet, kind, cjk, 0, {}, 0});
       }
     }
   }
   for (Piece& p : pieces)
-    if (p.kind != Piece::Newline) p.width = Measure(p.font, p.size, p.text);
+    if (p.kind != Piece::Newline && p.quad.empty()) p.width = Measure(p.font, p.size, p.text);
 
   // 2. Lines: greedy fill word by word; a word longer than the line is cut between characters.
   struct LineBuild {
@@ -317,6 +358,11 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
       // Longer than a whole line: cut it glyph by glyph.
       for (size_t q = k; q < end; ++q) {
         const Piece& p = pieces[q];
+        if (!p.quad.empty()) {
+          target->pieces.push_back(p);
+          target->width += p.width;
+          continue;
+        }
         size_t i = 0;
         while (i < p.text.size()) {
           size_t at = i;
@@ -331,7 +377,7 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
             lines.back().wrapped = true;
             target = &lines.back();
           }
-          if (!target->pieces.empty() && target->pieces.back().kind == Piece::Word && target->pieces.back().font == g.font &&
+          if (!target->pieces.empty() && target->pieces.back().kind == Piece::Word && target->pieces.back().quad.empty() && target->pieces.back().font == g.font &&
               target->pieces.back().size == g.size && target->pieces.back().color == g.color && target->pieces.back().colorSet == g.colorSet) {
             target->pieces.back().text += g.text;
             target->pieces.back().width = Measure(g.font, g.size, target->pieces.back().text);
@@ -392,18 +438,28 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
     float x = (boxW - line.width) * hAlign;
     TextRun* open = nullptr;
     for (auto& p : lines[li].pieces) {
-      if (open && open->fontFile == p.font && open->fontSize == p.size && open->color == p.color && open->colorSet == p.colorSet) {
+      if (!p.quad.empty()) {
+        float startX = open ? open->position.x + open->size.x : x;
+        // Centred on the line, raised by the offset (y down here, so subtract).
+        float qy = line.top + line.height / 2 - p.width / 2 - p.quadOffset;
+        TextRun q{"", p.font, p.size, p.color, p.colorSet, {startX, qy}, {p.width, p.width}, p.quad};
+        result.runs.push_back(q);
+        open = nullptr;
+        x = startX + p.width;
+        continue;
+      }
+      if (open && open->quad.empty() && open->fontFile == p.font && open->fontSize == p.size && open->color == p.color && open->colorSet == p.colorSet) {
         open->text += p.text;
         open->size.x = Measure(p.font, p.size, open->text);
         continue;
       }
       FontMetrics m = Metrics(p.font, p.size);
       float startX = open ? open->position.x + open->size.x : x;
-      result.runs.push_back({p.text, p.font, p.size, p.color, p.colorSet, {startX, line.top + line.ascent - m.ascent}, {p.width, m.height}});
+      result.runs.push_back({p.text, p.font, p.size, p.color, p.colorSet, {startX, line.top + line.ascent - m.ascent}, {p.width, m.height}, {}});
       open = &result.runs.back();
     }
     // Runs made only of spaces draw nothing.
-    std::erase_if(result.runs, [](const TextRun& r) { return r.text.find_first_not_of(' ') == std::string::npos; });
+    std::erase_if(result.runs, [](const TextRun& r) { return r.quad.empty() && r.text.find_first_not_of(' ') == std::string::npos; });
   }
   return result;
 }

@@ -5,7 +5,9 @@
 // measures as empty.
 //
 // Rich text: <color=#rrggbb>..</color> (also #rrggbbaa and a few names), <size=N>..</size>,
-// <b>..</b>; unknown or broken tags are shown as written.
+// <b>..</b>, and inline images <quad name="coin_small" width=44 offset=-2></quad> (a square of
+// `width` pixels, raised by `offset`, centred on the line; Text draws the named sprite in it).
+// Unknown or broken tags are shown as written.
 #pragma once
 
 #include <memory>
@@ -46,6 +48,7 @@ struct TextRun {
   bool colorSet = false;  // a colour tag chose it (else the text's own colour)
   Vec2 position;          // top-left of the run, from the layout box's top-left, y down
   Vec2 size;              // advance width, line height of its font
+  std::string quad;       // an inline image's sprite name (text is then empty); size = its box
 };
 
 struct TextLine {
@@ -86,6 +89,8 @@ struct RichSpan {
   bool colorSet = false;
   int size = 0;   // 0 = the text's own size
   bool bold = false;
+  std::string quad;      // an inline image: its name (text empty)
+  float quadWidth = 0, quadOffset = 0;
 };
 // Splits rich text into spans; tags it does not know are kept as text.
 std::vector<RichSpan> ParseRichText(std::string_view text, bool bold);

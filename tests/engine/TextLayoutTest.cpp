@@ -132,3 +132,36 @@ TEST(TextComponent, PreferredSizeCacheAndDrawnRuns) {
   EXPECT_EQ(outlines, lines);
   EXPECT_EQ(texts, 2 * lines);
 }
+
+TEST(TextComponent, InlineImagesTakeTheirWidthAndDrawTheNamedSprite) {
+  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  auto spans = ParseRichText("500<quad name=\"coin_small\" width=44 offset=-2></quad> coins", true);
+  ASSERT_EQ(spans.size(), 3u);
+  EXPECT_EQ(spans[1].quad, "coin_small");
+  EXPECT_EQ(spans[1].quadWidth, 44);
+  EXPECT_EQ(spans[1].quadOffset, -2);
+  EXPECT_EQ(spans[2].text, " coins");  // the closing tag belongs to the quad
+
+  TextLayoutParams p;
+  p.text = "500<quad name=\"coin_small\" width=44 offset=-2></quad>";
+  p.fontSize = 30;
+  auto plain = LayoutText({.text = "500", .fontSize = 30});
+  auto withQuad = LayoutText(p);
+  EXPECT_NEAR(withQuad.size.x, plain.size.x + 44, 0.5f);
+  ASSERT_EQ(withQuad.runs.size(), 2u);
+  EXPECT_EQ(withQuad.runs[1].quad, "coin_small");
+  EXPECT_NEAR(withQuad.runs[1].position.x, plain.size.x, 0.5f);
+
+  Runtime rt;
+  Node* c = rt.CreateNode("Canvas");
+  c->AddComponent<Canvas>();
+  Node* n = c->CreateChild("Cost");
+  n->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0.5f}, {300, 60});
+  n->AddComponent<Text>(p.text);
+  DrawList list;
+  BuildDrawList(rt, list);
+  ASSERT_EQ(list.items.size(), 2u);
+  EXPECT_EQ(list.items[1].kind, DrawItem::Kind::Sprite);
+  ASSERT_NE(list.items[1].sprite, nullptr);
+  EXPECT_EQ(list.items[1].sprite->Name(), "coin_small");
+}
