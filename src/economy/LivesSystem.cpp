@@ -113,8 +113,10 @@ void LivesSystem::SetTimeToNextLife(int64_t seconds) {
 void LivesSystem::Update(float deltaTime) {
   if (!runningCountdown_) return;
   accTime_ += deltaTime;
-  if (accTime_ < 1.0f) return;
-  accTime_ = 0;
+  // Sixty frames of 1/60 s sum to a hair under 1 in float; and the remainder is kept so the
+  // countdown does not lose up to a frame every second.
+  if (accTime_ + 1e-4f < 1.0f) return;
+  accTime_ = std::max(0.0f, accTime_ - 1.0f);
   timeSpan_ -= 1;
   SetTimeToNextLife(timeSpan_);
   NotifyUpdate();

@@ -1,0 +1,134 @@
+#include "economy/CommonPrefsMgr.h"
+
+#include <gtest/gtest.h>
+
+#include "EconomyTestSupport.h"
+#include "engine/Log.h"
+
+using Common::CommonPrefsMgr;
+
+namespace {
+
+class CommonPrefsMgrTest : public BvTest::ProfileTest {
+ protected:
+  CommonPrefsMgr& prefs = CommonPrefsMgr::Instance();
+  Engine::Store& store() { return Engine::Store::Shared(); }
+};
+
+}  // namespace
+
+// Vectors made with the default build settings, independently of this code:
+//   printf '_coin_count' | md5sum
+//   printf '1234' (NUL-padded to 16) | openssl enc -aes-256-cbc -nopad
+//     -K $(printf brightvale-prefs-aes-key-32bytes | xxd -p -c 64) -iv $(printf bv-prefs-iv-16by | xxd -p -c 64)
+//     | base64 | tr -d '='
+TEST_F(CommonPrefsMgrTest, StoredFormMatchesAnIndependentTool) {
+  EXPECT_EQ(CommonPrefsMgr::HashKey("_coin_count"), "1a5e45614b9a7687da939f7c075a68e3");
+  EXPECT_EQ(CommonPrefsMgr::HashKey("_can_show_guide_Level1Step1"), "140da3202fb282e4364a1011b483d947");
+
+  prefs.SetInt("_coin_count", 1234);
+  EXPECT_FALSE(store().HasKey("_coin_count"));  // the logical key is never stored
+  EXPECT_EQ(store().GetString("1a5e45614b9a7687da939f7c075a68e3"), "REbaErKSrhdewKs4GlmwFQ");
+
+  // Values written by openssl read back through a cold cache.
+  struct Case {
+    const char* key;
+    const char* stored;
+  } cases[] = {{"a", "REbaErKSrhdewKs4GlmwFQ"}, {"b", "rdEl8YWQMP2FMnCkk3HOSQ"},
+               {"c", "cKtLkGsWueZ/phrmF936Jg"}, {"d", "P4rDHbko4avGayfnWHd98Q"}};
+  for (auto& c : cases) store().SetString(CommonPrefsMgr::HashKey(c.key), c.stored);
+  prefs.ClearCache();
+  EXPECT_EQ(prefs.GetInt("a"), 1234);
+  EXPECT_FLOAT_EQ(prefs.GetFloat("b"), 0.4f);
+  EXPECT_EQ(prefs.GetString("c"), "user-7f3a");
+  EXPECT_TRUE(prefs.GetBool("d"));
+}
+
+TEST_F(CommonPrefsMgrTest, TextFormsRoundTripThroughTheStore) {
+  prefs.SetInt("i", -42);
+  prefs.SetLong("l", 1700000000123LL);
+  prefs.SetFloat("f", 0.95f);
+  prefs.SetBool("t", true);
+  prefs.SetBool("n", false);
+  prefs.SetString("s", "Süß ✨");
+  Restart();
+  EXPECT_EQ(prefs.GetInt("i"), -42);
+  EXPECT_EQ(prefs.GetLong("l"), 1700000000123LL);
+  EXPECT_FLOAT_EQ(prefs.GetFloat("f"), 0.95f);
+  EXPECT_TRUE(prefs.GetBool("t"));
+  EXPECT_FALSE(prefs.GetBool("n", true));
+  EXPECT_EQ(prefs.GetString("s"), "Süß ✨");
+  // Booleans are the integers 1 and 0; a number read as the wrong kind reads 0.
+  EXPECT_EQ(prefs.GetInt("t"), 1);
+  EXPECT_EQ(prefs.GetInt("s"), 0);
+  EXPECT_EQ(prefs.GetInt("f"), 0);
+}
+
+TEST_F(CommonPrefsMgrTest, MissRememberedWithTheFirstDefault) {
+  EXPECT_EQ(prefs.GetInt("k", 5), 5);
+  EXPECT_EQ(prefs.GetInt("k", 9), 5);  // the first read's default stays
+  EXPECT_FALSE(prefs.HasKey("k"));     // ... without storing anything
+
+  // A value that reaches the store behind the cache is seen only by a new process.
+  store().SetString(CommonPrefsMgr::HashKey("k"), CommonPrefsMgr::EncryptValue("77"));
+  EXPECT_EQ(prefs.GetInt("k", 5), 5);
+  Restart();
+  EXPECT_EQ(prefs.GetInt("k", 5), 77);
+
+  prefs.SetInt("k", 8);
+  EXPECT_EQ(prefs.GetInt("k", 5), 8);
+  prefs.DeleteKey("k");
+  EXPECT_FALSE(prefs.HasKey("k"));
+  EXPECT_EQ(prefs.GetInt("k", 3), 3);
+
+  prefs.SetInt("x", 1);
+  prefs.CleanRecord();
+  EXPECT_FALSE(prefs.HasKey("x"));
+  EXPECT_EQ(prefs.GetInt("x", 6), 6);
+}
+
+TEST_F(CommonPrefsMgrTest, DamagedValuesReadNeutralWithAWarning) {
+  struct Case {
+    const char* what;
+    std::string stored;
+  } cases[] = {
+      {"not base64", "!!not base64!!"},
+      {"not whole blocks", "Zm9vYmFy"},
+      {"plain number", "1234"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine::Log::Capture log;
+    store().SetString(CommonPrefsMgr::HashKey("_coin_count"), c.stored);
+    prefs.ClearCache();
+    EXPECT_EQ(prefs.GetInt("_coin_count", 50), 0);
+    EXPECT_TRUE(log.Contains("does not decode"));
+    prefs.ClearCache();
+    EXPECT_EQ(prefs.GetString("_coin_count", "x"), "");
+    prefs.ClearCache();
+    EXPECT_FALSE(prefs.GetBool("_coin_count", true));
+  }
+  // A fresh write repairs the entry.
+  prefs.SetInt("_coin_count", 10);
+  Restart();
+  EXPECT_EQ(prefs.GetInt("_coin_count"), 10);
+}
+
+TEST_F(CommonPrefsMgrTest, DistinctKeysNeverShareAnEntry) {
+  const char* keys[] = {"_coin_count", "_cash_value", "_coin_count_last_updated", "_cash_count_last_updated",
+                        "_can_show_guide_A", "_can_show_guide_B", "lottery_service_user_id"};
+  int i = 0;
+  for (auto* k : keys) prefs.SetInt(k, ++i);
+  Restart();
+  i = 0;
+  for (auto* k : keys) EXPECT_EQ(prefs.GetInt(k), ++i) << k;
+}
+
+TEST_F(CommonPrefsMgrTest, FrameworkPropertyDefaults) {
+  EXPECT_EQ(prefs.VersionCodeForFirstInstall(), -1);
+  EXPECT_EQ(prefs.FirstRunLocalTimestamp(), -1);
+  EXPECT_EQ(prefs.LotteryServiceUserId(), "");
+  EXPECT_TRUE(prefs.MusicOn());
+  EXPECT_TRUE(prefs.SoundOn());
+  EXPECT_TRUE(prefs.VibrationOn());
+}
