@@ -38,9 +38,13 @@ target_compile_definitions(bv_framework PUBLIC BV_TABLE_KEY="${BV_TABLE_KEY}")
 target_compile_definitions(bv_economy PUBLIC
   BV_PREFS_AES_KEY="${BV_PREFS_AES_KEY}" BV_PREFS_AES_IV="${BV_PREFS_AES_IV}")
 
+# The app: everything but main() is a library, so its pieces can be tested.
 file(GLOB_RECURSE bv_app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
-add_executable(brightvale ${bv_app_srcs})
-target_link_libraries(brightvale PRIVATE bv_flow CLI11::CLI11)
+list(FILTER bv_app_srcs EXCLUDE REGEX "/src/app/main\\.cpp$")
+add_library(bv_app STATIC ${bv_app_srcs})
+target_link_libraries(bv_app PUBLIC bv_flow CLI11::CLI11)
+add_executable(brightvale ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
+target_link_libraries(brightvale PRIVATE bv_app)
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/services/CMakeLists.txt)
   add_subdirectory(services)

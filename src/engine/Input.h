@@ -30,11 +30,18 @@ class Input {
 
   // Feeding.
   void Queue(const InputEvent& e) { queue_.push_back(e); }
-  void PointerDown(Vec2 p) { Queue({InputEvent::Kind::PointerDown, p}); }
-  void PointerUp(Vec2 p) { Queue({InputEvent::Kind::PointerUp, p}); }
-  void PointerMove(Vec2 p) { Queue({InputEvent::Kind::PointerMove, p}); }
-  void KeyDown(Key k) { Queue({InputEvent::Kind::KeyDown, {}, k}); }
+  // Live events (the window, scripted test input); Queue() is the raw path a replay uses.
+  void PointerDown(Vec2 p) { QueueLive({InputEvent::Kind::PointerDown, p}); }
+  void PointerUp(Vec2 p) { QueueLive({InputEvent::Kind::PointerUp, p}); }
+  void PointerMove(Vec2 p) { QueueLive({InputEvent::Kind::PointerMove, p}); }
+  void KeyDown(Key k) { QueueLive({InputEvent::Kind::KeyDown, {}, k}); }
   bool HasQueued() const { return !queue_.empty(); }
+  // Events from the window; dropped while live input is off (a replay drives the game).
+  void QueueLive(const InputEvent& e) {
+    if (liveInput_) Queue(e);
+  }
+  void SetLiveInput(bool enabled) { liveInput_ = enabled; }
+  bool LiveInput() const { return liveInput_; }
 
   // Applies queued events for the new frame. A press and a release are never applied in the
   // same frame: the release waits one frame so the game sees both.
@@ -47,6 +54,7 @@ class Input {
   std::deque<InputEvent> queue_;
   std::vector<InputEvent> applied_;
   std::vector<Key> keys_;
+  bool liveInput_ = true;
   bool down_ = false, pressedThisFrame_ = false, releasedThisFrame_ = false;
   Vec2 position_;
 };

@@ -205,6 +205,7 @@ void Runtime::Frame(double step) {
   double now = clock_->Now();
   double real = std::max(0.0, now - lastClock_);
   lastClock_ = now;
+  time_.clockStep = real;
   // Sums are kept in double so that a virtual clock's fixed steps add up exactly.
   double dt = std::min<double>(real, time_.maximumDeltaTime);
   time_.unscaledDeltaTime = static_cast<float>(dt);

@@ -43,6 +43,7 @@ struct FrameTime {
   float maximumDeltaTime = 1.f / 3;  // a long stall (loading, a debugger) counts as this much
   int targetFrameRate = 60;
   int64_t frameCount = 0;
+  double clockStep = 0;          // the clock's own advance this frame, before any clamping (recordings)
 };
 
 }  // namespace Engine

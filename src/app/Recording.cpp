@@ -1,0 +1,135 @@
+#include "app/Recording.h"
+
+#include <nlohmann/json.hpp>
+
+namespace App {
+namespace {
+
+using nlohmann::json;
+
+const char* KindCode(Engine::InputEvent::Kind k) {
+  switch (k) {
+    case Engine::InputEvent::Kind::PointerDown: return "d";
+    case Engine::InputEvent::Kind::PointerUp: return "u";
+    case Engine::InputEvent::Kind::PointerMove: return "m";
+    case Engine::InputEvent::Kind::KeyDown: return "k";
+  }
+  return "m";
+}
+
+}  // namespace
+
+bool Recorder::Open(const std::string& path, const Recording& header, std::string& error) {
+  out_.open(path, std::ios::trunc);
+  if (!out_) {
+    error = "cannot write the recording file " + path;
+    return false;
+  }
+  json h = {{"brightvale_recording", 1}, {"seed", header.seed}, {"level", header.level}, {"level_file", header.levelFile}};
+  out_ << h.dump() << "\n";
+  return true;
+}
+
+void Recorder::FlushRun() {
+  if (runCount_ == 0) return;
+  out_ << json{{"dt", runDt_}, {"n", runCount_}}.dump() << "\n";
+  runCount_ = 0;
+}
+
+void Recorder::AddFrame(double dt, const std::vector<Engine::InputEvent>& events) {
+  if (!out_.is_open()) return;
+  if (events.empty()) {
+    if (runCount_ > 0 && runDt_ != dt) FlushRun();
+    runDt_ = dt;
+    ++runCount_;
+    return;
+  }
+  FlushRun();
+  json e = json::array();
+  for (auto& ev : events) {
+    if (ev.kind == Engine::InputEvent::Kind::KeyDown)
+      e.push_back({KindCode(ev.kind), static_cast<int>(ev.key)});
+    else
+      e.push_back({KindCode(ev.kind), ev.position.x, ev.position.y});
+  }
+  out_ << json{{"dt", dt}, {"e", e}}.dump() << "\n";
+  out_.flush();  // a crash report must hold the input up to the crash
+}
+
+void Recorder::Close() {
+  if (!out_.is_open()) return;
+  FlushRun();
+  out_.close();
+}
+
+bool LoadRecording(const std::string& path, Recording& out, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read the recording file " + path;
+    return false;
+  }
+  std::string line;
+  int lineNo = 0;
+  bool header = false;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (line.empty()) continue;
+    json j = json::parse(line, nullptr, false);
+    auto bad = [&](const std::string& what) {
+      error = path + ":" + std::to_string(lineNo) + ": " + what;
+      return false;
+    };
+    if (j.is_discarded() || !j.is_object()) return bad("not a JSON object");
+    if (!header) {
+      if (!j.contains("brightvale_recording")) return bad("not a Brightvale recording (no header line)");
+      if (!j.value("seed", json()).is_number_unsigned() || !j.value("level", json()).is_number_integer())
+        return bad("the header needs \"seed\" and \"level\"");
+      out.seed = j["seed"].get<uint64_t>();
+      out.level = j["level"].get<int>();
+      out.levelFile = j.value("level_file", std::string());
+      header = true;
+      continue;
+    }
+    if (!j.contains("dt") || !j["dt"].is_number() || j["dt"].get<double>() < 0) return bad("a frame needs a \"dt\" >= 0");
+    double dt = j["dt"].get<double>();
+    if (j.contains("n")) {
+      if (!j["n"].is_number_unsigned() || j["n"].get<uint64_t>() > 10'000'000) return bad("bad frame count \"n\"");
+      for (uint64_t i = 0; i < j["n"].get<uint64_t>(); ++i) out.frames.push_back({dt, {}});
+      continue;
+    }
+    RecordedFrame f{dt, {}};
+    if (!j.contains("e") || !j["e"].is_array()) return bad("a frame needs \"e\" (events) or \"n\"");
+    for (auto& ev : j["e"]) {
+      if (!ev.is_array() || ev.empty() || !ev[0].is_string()) return bad("bad event");
+      std::string k = ev[0].get<std::string>();
+      Engine::InputEvent e{Engine::InputEvent::Kind::PointerMove, {}};
+      if (k == "k") {
+        if (ev.size() != 2 || !ev[1].is_number_integer()) return bad("bad key event");
+        int key = ev[1].get<int>();
+        if (key < 0 || key > static_cast<int>(Engine::Key::Other)) return bad("unknown key");
+        e.kind = Engine::InputEvent::Kind::KeyDown;
+        e.key = static_cast<Engine::Key>(key);
+      } else {
+        if (ev.size() != 3 || !ev[1].is_number() || !ev[2].is_number()) return bad("bad pointer event");
+        if (k == "d")
+          e.kind = Engine::InputEvent::Kind::PointerDown;
+        else if (k == "u")
+          e.kind = Engine::InputEvent::Kind::PointerUp;
+        else if (k == "m")
+          e.kind = Engine::InputEvent::Kind::PointerMove;
+        else
+          return bad("unknown event kind \"" + k + "\"");
+        e.position = {ev[1].get<float>(), ev[2].get<float>()};
+      }
+      f.events.push_back(e);
+    }
+    out.frames.push_back(std::move(f));
+  }
+  if (!header) {
+    error = path + ": empty recording";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace App

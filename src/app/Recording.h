@@ -1,0 +1,56 @@
+// Input recording and replay. A recording holds the seed, the level and, for every frame, its
+// time step and the input events applied in it, so a replay gives the same game whatever the
+// window's frame times were. One JSON object per line:
+//   {"brightvale_recording":1,"seed":42,"level":3,"level_file":""}
+//   {"f":17,"dt":0.016666666666666666,"e":[["d",360.0,640.0]]}      (d/u/m = pointer down/up/move, k = key)
+// Frames without events are written as runs: {"dt":0.0166..,"n":12}.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+
+namespace App {
+
+struct RecordedFrame {
+  double dt = 0;
+  std::vector<Engine::InputEvent> events;
+};
+
+struct Recording {
+  uint64_t seed = 0;
+  int level = 0;
+  std::string levelFile;
+  std::vector<RecordedFrame> frames;
+};
+
+class Recorder {
+ public:
+  // Opens the file and writes the header; false (with a message in error) when it cannot.
+  bool Open(const std::string& path, const Recording& header, std::string& error);
+  void AddFrame(double dt, const std::vector<Engine::InputEvent>& events);
+  void Close();
+  ~Recorder() { Close(); }
+
+ private:
+  void FlushRun();
+  std::ofstream out_;
+  double runDt_ = 0;
+  int runCount_ = 0;
+};
+
+// Reads a recording; false with a message naming the line when the file is missing or malformed.
+bool LoadRecording(const std::string& path, Recording& out, std::string& error);
+
+}  // namespace App
+
+namespace Engine {
+class Runtime;
+}
+namespace App {
+// One line of JSON describing the game at the end of a replay: level, score, moves used, goals.
+std::string ReplaySummary(Engine::Runtime& rt);
+}  // namespace App

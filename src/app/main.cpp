@@ -1,0 +1,164 @@
+// Brightvale: command line, backends and clock, scenes, and the frame loop.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "app/AppOptions.h"
+#include "app/Recording.h"
+#include "app/Scenes.h"
+#include "board/FileUtils.h"
+#include "board/Level.h"
+#include "board/Utils.h"
+#include "engine/Device.h"
+#include "engine/HeadlessBackend.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Runtime.h"
+#include "engine/SdlBackend.h"
+
+namespace {
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+void PrintStats(const Engine::Runtime& rt) {
+  auto st = rt.Stats();
+  std::vector<float> work = rt.FrameWorkMs();
+  std::sort(work.begin(), work.end());
+  auto pct = [&](double p) {
+    return work.empty() ? 0.0 : static_cast<double>(work[std::min(work.size() - 1, static_cast<size_t>(p * work.size()))]);
+  };
+  std::printf("frames %lld, %.1f fps; frame interval p50 %.2f ms, p95 %.2f ms, p99 %.2f ms, max %.2f ms; "
+              "frame work p50 %.2f ms, p95 %.2f ms, p99 %.2f ms\n",
+              static_cast<long long>(st.frames), st.fps, st.p50Ms, st.p95Ms, st.p99Ms, st.maxMs, pct(0.5), pct(0.95),
+              pct(0.99));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int exitCode = -1;
+  App::AppOptions options = App::ParseOptions(argc, argv, exitCode);
+  if (exitCode >= 0) return exitCode;
+
+  // A replay brings its own seed and level.
+  App::Recording replay;
+  if (!options.replay.empty()) {
+    std::string error;
+    if (!App::LoadRecording(options.replay, replay, error)) {
+      std::fprintf(stderr, "brightvale: %s\n", error.c_str());
+      return 1;
+    }
+    options.seed = replay.seed;
+    options.level = replay.level;
+    options.levelFile = replay.levelFile;
+    if (options.level <= 0 && options.levelFile.empty()) options.level = 1;
+  }
+
+  // A level that does not load ends the program with the reason, before any window opens.
+  if (!options.levelFile.empty() || options.level > 0) {
+    std::string error;
+    auto level = !options.levelFile.empty() ? Tilecraft::Game::Common::LoadLevelFile(options.levelFile, error)
+                                            : Tilecraft::Game::Common::Utils::LoadLevel(options.level, error);
+    if (!level) {
+      std::fprintf(stderr, "brightvale: the level could not be opened: %s\n", error.c_str());
+      return 1;
+    }
+  }
+
+  if (!options.profileDir.empty()) Engine::Device::SetProfileDirectory(options.profileDir);
+  if (!options.lang.empty()) Engine::Device::SetLanguageOverride(options.lang);
+  uint64_t seed = options.seed ? *options.seed
+                               : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  Engine::Random::SeedShared(seed);
+
+  Engine::RuntimeOptions ro;
+  if (options.headless) {
+    ro.backend = std::make_unique<Engine::HeadlessBackend>();
+  } else {
+    if (!HasDisplay()) {
+      std::fprintf(stderr,
+                   "brightvale: no display found (DISPLAY is not set). Run it from a desktop session, or use "
+                   "--headless for a run without a window.\n");
+      return 2;
+    }
+    Engine::SdlBackendOptions so;
+    so.width = options.windowWidth;
+    so.height = options.windowHeight;
+    so.softwareRenderer = options.softwareRenderer;
+    auto backend = Engine::SdlBackend::Create(so);
+    if (!backend) {
+      std::fprintf(stderr, "brightvale: could not open the game window (see the log above).\n");
+      return 2;
+    }
+    ro.backend = std::move(backend);
+    ro.clock = std::make_unique<Engine::WallClock>();
+  }
+
+  const bool replaying = !options.replay.empty();
+  if (replaying) ro.clock = std::make_unique<Engine::VirtualClock>();  // the recorded steps drive the game
+
+  Engine::Runtime rt(std::move(ro));
+  rt.SetTargetFrameRate(60);
+  std::string first = App::RegisterScenes(rt, options);
+  rt.LoadScene(first);
+
+  App::Recorder recorder;
+  if (!options.record.empty()) {
+    std::string error;
+    App::Recording header{seed, options.level, options.levelFile, {}};
+    if (!recorder.Open(options.record, header, error)) {
+      std::fprintf(stderr, "brightvale: %s\n", error.c_str());
+      return 1;
+    }
+  }
+
+  const bool wall = rt.Virtual() == nullptr || (replaying && !rt.Backend().IsHeadless());
+  auto next = std::chrono::steady_clock::now();
+  size_t replayFrame = 0;
+  while (!rt.QuitRequested()) {
+    if (replaying) {
+      if (replayFrame >= replay.frames.size()) break;
+      const App::RecordedFrame& f = replay.frames[replayFrame++];
+      rt.GetInput().SetLiveInput(false);
+      for (auto& e : f.events) rt.GetInput().Queue(e);
+      rt.Frame(f.dt);
+    } else {
+      rt.Frame();
+    }
+    if (!options.record.empty()) recorder.AddFrame(rt.Time().clockStep, rt.GetInput().AppliedThisFrame());
+    if (options.frames >= 0 && rt.Time().frameCount >= options.frames) break;
+    if (options.seconds >= 0 && rt.Time().time + 1e-9 >= options.seconds) break;
+    if (wall) {
+      // Frame pacing at the target rate; vsync, where it works, paces the same.
+      auto period = std::chrono::nanoseconds(1'000'000'000LL / std::max(1, rt.Time().targetFrameRate));
+      next += period;
+      auto now = std::chrono::steady_clock::now();
+      if (next > now)
+        std::this_thread::sleep_until(next);
+      else if (now - next > period * 4)
+        next = now;
+    }
+  }
+
+  int status = 0;
+  if (!options.screenshot.empty()) {
+    if (rt.Backend().IsHeadless()) {
+      std::fprintf(stderr, "brightvale: --screenshot needs the window (not --headless)\n");
+      status = 1;
+    } else if (!rt.Backend().Screenshot(options.screenshot)) {
+      status = 1;
+    } else {
+      std::printf("screenshot saved to %s\n", options.screenshot.c_str());
+    }
+  }
+  if (options.stats) PrintStats(rt);
+  if (replaying) std::printf("%s\n", App::ReplaySummary(rt).c_str());
+  recorder.Close();
+  return status;
+}
