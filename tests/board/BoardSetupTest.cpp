@@ -391,3 +391,41 @@ TEST(PackagedLevels, TheSameSeedLaysOutTheSameBoard) {
 }
 
 }  // namespace
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Resources.h"
+
+namespace {
+
+TEST(PieceTemplatesFromContent, APieceTemplateReplacesTheBuiltInPiece) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::path(BV_BINARY_DIR) / "board-template-test";
+  fs::create_directories(root / "Pieces");
+  std::ofstream(root / "Pieces" / "RedCandy.json") << R"({"name": "AuthoredRed", "tag": "Tile", "components": [
+      {"type": "SpriteRenderer", "sprite": "Sprites/Game/RedCandy"},
+      {"type": "TouchArea", "size": [1, 1]}, {"type": "ProceduralAnimation"},
+      {"type": "Candy", "color": "Red"}]})";
+  std::ofstream(root / "Pieces" / "StripedH.json") << R"({"name": "AuthoredStriped", "tag": "Tile", "components": [
+      {"type": "SpriteRenderer", "sprite": "Sprites/Game/YellowCandyStripedH"},
+      {"type": "StripedCandy", "color": "Yellow", "direction": "Horizontal"}]})";
+  auto saved = Engine::Resources::Roots();
+  std::vector<fs::path> roots = {root};
+  roots.insert(roots.end(), saved.begin(), saved.end());
+  Engine::Resources::SetRoots(roots);
+  {
+    BoardFixture f(MakeLevel("R G h"));
+    EXPECT_EQ(f.At(0, 0)->GetNode()->Name(), "AuthoredRed");
+    EXPECT_EQ(dynamic_cast<Candy*>(f.At(0, 0))->color, CandyColor::Red);
+    EXPECT_EQ(f.At(1, 0)->GetNode()->Name(), "GreenCandy");  // no template: built in code
+    auto* striped = dynamic_cast<StripedCandy*>(f.At(2, 0));
+    ASSERT_TRUE(striped);
+    EXPECT_EQ(striped->color, CandyColor::Yellow);
+    EXPECT_EQ(striped->GetNode()->Name(), "AuthoredStriped");
+  }
+  Engine::Resources::SetRoots({});
+  fs::remove_all(root);
+}
+
+}  // namespace
