@@ -243,7 +243,7 @@ TEST(DoubleTap, OnAStripedOrWrappedCandyFiresAndSpendsOneMove) {
 }
 
 TEST(DoubleTap, OnOtherPiecesDoesNothingAndSpendsNothing) {
-  for (Tap t : {Tap{0, 0}, Tap{2, 0}, Tap{0, 1}}) {
+  for (Tap t : {Tap{0, 0}, Tap{1, 0}, Tap{2, 0}}) {  // candy, colour bomb, cherry
     BoardFixture f(MakeLevel("R * c / Y B Y / B Y B"));
     const std::string before = Picture(*f.board);
     DoubleTap(f, t, 3);
