@@ -42,13 +42,13 @@ TEST_F(RectLayout, AnchorsPivotAndStretchPlaceRectsInCanvasUnits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* rt = Child(canvasNode, c.name);
-    rt->anchorMin = c.anchorMin;
-    rt->anchorMax = c.anchorMax;
-    rt->pivot = c.pivot;
-    rt->sizeDelta = c.sizeDelta;
-    rt->anchoredPosition = c.anchoredPosition;
-    ExpectRect(rt->GetWorldRect(), c.expected.x, c.expected.y, c.expected.w, c.expected.h);
+    auto* box = Child(canvasNode, c.name);
+    box->anchorMin = c.anchorMin;
+    box->anchorMax = c.anchorMax;
+    box->pivot = c.pivot;
+    box->sizeDelta = c.sizeDelta;
+    box->anchoredPosition = c.anchoredPosition;
+    ExpectRect(box->GetWorldRect(), c.expected.x, c.expected.y, c.expected.w, c.expected.h);
   }
 }
 
@@ -74,18 +74,18 @@ TEST_F(RectLayout, NestedRectsFollowTheirParentsScaleAndLocalOffset) {
 }
 
 TEST_F(RectLayout, OffsetsAndSizeWithAnchorsRoundTrip) {
-  auto* rt = Child(canvasNode, "Bar");
-  rt->anchorMin = {0, 0.5f};
-  rt->anchorMax = {1, 0.5f};
-  rt->SetOffsetMin({10, -20});
-  rt->SetOffsetMax({-30, 20});
-  EXPECT_NEAR(rt->Size().x, 680, 1e-3f);
-  EXPECT_NEAR(rt->Size().y, 40, 1e-3f);
-  EXPECT_NEAR(rt->OffsetMin().x, 10, 1e-3f);
-  EXPECT_NEAR(rt->OffsetMax().y, 20, 1e-3f);
-  rt->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, 300);
-  EXPECT_NEAR(rt->Size().x, 300, 1e-3f);
-  EXPECT_NEAR(rt->sizeDelta.x, -420, 1e-3f);
+  auto* bar = Child(canvasNode, "Bar");
+  bar->anchorMin = {0, 0.5f};
+  bar->anchorMax = {1, 0.5f};
+  bar->SetOffsetMin({10, -20});
+  bar->SetOffsetMax({-30, 20});
+  EXPECT_NEAR(bar->Size().x, 680, 1e-3f);
+  EXPECT_NEAR(bar->Size().y, 40, 1e-3f);
+  EXPECT_NEAR(bar->OffsetMin().x, 10, 1e-3f);
+  EXPECT_NEAR(bar->OffsetMax().y, 20, 1e-3f);
+  bar->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, 300);
+  EXPECT_NEAR(bar->Size().x, 300, 1e-3f);
+  EXPECT_NEAR(bar->sizeDelta.x, -420, 1e-3f);
 }
 
 TEST(CanvasScaling, MatchBlendsWidthAndHeightInLogSpace) {

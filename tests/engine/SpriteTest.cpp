@@ -27,7 +27,9 @@ TEST(Sprites, SvgSizesFromAttributesOrViewBox) {
     SCOPED_TRACE(c.svg);
     Vec2 size;
     EXPECT_EQ(Sprites::ParseSvgSize(c.svg, size), c.ok);
-    if (c.ok) EXPECT_EQ(size, c.size);
+    if (c.ok) {
+      EXPECT_EQ(size, c.size);
+    }
   }
   SpriteBorder border;
   Vec2 size;

@@ -145,7 +145,10 @@ TEST(TextComponent, InlineImagesTakeTheirWidthAndDrawTheNamedSprite) {
   TextLayoutParams p;
   p.text = "500<quad name=\"coin_small\" width=44 offset=-2></quad>";
   p.fontSize = 30;
-  auto plain = LayoutText({.text = "500", .fontSize = 30});
+  TextLayoutParams plainParams;
+  plainParams.text = "500";
+  plainParams.fontSize = 30;
+  auto plain = LayoutText(plainParams);
   auto withQuad = LayoutText(p);
   EXPECT_NEAR(withQuad.size.x, plain.size.x + 44, 0.5f);
   ASSERT_EQ(withQuad.runs.size(), 2u);

@@ -28,9 +28,9 @@ struct UiHits : ::testing::Test {
     Rect pr = RectTransform::NodeRect(parent);
     Vec2 corner = RectTransform::NodeToCanvas(parent).Apply({pr.x, pr.y});
     Node* n = parent->CreateChild(name);
-    auto* rt = n->AddComponent<RectTransform>();
-    rt->SetAnchoredBox({0, 0}, size, Vec2{screenCentre.x, 1280 - screenCentre.y} - corner);
-    rt->pivot = {0.5f, 0.5f};
+    auto* box = n->AddComponent<RectTransform>();
+    box->SetAnchoredBox({0, 0}, size, Vec2{screenCentre.x, 1280 - screenCentre.y} - corner);
+    box->pivot = {0.5f, 0.5f};
     return n->AddComponent<Image>();
   }
   void Click(Vec2 down, Vec2 up) {
