@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/Http.h"
 #include "engine/Runtime.h"
 #include "network/ServerPrefixCfg.h"
@@ -95,6 +97,7 @@ class ServicesProcess {
     port_ = colon == std::string::npos ? 0 : std::atoi(line.c_str() + colon + 1);
     if (port_ <= 0) {
       Kill();
+      ADD_FAILURE() << "brightvale-services did not start: " << LogText();
       return false;
     }
     return true;
