@@ -289,6 +289,11 @@ Vec2 SdlBackend::WindowPixelSize() const { return impl_->Output(); }
 Rect SdlBackend::Viewport() const { return impl_->Viewport(); }
 float SdlBackend::PixelScale() const { return impl_->Scale(); }
 const char* SdlBackend::RendererName() const { return impl_->rendererName.c_str(); }
+void SdlBackend::SetWindowSize(int width, int height) {
+  SDL_SetWindowSize(impl_->window, std::max(1, width), std::max(1, height));
+  // The software renderer resizes its surface when it sees the size event.
+  SDL_PumpEvents();
+}
 bool SdlBackend::StatsVisible() const { return impl_->statsVisible; }
 void SdlBackend::SetStatsVisible(bool visible) { impl_->statsVisible = visible; }
 

@@ -49,6 +49,9 @@ class SdlBackend final : public IBackend {
   Vec2 LogicalToWindow(Vec2 logical) const;
   const char* RendererName() const;
 
+  // Resizes the window (as the user dragging its border would); the viewport follows.
+  void SetWindowSize(int width, int height);
+
   bool StatsVisible() const;
   void SetStatsVisible(bool visible);
 

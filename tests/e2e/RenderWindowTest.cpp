@@ -126,4 +126,25 @@ TEST(RenderWindow, SpritesNineSliceAndTextReachTheScreenshot) {
     }
   EXPECT_GT(dark, 100);
   SDL_FreeSurface(shot);
+
+  // A wider window letterboxes: the 9:16 view is centred with black bars, and the candy is
+  // rasterised again at the new size (here 1.5 times larger) rather than stretched.
+  sdl->SetWindowSize(900, 960);
+  rt.Frame();
+  ASSERT_TRUE(sdl->Screenshot(out.string()));
+  EXPECT_FLOAT_EQ(sdl->PixelScale(), 0.75f);
+  EXPECT_EQ(sdl->Viewport(), (Rect{180, 0, 540, 960}));
+  shot = IMG_Load(out.string().c_str());
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->w, 900);
+  Pixel bar = At(shot, 90, 480);
+  EXPECT_EQ(bar.r + bar.g + bar.b, 0);
+  Pixel red2 = At(shot, 180 + 120, 255);  // logical (160, 340) * 0.75
+  EXPECT_GT(red2.r, 150);
+  EXPECT_LT(red2.g, 110);
+  // Mouse positions map back through the letterbox.
+  Vec2 logical = sdl->WindowToLogical({180 + 270, 480});
+  EXPECT_NEAR(logical.x, 360, 1e-3f);
+  EXPECT_NEAR(logical.y, 640, 1e-3f);
+  SDL_FreeSurface(shot);
 }
