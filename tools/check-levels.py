@@ -406,6 +406,7 @@ class Model:
             else:
                 self.cells.append(None)
         self.refill = refill
+        self.live_bombs = set()
         self.last_sel = self.last_other = None
         self.events = []
 
@@ -542,7 +543,11 @@ class Model:
                 if q is None or j in done or (q.k == "block" and q.bt == "Unbreakable"):
                     continue
                 if q.k == "bomb" and j != i:
-                    self.explode(j, True)
+                    # a bomb reached again while it is going off is not set off twice
+                    if j not in self.live_bombs:
+                        self.live_bombs.add(j)
+                        self.explode(j, True)
+                        self.live_bombs.discard(j)
                     continue
                 todo.append(j)
         kill = [i for i in sorted(done) if self.cells[i] is not None and self.cells[i].k != "coll"
