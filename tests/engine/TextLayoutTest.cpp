@@ -168,3 +168,49 @@ TEST(TextComponent, InlineImagesTakeTheirWidthAndDrawTheNamedSprite) {
   ASSERT_NE(list.items[1].sprite, nullptr);
   EXPECT_EQ(list.items[1].sprite->Name(), "coin_small");
 }
+
+namespace {
+// Spreads the letters apart: the k-th glyph of a line moves k * 10 to the right.
+class Spread : public Component, public ITextMeshModifier {
+ public:
+  void ModifyMesh(std::vector<TextGlyphQuad>& glyphs) override {
+    int k = 0, line = -1;
+    for (auto& g : glyphs) {
+      if (g.line != line) {
+        line = g.line;
+        k = 0;
+      }
+      for (auto& c : g.corners) c.x += 10.f * k;
+      ++k;
+    }
+  }
+};
+}  // namespace
+
+TEST(TextComponent, MeshModifiersMoveEveryGlyphQuad) {
+  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  Runtime rt;
+  Node* c = rt.CreateNode("Canvas");
+  c->AddComponent<Canvas>();
+  Node* n = c->CreateChild("Label");
+  n->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0.5f}, {400, 60});
+  auto* t = n->AddComponent<Text>("ab c");
+  auto glyphs = t->BuildGlyphs();
+  ASSERT_EQ(glyphs.size(), 3u);  // the space has no quad
+  EXPECT_EQ(glyphs[0].glyph, "a");
+  EXPECT_LT(glyphs[0].corners[2].x, glyphs[1].corners[2].x);
+  EXPECT_NEAR(glyphs[0].corners[3].x, glyphs[1].corners[0].x, 1e-3f);  // touching advances
+
+  n->AddComponent<Spread>();
+  DrawList list;
+  BuildDrawList(rt, list);
+  std::vector<float> lefts;
+  for (auto& item : list.items) {
+    ASSERT_EQ(item.kind, DrawItem::Kind::Text);
+    ASSERT_EQ(item.vertices.size(), 6u);  // one texture per glyph
+    lefts.push_back(item.vertices[0].position.x);
+  }
+  ASSERT_EQ(lefts.size(), 3u);
+  EXPECT_NEAR(lefts[1] - lefts[0], glyphs[1].corners[0].x - glyphs[0].corners[0].x + 10, 1e-3f);
+  EXPECT_NEAR(lefts[2] - lefts[0], glyphs[2].corners[0].x - glyphs[0].corners[0].x + 20, 1e-3f);
+}
