@@ -112,12 +112,13 @@ GameBoard* BuildPlayScene(Node& root, const PlaySceneOptions& options, std::stri
   topImage->raycastTarget = false;
 
   PlainHud& hud = *scene->hud;
-  hud.levelText = Label(*top, "Level", {0.5f, 1}, {300, 50}, {0, -38}, 34, TextAnchor::MiddleCenter);
-  hud.limitLabel = Label(*top, "LimitLabel", {0, 0.5f}, {180, 40}, {110, 30}, 26, TextAnchor::MiddleCenter);
-  hud.limitText = Label(*top, "Limit", {0, 0.5f}, {180, 70}, {110, -20}, 56, TextAnchor::MiddleCenter);
-  Label(*top, "ScoreLabel", {1, 0.5f}, {200, 40}, {-120, 30}, 26, TextAnchor::MiddleCenter)->text = "Score";
-  hud.scoreText = Label(*top, "Score", {1, 0.5f}, {220, 60}, {-120, -20}, 44, TextAnchor::MiddleCenter);
-  hud.goalsText = Label(*top, "Goals", {0.5f, 0.5f}, {250, 100}, {0, -35}, 24, TextAnchor::MiddleCenter);
+  // Boxes are placed by their anchor corner (the pivot follows the anchor).
+  hud.levelText = Label(*top, "Level", {0.5f, 1}, {300, 50}, {0, -22}, 34, TextAnchor::MiddleCenter);
+  hud.limitLabel = Label(*top, "LimitLabel", {0, 0.5f}, {170, 40}, {24, 34}, 26, TextAnchor::MiddleCenter);
+  hud.limitText = Label(*top, "Limit", {0, 0.5f}, {170, 70}, {24, -18}, 56, TextAnchor::MiddleCenter);
+  Label(*top, "ScoreLabel", {1, 0.5f}, {170, 40}, {-24, 34}, 26, TextAnchor::MiddleCenter)->text = "Score";
+  hud.scoreText = Label(*top, "Score", {1, 0.5f}, {170, 60}, {-24, -18}, 44, TextAnchor::MiddleCenter);
+  hud.goalsText = Label(*top, "Goals", {0.5f, 0.5f}, {270, 100}, {0, -30}, 24, TextAnchor::MiddleCenter);
 
   Common::BoardSceneOptions boardOptions;
   boardOptions.level = options.level;
