@@ -7,6 +7,9 @@
 #include <optional>
 
 #include "engine/Log.h"
+#include "framework/Toast.h"
+#include "framework/UIMgr.h"
+#include "framework/WaitingView.h"
 #include "host/PlatformToGame.h"
 
 namespace Brightvale {
@@ -43,7 +46,20 @@ Engine::HostObject* Host(const std::string& method) {
 }
 
 void BusyView(bool show) {
-  if (S().hooks.showBusyView) S().hooks.showBusyView(show);
+  if (S().hooks.showBusyView) {
+    S().hooks.showBusyView(show);
+    return;
+  }
+  auto* ui = Common::GameCore::UIMgr::Instance();
+  if (!ui) return;
+  auto& view = ui->GetView<WaitingView>();
+  if (show) view.Open();
+  else view.Close();
+}
+
+void ToastText(const std::string& text) {
+  if (S().hooks.toastText) S().hooks.toastText(text);
+  else Toast::OpenMsg(text);
 }
 
 bool GiftCardOn() { return S().hooks.giftCardSwitch && S().hooks.giftCardSwitch(); }
@@ -153,7 +169,7 @@ bool GameToPlatform::WatchVideo(std::function<void(bool)> action) {
     if (action) action(value > 0);
   });
   if (!added) {
-    if (S().hooks.toastText) S().hooks.toastText("wait_moment");
+    ToastText("wait_moment");
     return false;
   }
   InvokeAndroid("WatchVideoBridge");

@@ -19,7 +19,8 @@ inline constexpr int kUserInfoListenerId = 104;
 
 class GameToPlatform {
  public:
-  // What the calls need from the rest of the game; the defaults do nothing (switch off).
+  // What the calls need from the rest of the game. Unset, the busy view is the framework's
+  // WaitingView, the toast its Toast.OpenMsg, and the gift-card switch reads off.
   struct Hooks {
     std::function<void(bool)> showBusyView;               // WaitingView open / close
     std::function<void(const std::string&)> toastText;    // Toast.OpenMsg
