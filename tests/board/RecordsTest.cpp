@@ -17,7 +17,10 @@ using namespace Tilecraft::Game::Common;
 
 std::unique_ptr<Level> DecodeLevel(const std::string& text, std::string& error) {
   auto level = FileUtils::LoadJsonData<Level>(text, "Levels/test", error);
-  if (level && !ValidateLevel(*level, error)) level.reset();
+  if (level && !ValidateLevel(*level, error)) {
+    error = "Levels/test: " + error;
+    level.reset();
+  }
   return level;
 }
 
@@ -300,6 +303,46 @@ TEST(GameStateAndGoals, ResetEntersEveryKeyAndGoalsJudgeTheTally) {
   syrup.elementType = ElementType::Syrup2;
   syrup.amount = 3;
   EXPECT_EQ(syrup.ToString(), "Collect 3 Syrup2");
+}
+
+}  // namespace
+
+#include "engine/Random.h"
+#include "engine/Resources.h"
+
+namespace {
+
+// Damaged copies of a real level: each is either refused with a message or lays out; none crashes.
+TEST(LevelDecoding, DamagedLevelFilesAreRefusedOrPlayableNeverACrash) {
+  auto text = Engine::Resources::TryLoadText("Levels/10");
+  ASSERT_TRUE(text);
+  Engine::Random rng(2024);
+  const char pieces[] = "{}[],:\"0123456789-.eE tfnaxyz$";
+  int refused = 0, accepted = 0;
+  for (int i = 0; i < 200; ++i) {
+    std::string damaged = *text;
+    int edits = rng.Range(1, 4);
+    for (int e = 0; e < edits; ++e) {
+      size_t at = static_cast<size_t>(rng.Range(0, static_cast<int>(damaged.size())));
+      switch (rng.Range(0, 3)) {
+        case 0: damaged[at] = pieces[rng.Range(0, static_cast<int>(sizeof pieces) - 1)]; break;
+        case 1: damaged.erase(at, static_cast<size_t>(rng.Range(1, 40))); break;
+        default: damaged.insert(at, 1, pieces[rng.Range(0, static_cast<int>(sizeof pieces) - 1)]); break;
+      }
+    }
+    std::string error;
+    auto level = DecodeLevel(damaged, error);
+    if (!level) {
+      ++refused;
+      EXPECT_NE(error.find("Levels/test"), std::string::npos) << error;
+      continue;
+    }
+    ++accepted;
+    BoardTest::BoardFixture f(std::move(level), static_cast<uint64_t>(i));
+    EXPECT_TRUE(f.board);
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(accepted, 0);
 }
 
 }  // namespace
