@@ -35,7 +35,10 @@ PuzzleMatchManager& PuzzleMatchManager::Instance() {
 
 PuzzleMatchManager::PuzzleMatchManager() {
   Reload();
-  Engine::Store& store = Engine::Store::Shared();
+  WriteFirstRunDefaults(Engine::Store::Shared());
+}
+
+void PuzzleMatchManager::WriteFirstRunDefaults(Engine::Store& store) {
   if (!store.HasKey("num_lives")) store.SetInt("num_lives", CurrentLivesRecord().live_init);
   if (!store.HasKey("sound_enabled")) store.SetInt("sound_enabled", 1);
   if (!store.HasKey("music_enabled")) store.SetInt("music_enabled", 1);

@@ -9,6 +9,10 @@
 #include "board/BoardTypes.h"
 #include "board/GameConfiguration.h"
 
+namespace Engine {
+class Store;
+}
+
 namespace Tilecraft::Game::Common {
 
 // The lives figures of the global A/B record. The A/B record set installs the real source; the
@@ -39,6 +43,9 @@ class PuzzleMatchManager {
   static std::unique_ptr<GameConfiguration> LoadGameConfiguration(std::string& error);
   // Re-reads the configuration (tests, content reload).
   void Reload();
+  // First-run defaults for keys that are absent: "num_lives" = the A/B live_init,
+  // "sound_enabled" = 1, "music_enabled" = 1 (done once when the manager is created).
+  static void WriteFirstRunDefaults(Engine::Store& store);
 
  private:
   PuzzleMatchManager();

@@ -346,3 +346,30 @@ TEST(LevelDecoding, DamagedLevelFilesAreRefusedOrPlayableNeverACrash) {
 }
 
 }  // namespace
+
+#include <filesystem>
+
+#include "engine/Store.h"
+
+namespace {
+
+TEST(PuzzleMatchManagerTest, FirstRunDefaultsFillOnlyAbsentKeys) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(BV_BINARY_DIR) / "board-store-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    Engine::Store store(dir);
+    store.SetInt("music_enabled", 0);
+    PuzzleMatchManager::WriteFirstRunDefaults(store);
+    EXPECT_EQ(store.GetInt("num_lives"), 10);  // the A/B record's live_init
+    EXPECT_EQ(store.GetInt("sound_enabled"), 1);
+    EXPECT_EQ(store.GetInt("music_enabled"), 0);
+    store.SetInt("num_lives", 3);
+    PuzzleMatchManager::WriteFirstRunDefaults(store);
+    EXPECT_EQ(store.GetInt("num_lives"), 3);
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
