@@ -1,0 +1,127 @@
+#include "host/desktop/DesktopHostPages.h"
+
+#include <cmath>
+
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
+#include "engine/Runtime.h"
+#include "engine/Text.h"
+#include "host/desktop/DesktopHost.h"
+
+namespace Brightvale::Desktop {
+namespace {
+
+// Above every layer of the game's UI (their orders stay well below this).
+constexpr int kHostCanvasOrder = 30000;
+
+Engine::RectTransform* Rect(Engine::Node* node) {
+  auto* rt = node->GetComponent<Engine::RectTransform>();
+  return rt ? rt : node->AddComponent<Engine::RectTransform>();
+}
+
+Engine::Image* Panel(Engine::Node* node, Engine::Color color) {
+  auto* image = node->AddComponent<Engine::Image>();
+  image->color = color;
+  return image;
+}
+
+Engine::Text* Label(Engine::Node* parent, const char* name, int size, Engine::Vec2 anchor, Engine::Vec2 box) {
+  auto* node = parent->CreateChild(name);
+  Rect(node)->SetAnchoredBox(anchor, box);
+  auto* text = node->AddComponent<Engine::Text>();
+  text->fontSize = size;
+  text->alignment = Engine::TextAnchor::MiddleCenter;
+  text->color = Engine::Color::White();
+  return text;
+}
+
+const char* Title(HostPage page) {
+  switch (page) {
+    case HostPage::Interstitial: return "Advertisement";
+    case HostPage::Video: return "Rewarded video";
+    case HostPage::RedeemCash: return "Redeem cash";
+    case HostPage::RedeemPoints: return "Redeem points";
+    case HostPage::Detail: return "Lucky draw details";
+    case HostPage::Wheel: return "Lucky wheel";
+    case HostPage::None: break;
+  }
+  return "";
+}
+
+}  // namespace
+
+DesktopHostPages* DesktopHostPages::Create(Engine::Runtime& runtime) {
+  if (auto* existing = runtime.PersistentRoot().Find("DesktopHostPages"))
+    if (auto* pages = existing->GetComponent<DesktopHostPages>()) return pages;
+  auto* node = runtime.PersistentRoot().CreateChild("DesktopHostPages");
+  return node->AddComponent<DesktopHostPages>();
+}
+
+void DesktopHostPages::Awake() {
+  Engine::Node* root = GetNode();
+  auto* canvas = root->AddComponent<Engine::Canvas>();
+  canvas->sortingOrder = kHostCanvasOrder;
+  Rect(root);
+
+  auto* banner = root->CreateChild("Banner");
+  Rect(banner)->SetAnchoredBox({0.5f, 0.0f}, {720, 110}, {0, 55});
+  Panel(banner, {0.12f, 0.12f, 0.16f, 0.92f})->raycastTarget = false;
+  Label(banner, "Label", 28, {0.5f, 0.5f}, {700, 100})->text = "Banner advertisement";
+  banner_ = banner;
+
+  auto* page = root->CreateChild("Page");
+  Rect(page)->Stretch();
+  Panel(page, {0.05f, 0.05f, 0.08f, 0.94f});  // takes every press: the game is covered
+  title_ = Label(page, "Title", 52, {0.5f, 0.62f}, {680, 120});
+  detail_ = Label(page, "Detail", 36, {0.5f, 0.5f}, {680, 200});
+
+  auto* close = page->CreateChild("Close");
+  Rect(close)->SetAnchoredBox({0.5f, 0.3f}, {320, 110});
+  auto* closeImage = Panel(close, {0.95f, 0.45f, 0.55f, 1});
+  auto* button = close->AddComponent<Engine::Button>();
+  button->SetTargetGraphic(closeImage);
+  button->onClick.AddListener([this] { PressClose(); });
+  closeButton_ = button;
+  closeLabel_ = Label(close, "Label", 36, {0.5f, 0.5f}, {300, 100});
+  close_ = close;
+  page_ = page;
+  Update();
+}
+
+void DesktopHostPages::Update() {
+  DesktopHost* host = DesktopHost::Current();
+  HostPage page = host ? host->Page() : HostPage::None;
+  if (auto* b = banner_.Get()) b->SetActive(host && host->BannerVisible() && page == HostPage::None);
+  auto* p = page_.Get();
+  if (!p) return;
+  p->SetActive(page != HostPage::None);
+  if (page == HostPage::None) return;
+  if (auto* t = title_.Get()) t->text = Title(page);
+  std::string detail, closeText = "Close";
+  if (page == HostPage::Video) {
+    int left = static_cast<int>(std::ceil(host->VideoSecondsLeft()));
+    detail = "Reward in " + std::to_string(left) + " s";
+    closeText = "Skip";
+  } else if (page == HostPage::Interstitial) {
+    detail = host->CanClosePage() ? "" : "You can close this in a moment";
+  } else {
+    detail = "This page belongs to the host application";
+  }
+  if (auto* d = detail_.Get()) d->text = detail;
+  if (auto* l = closeLabel_.Get()) l->text = closeText;
+  if (auto* c = close_.Get()) c->SetActive(host->CanClosePage());
+}
+
+std::string DesktopHostPages::TitleText() const { return title_ ? title_.Get()->text : ""; }
+std::string DesktopHostPages::DetailText() const { return detail_ ? detail_.Get()->text : ""; }
+bool DesktopHostPages::PageVisible() const { return page_ && page_.Get()->ActiveSelf(); }
+bool DesktopHostPages::BannerVisible() const { return banner_ && banner_.Get()->ActiveSelf(); }
+
+void DesktopHostPages::PressClose() {
+  if (auto* host = DesktopHost::Current()) host->ClosePage();
+  Update();
+}
+
+}  // namespace Brightvale::Desktop

@@ -1,0 +1,60 @@
+#include "host/desktop/DesktopHostPages.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/Device.h"
+#include "engine/HostBridge.h"
+#include "engine/Runtime.h"
+#include "host/GameToPlatform.h"
+#include "host/PlatformToGame.h"
+#include "host/desktop/DesktopHost.h"
+
+using namespace Brightvale;
+using namespace Brightvale::Desktop;
+
+TEST(DesktopHostPages, ReflectTheHostStateAndCloseEarly) {
+  auto dir = std::filesystem::temp_directory_path() / ("bv-host-pages-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Engine::HostBridge::ResetForTests();
+  GameToPlatform::ResetForTests();
+  PlatformToGame::Instance().ResetForTests();
+  PlatformToGame::Instance().Install();
+  GameToPlatform::SetHooks({[](bool) {}, [](const std::string&) {}, [] { return true; }});
+  {
+    Engine::Runtime rt;
+    DesktopHostOptions options;
+    options.profileDirectory = dir;
+    DesktopHost::Install(options, &rt);
+    auto* pages = DesktopHostPages::Create(rt);
+    EXPECT_EQ(DesktopHostPages::Create(rt), pages);
+    rt.Frame();
+    EXPECT_FALSE(pages->PageVisible());
+    GameToPlatform::ShowBanner(true);
+    rt.Frame();
+    EXPECT_TRUE(pages->BannerVisible());
+
+    std::vector<bool> results;
+    GameToPlatform::WatchVideo([&](bool ok) { results.push_back(ok); });
+    rt.RunFor(1.0);
+    EXPECT_TRUE(pages->PageVisible());
+    EXPECT_FALSE(pages->BannerVisible());  // the page covers it
+    EXPECT_EQ(pages->TitleText(), "Rewarded video");
+    EXPECT_EQ(pages->DetailText(), "Reward in 4 s");
+    pages->PressClose();
+    rt.Frame();
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_FALSE(pages->PageVisible());
+
+    GameToPlatform::OpenCheckView();
+    rt.Frame();
+    EXPECT_EQ(pages->TitleText(), "Redeem cash");
+    pages->PressClose();
+    EXPECT_FALSE(pages->PageVisible());
+    DesktopHost::Uninstall();
+  }
+  PlatformToGame::Instance().ResetForTests();
+  GameToPlatform::ResetForTests();
+  Engine::HostBridge::ResetForTests();
+  std::filesystem::remove_all(dir);
+}
