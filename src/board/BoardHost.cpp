@@ -38,6 +38,10 @@ GameBoard* CreateBoardScene(Engine::Node& root, std::unique_ptr<Level> level, st
   Engine::Node* boardNode = root.CreateChild("GameBoard");
   auto* board = boardNode->AddComponent<GameBoard>();
   board->gameConfig = std::move(config);
+  if (options.gameScene) board->gameScene = options.gameScene;
+  if (options.gameUi) board->gameUi = options.gameUi;
+  if (options.boosterBar) board->boosterBar = options.boosterBar;
+  if (options.giftButton) board->giftButton = options.giftButton;
   if (options.sounds) board->soundManager = options.sounds;
   if (options.guide) board->guideControl = options.guide;
   if (options.random) board->random = options.random;

@@ -25,6 +25,11 @@ struct BoardSceneOptions {
   PieceTemplateSettings pieces;
   bool routeInput = true;      // call HandleInput every frame
   bool startGame = true;       // StartGame() once laid out
+  // Who hears the board; set before the layout so the reset reports reach them. Null: nobody.
+  IGameScene* gameScene = nullptr;
+  IGameUi* gameUi = nullptr;
+  IBoosterBar* boosterBar = nullptr;
+  IGiftButton* giftButton = nullptr;
   ISoundManager* sounds = nullptr;  // null: silent (tests); the app hands in SoundManager::Instance()
   IGuideControl* guide = nullptr;   // null: every gesture allowed
   Engine::Random* random = nullptr; // null: Engine::Random::Shared() (seeded by --seed)
