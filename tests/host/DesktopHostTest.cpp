@@ -191,3 +191,15 @@ TEST_F(DesktopHostTest, BadArgumentsAreErrorsNotCrashes) {
   EXPECT_FALSE(host.Invoke("NoSuchBridge", {}).Ok());
   EXPECT_TRUE(host.Invoke("IsTargetBridge", {}).Ok());
 }
+
+TEST(DesktopHostOptions, FromTheCommandLine) {
+  DesktopHostOptions o;
+  std::string error;
+  EXPECT_TRUE(OptionsFromCommandLine("", "instant", "off", o, error));
+  EXPECT_EQ(o.ads, AdsMode::Instant);
+  EXPECT_EQ(o.giftCard, false);
+  EXPECT_FALSE(OptionsFromCommandLine("", "often", "", o, error));
+  EXPECT_NE(error.find("--ads"), std::string::npos);
+  EXPECT_FALSE(OptionsFromCommandLine("", "normal", "maybe", o, error));
+  EXPECT_FALSE(OptionsFromCommandLine("/no/such/ab.json", "normal", "", o, error));
+}

@@ -73,6 +73,31 @@ std::optional<AdsMode> ParseAdsMode(const std::string& text) {
   return std::nullopt;
 }
 
+bool OptionsFromCommandLine(const std::string& abFile, const std::string& ads, const std::string& giftCard,
+                            DesktopHostOptions& out, std::string& error) {
+  auto mode = ParseAdsMode(ads.empty() ? "normal" : ads);
+  if (!mode) {
+    error = "--ads must be normal, instant or fail, not \"" + ads + "\"";
+    return false;
+  }
+  out.ads = *mode;
+  if (giftCard == "on" || giftCard == "1" || giftCard == "true") out.giftCard = true;
+  else if (giftCard == "off" || giftCard == "0" || giftCard == "false") out.giftCard = false;
+  else if (!giftCard.empty()) {
+    error = "--giftcard must be on or off, not \"" + giftCard + "\"";
+    return false;
+  }
+  if (!abFile.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(abFile, ec)) {
+      error = "--ab: no file " + abFile;
+      return false;
+    }
+    out.abOverrideFile = abFile;
+  }
+  return true;
+}
+
 const char* PageName(HostPage page) {
   switch (page) {
     case HostPage::None: return "none";

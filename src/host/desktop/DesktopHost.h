@@ -51,6 +51,11 @@ struct DesktopHostOptions {
   std::string receiver = "PlatformToGame";
 };
 
+// Options from the app's command line: --ab FILE, --ads normal|instant|fail, --giftcard on|off
+// (also 1|0|true|false; empty leaves the A/B data alone). False and a message on a bad value.
+bool OptionsFromCommandLine(const std::string& abFile, const std::string& ads, const std::string& giftCard,
+                            DesktopHostOptions& out, std::string& error);
+
 class DesktopHost final : public Engine::IHostObject, public std::enable_shared_from_this<DesktopHost> {
  public:
   static constexpr double kVideoSeconds = 5.0;
