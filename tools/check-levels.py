@@ -677,9 +677,9 @@ class Model:
             return False, "a cell of the pair is under ice"
         if a.k == "block" or b.k == "block":
             return False, "a cell of the pair holds a special block"
-        spec = ("striped", "wrapped", "bomb")
+        specials = ("striped", "wrapped", "bomb")
         combo = None
-        if a.k in spec and b.k in spec:
+        if a.k in specials and b.k in specials:
             combo = "two specials"
         elif "bomb" in (a.k, b.k) and (a.is_candy() or b.is_candy()):
             combo = "colour bomb with candy"
@@ -727,13 +727,13 @@ def describe(model, cells):
     return ", ".join(f"{i}={model.cells[i]!r}" if i < len(model.cells) else f"{i}=outside" for i in cells)
 
 
-def play_tutorial(lv, spec, r, random_refill):
+def play_tutorial(lv, script, r, random_refill):
     """Replays the guide script. Returns (problems, log lines)."""
     cols = [c for c in lv["availableColors"] if c in MATCHABLE]
     refill = (lambda: Piece("candy", r.choice(cols))) if random_refill else (lambda: Piece("candy", None))
     m = Model(lv, refill)
     probs, log = [], []
-    for n, step in enumerate(spec["steps"], 1):
+    for n, step in enumerate(script["steps"], 1):
         kind = step[0]
         raised = step[-1]
         bad = [i for i in raised if i >= len(m.cells) or m.cells[i] is None]
@@ -764,24 +764,24 @@ def play_tutorial(lv, spec, r, random_refill):
 
 
 def check_tutorial(p, lv, number, trials, verbose):
-    spec = TUTORIAL.get(number)
-    if not spec:
+    script = TUTORIAL.get(number)
+    if not script:
         return
-    if lv["width"] != spec["width"]:
-        p.err(f"tutorial level: width {lv['width']}, the guide cells need {spec['width']}")
+    if lv["width"] != script["width"]:
+        p.err(f"tutorial level: width {lv['width']}, the guide cells need {script['width']}")
         return
-    if "syrup1" in spec:
+    if "syrup1" in script:
         n = sum(1 for t in lv["tiles"] if (t or {}).get("elementType") == "Syrup1")
-        if n < spec["syrup1"]:
-            p.err(f"tutorial level: {n} syrup-1 cells, the guide raises {spec['syrup1']}")
+        if n < script["syrup1"]:
+            p.err(f"tutorial level: {n} syrup-1 cells, the guide raises {script['syrup1']}")
     # taught cells must hold placed candies, not random ones
-    for step in spec["steps"]:
+    for step in script["steps"]:
         if step[0] == "swap":
             for i in step[1:3]:
                 t = lv["tiles"][i] if i < len(lv["tiles"]) else None
                 if kind_of(t) == "candy" and t["type"] == "RandomCandy":
                     p.err(f"tutorial swap cell {i} holds a random candy")
-    probs, log = play_tutorial(lv, spec, random.Random(number), False)
+    probs, log = play_tutorial(lv, script, random.Random(number), False)
     for e in probs:
         p.err("tutorial " + e)
     if verbose:
@@ -789,7 +789,7 @@ def check_tutorial(p, lv, number, trials, verbose):
             p.note(line)
     if trials and not probs:
         r = random.Random(1000 + number)
-        good = sum(1 for _ in range(trials) if not play_tutorial(lv, spec, r, True)[0])
+        good = sum(1 for _ in range(trials) if not play_tutorial(lv, script, r, True)[0])
         p.note(f"tutorial with random refills: {good}/{trials} runs go through")
 
 
