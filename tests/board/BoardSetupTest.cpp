@@ -238,8 +238,12 @@ TEST(CreateTile, CollectablesAreDrawnInTheDocumentedOrder) {
       }
       b.ReturnToPool(t);
     }
-    if (chance == 100) EXPECT_EQ(collectables, 300);
-    if (chance == 0) EXPECT_LT(collectables, 15);  // r = 0 still spawns: about 1 in 100
+    if (chance == 100) {
+      EXPECT_EQ(collectables, 300);
+    }
+    if (chance == 0) {
+      EXPECT_LT(collectables, 15);  // r = 0 still spawns: about 1 in 100
+    }
     // Not at set-up, and never when none is owed.
     b.eligibleCollectables.clear();
     Tile* t = b.CreateTile(0, 0, true);
