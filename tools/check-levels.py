@@ -793,6 +793,15 @@ def check_tutorial(p, lv, number, trials, verbose):
         p.note(f"tutorial with random refills: {good}/{trials} runs go through")
 
 
+def no_duplicates(pairs):
+    seen = {}
+    for k, v in pairs:
+        if k in seen:
+            raise ValueError(f"member {k!r} given twice")
+        seen[k] = v
+    return seen
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("levels", nargs="?", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
@@ -810,7 +819,7 @@ def main():
         p = Problems(f"{n}.json")
         try:
             with open(path, encoding="utf-8") as f:
-                lv = json.load(f)
+                lv = json.load(f, object_pairs_hook=no_duplicates)
         except (OSError, ValueError) as e:
             p.err(f"can not read: {e}")
             lv = None
