@@ -265,6 +265,9 @@ class GameBoard : public Engine::Behaviour {
   bool Settle(double step = 1.0 / 60, double maxSeconds = 120);
   // A hash of the grid (piece kinds, colours, layers), the element layers, score and limit.
   uint64_t BoardHash() const;
+  // Stops every gravity pass, cascade and generated-candy wait and their fall animations (a level
+  // reset sends all pieces back to their pools, so nothing may go on moving them).
+  void StopCascades();
 
  protected:
   void OnDestroy() override;
@@ -300,6 +303,8 @@ class GameBoard : public Engine::Behaviour {
   bool chocolateRandomSeeded_ = false;
   // Generated candies are waiting to go off (ExplodeGeneratedTiles).
   int generatedWaits_ = 0;
+  // Running gravity passes and generated-candy waits (StopCascades ends them).
+  std::vector<Engine::SequenceHandle> cascadeSequences_;
   Engine::Sequence ExplodeGeneratedTilesAsync(std::vector<Tile*> genTiles);
 };
 

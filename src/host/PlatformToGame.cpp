@@ -9,6 +9,7 @@
 #include "framework/Notice.h"
 #include "framework/TimeMgr.h"
 #include "host/GameToPlatform.h"
+#include "host/LogConsole.h"
 
 namespace Brightvale {
 namespace {
@@ -114,8 +115,10 @@ void PlatformToGame::GameLog(const std::string& text) {
 
 void PlatformToGame::ShowDiagnostics(bool show) {
   diagnostics_ = show;
-  if (auto* rt = Engine::Runtime::Current())
+  if (auto* rt = Engine::Runtime::Current()) {
     if (auto* sdl = dynamic_cast<Engine::SdlBackend*>(&rt->Backend())) sdl->SetStatsVisible(show);
+    LogConsole::Show(*rt, show);
+  }
   if (show && !logListener_) {
     logListener_ = Engine::Log::AddListener([this](Engine::Log::Level, const std::string& line) {
       console_.push_back(line);

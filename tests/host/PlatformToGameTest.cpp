@@ -8,6 +8,7 @@
 #include "framework/Notice.h"
 #include "host/AppFaceMgr.h"
 #include "host/GameToPlatform.h"
+#include "host/LogConsole.h"
 #include "host/Statistic.h"
 
 using namespace Brightvale;
@@ -164,6 +165,10 @@ TEST_F(PlatformToGameTest, CommandsFromTheHost) {
   EXPECT_TRUE(receiver.DiagnosticsShown());
   Engine::Log::Info("console line");
   EXPECT_EQ(receiver.ConsoleLines().back(), "console line");
+  EXPECT_TRUE(LogConsole::IsShown(rt));
+  rt.Frame();
+  auto* console = rt.PersistentRoot().Find("LogConsole")->GetComponent<LogConsole>();
+  EXPECT_NE(console->ShownText().find("console line"), std::string::npos);
 
   bool net = true;
   receiver.SetHooks({[&](bool v) { net = v; }, nullptr, nullptr});

@@ -66,7 +66,7 @@ void DesktopHostPages::Awake() {
   Rect(root);
 
   auto* banner = root->CreateChild("Banner");
-  Rect(banner)->SetAnchoredBox({0.5f, 0.0f}, {720, 110}, {0, 55});
+  Rect(banner)->SetAnchoredBox({0.5f, 0.0f}, {720, 110});
   Panel(banner, {0.12f, 0.12f, 0.16f, 0.92f})->raycastTarget = false;
   Label(banner, "Label", 28, {0.5f, 0.5f}, {700, 100})->text = "Banner advertisement";
   banner_ = banner;
