@@ -160,7 +160,15 @@ void GameBoard::ApplyGravityAfter(float delay) {
   if (!Engine::Runtime::Current()) return;
   // Input is locked from the moment a pass is asked for, before the sequence first waits.
   inputLocked = true;
-  Engine::StartSequence(GetNode(), ApplyGravityAsync(delay));
+  std::erase_if(cascadeSequences_, [](const Engine::SequenceHandle& h) { return !h.IsRunning(); });
+  cascadeSequences_.push_back(Engine::StartSequence(GetNode(), ApplyGravityAsync(delay)));
+}
+
+void GameBoard::StopCascades() {
+  for (const Engine::SequenceHandle& h : cascadeSequences_) h.Stop();
+  cascadeSequences_.clear();
+  generatedWaits_ = 0;
+  if (Engine::Runtime::Current()) Engine::Tweens().KillById(kGravityTweenId);
 }
 
 Engine::Sequence GameBoard::ApplyGravityAsync(float) {

@@ -143,7 +143,7 @@ void GameBoard::ExplodeGeneratedTiles(std::vector<Tile*> genTiles) {
   // it is about to explode in.
   inputLocked = true;
   ++generatedWaits_;
-  Engine::StartSequence(GetNode(), ExplodeGeneratedTilesAsync(std::move(genTiles)));
+  cascadeSequences_.push_back(Engine::StartSequence(GetNode(), ExplodeGeneratedTilesAsync(std::move(genTiles))));
 }
 
 Engine::Sequence GameBoard::ExplodeGeneratedTilesAsync(std::vector<Tile*> genTiles) {

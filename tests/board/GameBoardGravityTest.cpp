@@ -199,3 +199,23 @@ TEST(Chocolate, SpreadsAtMostOneCellPerSettledMoveAndNotAfterLosingAPiece) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace BoardTest;
+
+TEST(Gravity, ALevelResetMidCascadeLeavesNothingMoving) {
+  BoardFixture f(MakeLevel("R _ G / _ _ B / G Y _"));
+  GameBoard& b = *f.board;
+  b.ApplyGravity();
+  f.Frames(3);
+  ASSERT_TRUE(b.isInGravity);
+  std::string error;
+  ASSERT_TRUE(b.ResetLevelData(MakeLevel("R G B / G B R / B R G"), &error)) << error;
+  f.rt.RunFor(1.0);
+  EXPECT_EQ(Picture(b), "R G B / G B R / B R G");
+  EXPECT_TRUE(b.IsSettled());
+  for (int i = 0; i < b.CellCount(); ++i) EXPECT_NEAR(b.tiles[i]->GetNode()->localPosition.y, b.tilePositions[i].y, 1e-4);
+}
+
+}  // namespace
