@@ -122,7 +122,8 @@ struct SdlBackend::Impl {
     if (sprite.format == SpriteFormat::Svg) {
       float scale = Scale();
       float wanted = std::max(rasterLogical.x * scale / std::max(1.f, sprite.size.x), rasterLogical.y * scale / std::max(1.f, sprite.size.y));
-      float b = BucketScale(std::max(wanted, 1.f / 64));
+      // Never below 16 pixels: tiny sizes are brief (a shrink) and downscale fine from that.
+      float b = BucketScale(std::max(wanted, 16.f / std::max(1.f, std::max(sprite.size.x, sprite.size.y))));
       w = std::clamp(static_cast<int>(std::ceil(sprite.size.x * b)), 1, 4096);
       h = std::clamp(static_cast<int>(std::ceil(sprite.size.y * b)), 1, 4096);
     }
@@ -131,6 +132,16 @@ struct SdlBackend::Impl {
     if (it != sprites.end()) {
       it->second.lastUsed = frame;
       return it->second.texture;
+    }
+    if (sprite.format == SpriteFormat::Svg) {
+      // A shrinking piece (a "Kill" pop) reuses a texture up to twice its size instead of
+      // rasterising every bucket on the way down.
+      for (auto up = sprites.lower_bound(std::make_tuple(sprite.file, w, 0, false));
+           up != sprites.end() && std::get<0>(up->first) == sprite.file && std::get<1>(up->first) <= 2 * w; ++up) {
+        if (std::get<3>(up->first) != grey || !up->second.texture) continue;
+        up->second.lastUsed = frame;
+        return up->second.texture;
+      }
     }
     if (failed.count(sprite.file)) return nullptr;
     SDL_Surface* surface = nullptr;
