@@ -11,9 +11,6 @@
 
 namespace Tilecraft::Game::Common {
 
-void GameBoard::StartCountdown() {}
-void GameBoard::UseStartDashBooster() {}
-void GameBoard::StartHintTimer() {}
 
 
 }  // namespace Tilecraft::Game::Common

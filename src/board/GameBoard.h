@@ -35,7 +35,13 @@
 #include "engine/Random.h"
 #include "engine/Sequence.h"
 
+namespace Engine {
+class Store;
+}
+
 namespace Tilecraft::Game::Common {
+
+class IBoosterButton;
 
 class GameBoard : public Engine::Behaviour {
  public:
@@ -269,6 +275,44 @@ class GameBoard : public Engine::Behaviour {
   // reset sends all pieces back to their pools, so nothing may go on moving them).
   void StopCascades();
 
+  // === Game state: limits, hints, reshuffle, end-of-level bonus (GameBoardState.cpp) ===
+  // After the player bought more: the configured extra moves or seconds (set, not added).
+  void Continue();
+  // Stops the clock of a time level.
+  void EndGame();
+  // Starts the end-of-level bonus; OpenWinPopup is called when it is over.
+  void AwardSpecialCandies();
+  // Booster aiming starts: no hint while a booster waits for its target.
+  void OnBoosterModeEnabled();
+  void OnBoosterModeDisabled() {}
+  // Shows one hint now (or reshuffles a stuck board).
+  void HighlightRandomMatch();
+  // The piece and the candies of its colour in line with (x, y) that a hint lights up.
+  std::vector<Tile*> GetTilesToHighlight(Tile* tile, int x, int y) const;
+  // Waits 2 s, then replaces every plain candy by a new random one.
+  void RegenerateLevel();
+  // A reshuffle is waiting or running (input is locked meanwhile).
+  bool IsRegenerating() const { return regenerating_; }
+  // Reshuffles since the level was laid out (the level checker reports them).
+  int regenerations = 0;
+  // Hints shown since the level was laid out (tests watch them).
+  int hintsShown = 0;
+
+  // === Boosters (Boosters.cpp; the booster kinds are in Boosters.h) ===
+  // Per frame while a hammer, bomb or cross bomb waits for its target (only a new touch counts).
+  void HandleBoosterInput(IBoosterButton& button);
+  // Per frame while the switch booster is aimed.
+  void HandleSwitchBoosterInput(IBoosterButton& button);
+  // Spends one booster of the button's type (never below 0) and reports the use.
+  void ConsumeBooster(IBoosterButton& button);
+  // Stock of an in-game booster in the plain store ("num_boosters_<type>").
+  int BoosterAmount(BoosterType type) const;
+  // Fires the hammer, bomb or cross bomb at a piece as a touch would (headless driving). False
+  // when the board takes no booster now or the piece may not be targeted.
+  bool UseBoosterAt(IBoosterButton& button, int x, int y);
+  // The plain store of booster stocks; null = Engine::Store::Shared().
+  Engine::Store* boosterStore = nullptr;
+
  protected:
   void OnDestroy() override;
 
@@ -306,6 +350,16 @@ class GameBoard : public Engine::Behaviour {
   // Running gravity passes and generated-candy waits (StopCascades ends them).
   std::vector<Engine::SequenceHandle> cascadeSequences_;
   Engine::Sequence ExplodeGeneratedTilesAsync(std::vector<Tile*> genTiles);
+  // Game state (GameBoardState.cpp).
+  Engine::Sequence CountdownAsync();
+  Engine::Sequence HintAsync();
+  Engine::Sequence RegenerateLevelAsync();
+  Engine::Sequence AwardSpecialCandiesAsync();
+  bool regenerating_ = false;
+  // Boosters (Boosters.cpp).
+  Engine::Sequence StartDashBoosterAsync(StartDashBoosterType type);
+  // A switch swap has started: further switch input is ignored until booster mode ends.
+  bool switchSwapping_ = false;
 };
 
 }  // namespace Tilecraft::Game::Common

@@ -1,0 +1,275 @@
+#include "levels/LevelBot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "board/BoardHost.h"
+#include "board/GameBoard.h"
+#include "board/Goal.h"
+#include "board/LevelJudge.h"
+#include "engine/Camera.h"
+#include "engine/Random.h"
+#include "engine/Runtime.h"
+
+namespace LevelCheck {
+namespace {
+
+using namespace Tilecraft::Game::Common;
+
+// A game that has run this long on the clock has stalled somewhere: it is counted as a loss.
+constexpr double kMaxGameSeconds = 3600;
+constexpr int kMaxRegenerations = 40;
+// Frames while something moves; frames while only timers run (a reshuffle, the dialog waits).
+constexpr double kFrameStep = 1.0 / 60;
+constexpr double kIdleStep = 0.25;
+
+struct Candidate {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool doubleTap = false;
+  double value = 0;
+};
+
+class Bot {
+ public:
+  Bot(GameBoard& board, Engine::Random& rng) : board_(board), rng_(rng) {}
+
+  bool Choose(Candidate& out) {
+    const int w = board_.Width(), h = board_.Height();
+    std::vector<Candidate> all;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        Tile* a = board_.GetTile(x, y);
+        if (!a) continue;
+        const int dirs[2][2] = {{1, 0}, {0, 1}};
+        for (auto& d : dirs) {
+          int nx = x + d[0], ny = y + d[1];
+          Tile* b = board_.GetTile(nx, ny);
+          if (!b) continue;
+          Candidate c;
+          if (!Orient(a, b, c)) continue;
+          Tile* dragged = board_.GetTile(c.x1, c.y1);
+          Tile* target = board_.GetTile(c.x2, c.y2);
+          if (board_.comboDetector.GetCombo(target, dragged)) {
+            c.value = ComboValue(a, b);
+          } else if (Listed(a, b)) {
+            c.value = MatchValue(a, b);
+          } else {
+            continue;
+          }
+          c.value += rng_.Range(0, 1000) / 1000.0;
+          all.push_back(c);
+        }
+        if ((IsStriped(a) || IsWrapped(a)) && Selectable(x, y)) {
+          Candidate c{x, y, x, y, true, 14 + rng_.Range(0, 1000) / 1000.0};
+          all.push_back(c);
+        }
+      }
+    }
+    if (all.empty()) return false;
+    out = *std::max_element(all.begin(), all.end(),
+                            [](const Candidate& l, const Candidate& r) { return l.value < r.value; });
+    return true;
+  }
+
+ private:
+  bool OnIce(int x, int y) const { return board_.level->ElementAt(x + y * board_.Width()) == ElementType::Ice; }
+  bool Selectable(int x, int y) const {
+    Tile* t = board_.GetTile(x, y);
+    return t && !OnIce(x, y) && !IsSpecialBlock(t);
+  }
+  bool Targetable(int x, int y) const {
+    Tile* t = board_.GetTile(x, y);
+    return t && !OnIce(x, y) && !GameBoard::IsFixedBlock(t);
+  }
+  // Which piece is dragged onto which: the first that may be picked up.
+  bool Orient(Tile* a, Tile* b, Candidate& c) const {
+    if (Selectable(a->x, a->y) && Targetable(b->x, b->y)) {
+      c = {a->x, a->y, b->x, b->y, false, 0};
+      return true;
+    }
+    if (Selectable(b->x, b->y) && Targetable(a->x, a->y)) {
+      c = {b->x, b->y, a->x, a->y, false, 0};
+      return true;
+    }
+    return false;
+  }
+  bool Listed(Tile* a, Tile* b) const {
+    for (const Swap& s : board_.possibleSwaps)
+      if ((s.tileA == a && s.tileB == b) || (s.tileA == b && s.tileB == a)) return true;
+    return false;
+  }
+
+  bool GoalOpen(const Goal& g) const { return !g.IsComplete(board_.gameState); }
+
+  // How much clearing this cell's piece serves the open goals.
+  double GoalValue(int x, int y) const {
+    double v = 0;
+    Tile* t = board_.GetTile(x, y);
+    const ElementType element = board_.level->ElementAt(x + y * board_.Width());
+    for (auto& goal : board_.level->goals) {
+      if (!GoalOpen(*goal)) continue;
+      if (auto* g = dynamic_cast<CollectCandyGoal*>(goal.get())) {
+        if (auto* c = dynamic_cast<Candy*>(t); c && c->color == g->candyType) v += 6;
+      } else if (auto* e = dynamic_cast<CollectElementGoal*>(goal.get())) {
+        if (element != ElementType::None && element == e->elementType) v += 8;
+      } else if (dynamic_cast<CollectSpecialBlockGoal*>(goal.get()) || dynamic_cast<DestroyAllChocolateGoal*>(goal.get())) {
+        const int n[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+        for (auto& d : n)
+          if (IsSpecialBlock(board_.GetTile(x + d[0], y + d[1]))) v += 5;
+      } else if (dynamic_cast<CollectCollectableGoal*>(goal.get())) {
+        for (int cy = y - 1; cy >= 0; --cy)
+          if (IsCollectable(board_.GetTile(x, cy))) v += 4;
+      }
+    }
+    return v;
+  }
+
+  int Run(int x, int y, int dx, int dy, CandyColor color) const {
+    int n = 0;
+    for (int cx = x + dx, cy = y + dy;; cx += dx, cy += dy) {
+      auto* c = dynamic_cast<Candy*>(board_.GetTile(cx, cy));
+      if (!c || c->color != color) break;
+      ++n;
+    }
+    return n;
+  }
+
+  double CellValue(int x, int y) const {
+    auto* c = dynamic_cast<Candy*>(board_.GetTile(x, y));
+    if (!c || c->color == CandyColor::Purple) return 0;
+    const int l = Run(x, y, -1, 0, c->color), r = Run(x, y, 1, 0, c->color);
+    const int u = Run(x, y, 0, -1, c->color), d = Run(x, y, 0, 1, c->color);
+    const int hl = 1 + l + r, vl = 1 + u + d;
+    double v = 0;
+    auto take = [&](int cx, int cy) {
+      Tile* t = board_.GetTile(cx, cy);
+      v += 1 + GoalValue(cx, cy);
+      if (IsSpecialCandy(t)) v += 12;
+    };
+    take(x, y);
+    if (hl >= 3)
+      for (int i = x - l; i <= x + r; ++i)
+        if (i != x) take(i, y);
+    if (vl >= 3)
+      for (int j = y - u; j <= y + d; ++j)
+        if (j != y) take(x, j);
+    if (std::max(hl, vl) >= 5) v += 40;
+    else if (hl >= 3 && vl >= 3) v += 25;
+    else if (std::max(hl, vl) == 4) v += 15;
+    // Lower matches bring more down, and so more cascades.
+    v += 2.0 * y / std::max(1, board_.Height());
+    return v;
+  }
+
+  double MatchValue(Tile* a, Tile* b) {
+    const int w = board_.Width();
+    const int ia = a->x + a->y * w, ib = b->x + b->y * w;
+    std::swap(board_.tiles[ia], board_.tiles[ib]);
+    double v = CellValue(a->x, a->y) + CellValue(b->x, b->y);
+    std::swap(board_.tiles[ia], board_.tiles[ib]);
+    return v;
+  }
+
+  double ComboValue(Tile* a, Tile* b) const {
+    const bool sa = IsSpecialCandy(a), sb = IsSpecialCandy(b);
+    double v = 0;
+    if (IsColorBomb(a) && IsColorBomb(b)) v = 120;
+    else if (IsColorBomb(a) || IsColorBomb(b)) v = (sa && sb) ? 100 : 70;
+    else if (sa && sb) v = 55;
+    else v = 22;
+    return v + GoalValue(a->x, a->y) + GoalValue(b->x, b->y);
+  }
+
+  GameBoard& board_;
+  Engine::Random& rng_;
+};
+
+}  // namespace
+
+GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* frames) {
+  GameResult result;
+  Engine::Runtime rt;
+  Engine::Random boardRandom(options.seed);
+  Engine::Random botRandom(options.seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull);
+
+  BoardSceneOptions bo;
+  bo.level = options.level;
+  bo.levelFile = options.levelFile;
+  bo.startGame = false;
+  bo.random = &boardRandom;
+  std::string error;
+  GameBoard* board = CreateBoardScene(rt.SceneRoot(), bo, error);
+  if (!board) {
+    result.error = error.empty() ? "the level did not load" : error;
+    return result;
+  }
+  result.loaded = true;
+  auto* judge = rt.SceneRoot().CreateChild("GameScene")->AddComponent<LevelJudge>();
+  judge->board = board;
+  board->gameScene = judge;
+  bool ended = false;
+  judge->onWin = [&ended] { ended = true; };
+  judge->onLose = [&ended] { ended = true; };
+  Engine::Camera* camera = Engine::Camera::Main();
+
+  auto frame = [&](double dt, std::vector<Engine::InputEvent> events) {
+    for (auto& e : events) rt.GetInput().Queue(e);
+    rt.Frame(dt);
+    if (frames) frames->push_back({dt, std::move(events)});
+  };
+  auto point = [&](int x, int y) { return camera->WorldToScreen(board->tilePositions[x + y * board->Width()]); };
+  using Kind = Engine::InputEvent::Kind;
+
+  board->StartGame();
+  Bot bot(*board, botRandom);
+  const bool timeLevel = board->level->limitType == LimitType::Time;
+  double noMoveSince = -1;
+  // One frame so the pieces' touch areas are placed before the first press.
+  frame(kFrameStep, {});
+  while (!ended && rt.Time().time < kMaxGameSeconds) {
+    if (board->regenerations > kMaxRegenerations) {
+      result.stuck = true;
+      break;
+    }
+    const bool still = board->IsSettled() && !board->IsRegenerating() && !board->CurrentlyAwarding();
+    if (judge->gameFinished || !still) {
+      // Nothing but timers run while the board is still: skip ahead in long frames.
+      frame(board->IsSettled() && Engine::Tweens().ActiveCount() == 0 ? kIdleStep : kFrameStep, {});
+      continue;
+    }
+    Candidate c;
+    if (!bot.Choose(c)) {
+      if (noMoveSince < 0) noMoveSince = rt.Time().time;
+      // A stuck board is reshuffled after the hint delay; wait for it.
+      frame(kIdleStep, {});
+      continue;
+    }
+    noMoveSince = -1;
+    if (timeLevel && options.thinkSeconds > 0) {
+      for (double t = 0; t < options.thinkSeconds - 1e-9; t += kIdleStep)
+        frame(std::min(kIdleStep, options.thinkSeconds - t), {});
+      if (judge->gameFinished || !board->IsSettled()) continue;
+    }
+    const Engine::Vec2 a = point(c.x1, c.y1), b = point(c.x2, c.y2);
+    if (c.doubleTap) {
+      frame(kFrameStep, {{Kind::PointerDown, a}});
+      frame(kFrameStep, {{Kind::PointerUp, a}});
+      frame(kFrameStep, {{Kind::PointerDown, a}});
+      frame(kFrameStep, {{Kind::PointerUp, a}});
+    } else {
+      frame(kFrameStep, {{Kind::PointerDown, a}});
+      frame(kFrameStep, {{Kind::PointerMove, b}});
+      frame(kFrameStep, {{Kind::PointerUp, b}});
+    }
+    ++result.movesMade;
+  }
+  result.won = judge->outcome == LevelJudge::Outcome::Won;
+  result.score = board->gameState.score;
+  result.limitLeft = result.won ? judge->limitLeftAtWin : 0;
+  result.regenerations = board->regenerations;
+  result.virtualSeconds = rt.Time().time;
+  return result;
+}
+
+}  // namespace LevelCheck

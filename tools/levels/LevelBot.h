@@ -1,0 +1,43 @@
+// The level checker's bot: plays one level headless on the virtual clock, through the same touches
+// a player would make (press, drag onto the neighbour, release; two taps for a double tap), and
+// reports how the attempt ended. It prefers combos and special candies, then moves that serve
+// an open goal, then long matches low on the board.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Input.h"
+
+namespace LevelCheck {
+
+struct GameResult {
+  bool loaded = false;
+  std::string error;       // why the level did not load
+  bool won = false;
+  bool stuck = false;      // gave up: the board never became playable again
+  int score = 0;
+  int limitLeft = 0;       // moves (or seconds) left when the goals were met
+  int movesMade = 0;
+  int regenerations = 0;
+  double virtualSeconds = 0;
+};
+
+struct RecordedFrame {
+  double dt = 0;
+  std::vector<Engine::InputEvent> events;
+};
+
+struct BotOptions {
+  int level = 1;
+  std::string levelFile;    // wins over level
+  uint64_t seed = 1;
+  double thinkSeconds = 1;  // time taken per move on a time level (idle time is skipped)
+  bool record = false;      // keep every frame's step and events
+};
+
+// Plays one game. With options.record, frames receives what a replay needs.
+GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* frames = nullptr);
+
+}  // namespace LevelCheck
