@@ -72,10 +72,41 @@ bool SameParams(const TextLayoutParams& a, const TextLayoutParams& b) {
 const TextLayoutResult& Text::Layout() const {
   Rect r = RectTransform::NodeRect(GetNode());
   TextLayoutParams p = Params({r.w, r.h});
-  if (!hasCache_ || !SameParams(p, cachedParams_)) {
-    cached_ = LayoutText(p);
+  if (!hasCache_ || !SameParams(p, cachedParams_) || cachedBestFit_ != bestFit || cachedMinSize_ != minSize) {
     cachedParams_ = p;
+    cachedBestFit_ = bestFit;
+    cachedMinSize_ = minSize;
     hasCache_ = true;
+    cached_ = LayoutText(p);
+    fitted_ = p.fontSize;
+    auto fits = [&](const TextLayoutResult& l) {
+      if (l.size.y > r.h + 0.5f) return false;
+      for (auto& line : l.lines)
+        if (line.width > r.w + 0.5f) return false;
+      return true;
+    };
+    if (bestFit && r.w > 0 && r.h > 0 && !fits(cached_)) {
+      // The largest size that fits, by halving the range.
+      int lo = std::max(1, std::min(minSize, p.fontSize)), hi = p.fontSize - 1;
+      TextLayoutParams q = p;
+      q.fontSize = lo;
+      TextLayoutResult best = LayoutText(q);
+      int bestSize = lo;
+      while (lo < hi) {
+        int mid = (lo + hi + 1) / 2;
+        q.fontSize = mid;
+        TextLayoutResult l = LayoutText(q);
+        if (fits(l)) {
+          lo = mid;
+          best = std::move(l);
+          bestSize = mid;
+        } else {
+          hi = mid - 1;
+        }
+      }
+      cached_ = std::move(best);
+      fitted_ = bestSize;
+    }
   }
   return cached_;
 }

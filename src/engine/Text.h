@@ -47,12 +47,16 @@ class Text : public Graphic {
   float lineSpacing = 1;
   bool wrap = true;               // wrap at the rect's width (false: one line per line feed)
   bool richText = true;
+  bool bestFit = false;           // shrink the font (down to minSize) until the text fits the rect
+  int minSize = 10;
   Color outlineColor = Color::Black();
   float outlineWidth = 0;         // pixels; 0 = no outline
 
   Text() { raycastTarget = false; }
   explicit Text(std::string t) : text(std::move(t)) { raycastTarget = false; }
 
+  // The font size used (fontSize, or smaller with bestFit).
+  int FittedSize() const { return Layout(), fitted_; }
   // The laid-out lines in the current rect (cached while nothing changed).
   const TextLayoutResult& Layout() const;
   // Width of the longest line without wrapping, and the height of the text wrapped at the rect's width.
@@ -74,6 +78,9 @@ class Text : public Graphic {
   mutable TextLayoutParams cachedParams_;
   mutable TextLayoutResult cached_;
   mutable bool hasCache_ = false;
+  mutable bool cachedBestFit_ = false;
+  mutable int cachedMinSize_ = 0;
+  mutable int fitted_ = 0;
 };
 
 }  // namespace Engine

@@ -214,3 +214,30 @@ TEST(TextComponent, MeshModifiersMoveEveryGlyphQuad) {
   EXPECT_NEAR(lefts[1] - lefts[0], glyphs[1].corners[0].x - glyphs[0].corners[0].x + 10, 1e-3f);
   EXPECT_NEAR(lefts[2] - lefts[0], glyphs[2].corners[0].x - glyphs[0].corners[0].x + 20, 1e-3f);
 }
+
+TEST(TextComponent, BestFitShrinksUntilTheTextFits) {
+  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  Runtime rt;
+  Node* c = rt.CreateNode("Canvas");
+  c->AddComponent<Canvas>();
+  Node* n = c->CreateChild("Title");
+  n->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0.5f}, {240, 80});
+  auto* t = n->AddComponent<Text>("Félicitations, niveau terminé !");
+  t->fontSize = 60;
+  EXPECT_GT(t->Layout().size.y, 80);
+  t->bestFit = true;
+  t->minSize = 12;
+  int fitted = t->FittedSize();
+  EXPECT_LT(fitted, 60);
+  EXPECT_GE(fitted, 12);
+  EXPECT_LE(t->Layout().size.y, 80.5f);
+  EXPECT_EQ(t->Layout().runs.front().fontSize, fitted);
+  // One size larger would not fit: the search found the largest.
+  TextLayoutParams p;
+  p.text = t->text;
+  p.fontSize = fitted + 1;
+  p.box = {240, 80};
+  EXPECT_GT(LayoutText(p).size.y, 80.5f);
+  t->text = "Hi";
+  EXPECT_EQ(t->FittedSize(), 60);  // short texts keep their size
+}
