@@ -52,6 +52,11 @@ class Statistic {
   static std::string SubUiShow() { return Prefixed("subui_show"); }
   static std::string DailyReward() { return Prefixed("daily_reward"); }
   static std::string GiftCardSwitch() { return Prefixed("giftcard_switch"); }
+  // The framework's own events (no prefix): view manager, toast, button, start-up record check.
+  static constexpr std::string_view AllInterfaceShow = "all_interface_show";
+  static constexpr std::string_view AllToastShow = "all_toast_show";
+  static constexpr std::string_view AllButtonClick = "all_button_click";
+  static constexpr std::string_view AllLocalRecordClean = "all_local_record_clean";
 
   // (code, objects, entrance, tab, ""). Enumerations travel by member name; an absent one as "".
   static void Upload(const std::string& code, const std::string& entrance, const std::string& tab,
