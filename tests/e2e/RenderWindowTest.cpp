@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
@@ -147,4 +148,35 @@ TEST(RenderWindow, SpritesNineSliceAndTextReachTheScreenshot) {
   EXPECT_NEAR(logical.x, 360, 1e-3f);
   EXPECT_NEAR(logical.y, 640, 1e-3f);
   SDL_FreeSurface(shot);
+
+  // A real mouse click on the panel reaches its button: window (450, 630) = logical (360, 840).
+  int clicks = 0;
+  panel->AddComponent<Button>()->onClick.AddListener([&] { ++clicks; });
+  auto mouse = [](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  };
+  mouse(SDL_MOUSEBUTTONDOWN, 450, 630);
+  rt.Frame();
+  EXPECT_EQ(rt.GetInput().MousePosition(), (Vec2{360, 840}));
+  mouse(SDL_MOUSEBUTTONUP, 452, 633);
+  rt.Frame();
+  EXPECT_EQ(clicks, 1);
+  // A click in the letterbox bar hits nothing.
+  mouse(SDL_MOUSEBUTTONDOWN, 20, 630);
+  rt.Frame();
+  mouse(SDL_MOUSEBUTTONUP, 20, 630);
+  rt.Frame();
+  EXPECT_EQ(clicks, 1);
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  rt.Frame();
+  EXPECT_TRUE(rt.QuitRequested());
 }
