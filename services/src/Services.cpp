@@ -1,6 +1,8 @@
 #include "Services.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <cmath>
@@ -96,6 +98,21 @@ std::string RawQuery(const httplib::Request& req) {
 
 std::string Param(const httplib::Request& req, const char* name) {
   return req.has_param(name) ? req.get_param_value(name) : std::string();
+}
+
+// The packaged cpp-httplib listens with a backlog of 5: fifty clients connecting at once then
+// lose SYNs and wait a second or more for the retransmission. Listening again on the same
+// socket only raises the backlog (Linux), so find the listening socket and do that.
+void WidenListenBacklog(int port) {
+  for (int fd = 3; fd < 1024; ++fd) {
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sin_family != AF_INET) continue;
+    int listening = 0;
+    socklen_t optLen = sizeof listening;
+    if (ntohs(addr.sin_port) == port && getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) == 0 && listening)
+      ::listen(fd, 1024);
+  }
 }
 
 }  // namespace
@@ -425,6 +442,7 @@ bool Server::Bind() {
     error_ = "cannot listen on 127.0.0.1:" + std::to_string(s.settings.port);
     return false;
   }
+  WidenListenBacklog(port_);
   return true;
 }
 

@@ -191,3 +191,33 @@ void RunLoad(bool killInTheMiddle) {
 TEST(Load, FiftyClientsFortyDrawsEachEndExact) { RunLoad(false); }
 
 TEST(Load, KillAndRestartInTheMiddleKeepsCompletedDraws) { RunLoad(true); }
+
+// One client, one request at a time: the time a request takes through the whole client stack
+// (signing, libcurl, the stand-in, the frame poller).
+TEST(Load, SequentialRequestTime) {
+  NetTest::ServicesProcess services({"--quiet"});
+  ASSERT_TRUE(services.Running());
+  Engine::Runtime rt({.backend = nullptr, .clock = std::make_unique<Engine::WallClock>()});
+  Network::MemoryPrefs prefs;
+  LotteryV1HttpClient client(NetTest::Row(3, services.Origin()), prefs);
+  bool registered = false;
+  client.UserSync([&](auto info) { registered = info.has_value(); });
+  ASSERT_TRUE(NetTest::Pump(rt, [&] { return registered; }));
+  constexpr int kRequests = 300;
+  std::vector<double> ms;
+  auto start = Clock::now();
+  for (int i = 0; i < kRequests; ++i) {
+    auto t0 = Clock::now();
+    bool done = false, ok = false;
+    client.GetUserInfo([&](auto info) { done = true, ok = info.has_value(); });
+    ASSERT_TRUE(NetTest::Pump(rt, [&] { return done; }));
+    ASSERT_TRUE(ok);
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::sort(ms.begin(), ms.end());
+  std::printf("[ load ] sequential: %d GET /api/v2/user in %.2f s = %.0f requests/s; time per request mean %.3f ms, "
+              "p50 %.3f, p95 %.3f ms\n",
+              kRequests, seconds, kRequests / seconds, std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(),
+              ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+}
