@@ -17,7 +17,9 @@ namespace Brightvale {
 
 void UIButton::OnClick(std::function<void(UIButton&)> handler) {
   onClick = std::move(handler);
-  tag = GetNode()->Path();
+  // Names from the scene's top node down; the runtime's own roots are not part of the game's path.
+  tag.clear();
+  for (const Engine::Node* n = GetNode(); n && n->Parent(); n = n->Parent()) tag = n->Name() + (tag.empty() ? "" : "/" + tag);
 }
 
 void UIButton::SetDisabled(const std::string& key, bool autoEnable, bool grey) {
