@@ -63,7 +63,12 @@ std::string CommonPrefsMgr::HashKey(std::string_view key) { return Engine::Crypt
 
 std::string CommonPrefsMgr::EncryptValue(std::string_view text) {
   auto cipher = Engine::Crypto::AesCbcEncrypt(Cipher().key, Cipher().iv, text);
-  return cipher ? Engine::Crypto::Base64Encode(*cipher) : std::string();
+  if (!cipher) return {};
+  // Standard Base64 keeps its "=" padding here, as other readers of the format expect; the
+  // decoder takes either form.
+  std::string stored = Engine::Crypto::Base64Encode(*cipher);
+  while (stored.size() % 4 != 0) stored.push_back('=');
+  return stored;
 }
 
 bool CommonPrefsMgr::DecryptValue(std::string_view stored, std::string& text) {

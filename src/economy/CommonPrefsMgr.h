@@ -2,7 +2,7 @@
 // encrypted values, so the stored file neither names nor shows what it holds.
 //
 //   stored key   = lowercase hex MD5 of the UTF-8 logical key (32 characters)
-//   stored value = standard Base64 of AES-CBC(zero padding) of the value's text form
+//   stored value = standard Base64 (with "=" padding) of AES-CBC(zero padding) of the value's text
 //
 // The AES key and IV come from the build settings BV_PREFS_AES_KEY (32 bytes, AES-256) and
 // BV_PREFS_AES_IV (16 bytes of text, or a 24-character Base64 text of 16 bytes). Data written by

@@ -21,20 +21,20 @@ class CommonPrefsMgrTest : public BvTest::ProfileTest {
 //   printf '_coin_count' | md5sum
 //   printf '1234' (NUL-padded to 16) | openssl enc -aes-256-cbc -nopad
 //     -K $(printf brightvale-prefs-aes-key-32bytes | xxd -p -c 64) -iv $(printf bv-prefs-iv-16by | xxd -p -c 64)
-//     | base64 | tr -d '='
+//     | base64
 TEST_F(CommonPrefsMgrTest, StoredFormMatchesAnIndependentTool) {
   EXPECT_EQ(CommonPrefsMgr::HashKey("_coin_count"), "1a5e45614b9a7687da939f7c075a68e3");
   EXPECT_EQ(CommonPrefsMgr::HashKey("_can_show_guide_Level1Step1"), "140da3202fb282e4364a1011b483d947");
 
   prefs.SetInt("_coin_count", 1234);
   EXPECT_FALSE(store().HasKey("_coin_count"));  // the logical key is never stored
-  EXPECT_EQ(store().GetString("1a5e45614b9a7687da939f7c075a68e3"), "REbaErKSrhdewKs4GlmwFQ");
+  EXPECT_EQ(store().GetString("1a5e45614b9a7687da939f7c075a68e3"), "REbaErKSrhdewKs4GlmwFQ==");
 
   // Values written by openssl read back through a cold cache.
   struct Case {
     const char* key;
     const char* stored;
-  } cases[] = {{"a", "REbaErKSrhdewKs4GlmwFQ"}, {"b", "rdEl8YWQMP2FMnCkk3HOSQ"},
+  } cases[] = {{"a", "REbaErKSrhdewKs4GlmwFQ=="}, {"b", "rdEl8YWQMP2FMnCkk3HOSQ"},  // with or without padding
                {"c", "cKtLkGsWueZ/phrmF936Jg"}, {"d", "P4rDHbko4avGayfnWHd98Q"}};
   for (auto& c : cases) store().SetString(CommonPrefsMgr::HashKey(c.key), c.stored);
   prefs.ClearCache();
