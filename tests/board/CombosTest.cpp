@@ -150,3 +150,16 @@ TEST(Combos, DoubleTapSetsOffStripedAndWrappedCandiesOnlyAndSpendsAMove) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace BoardTest;
+
+TEST(Combos, TheMostCommonColourCountsPlainCandiesOnlyAndNeverPurple) {
+  BoardFixture f(MakeLevel("P P P h h w / R Y Y R G B"));
+  EXPECT_EQ(f.board->GetMostColor(), CandyColor::Red);  // ties go to the earlier colour of the five
+  BoardFixture none(MakeLevel("P h / w *"));
+  EXPECT_EQ(none.board->GetMostColor(), CandyColor::Blue);
+}
+
+}  // namespace
