@@ -52,6 +52,27 @@ std::map<std::string, AnimationClip, std::less<>>& Globals() {
                              a.SetScale(s, s);
                              a.SetRotation(phase < 0.5f ? 7.f * std::sin(4 * kPi * phase * 2) : 0.f);
                            }};
+    // Interface moments: a badge or star appearing, a goal ticked, an avatar cheering, a popup leaving.
+    m["Pop"] = {0.35f, false, [](ProceduralAnimation& a, float t) {
+                  float s = t < 0.2f ? 1.25f * Evaluate(Ease::OutQuad, t / 0.2f) : Lerp(1.25f, 1.f, Evaluate(Ease::InOutQuad, Clamp01((t - 0.2f) / 0.15f)));
+                  a.SetScale(s, s);
+                  a.SetAlpha(1);
+                }};
+    m["GoalAchieved"] = {0.4f, false, [](ProceduralAnimation& a, float t) {
+                           float s = 1 + 0.3f * std::sin(kPi * Clamp01(t / 0.4f));
+                           a.SetScale(s, s);
+                         }};
+    m["Happy"] = {0.8f, false, [](ProceduralAnimation& a, float t) {
+                    float u = Clamp01(t / 0.8f);
+                    float bounce = 0.12f * std::sin(4 * kPi * u) * (1 - u);
+                    a.SetScale(1 - bounce * 0.5f, 1 + bounce);
+                    a.SetRotation(6 * std::sin(2 * kPi * u) * (1 - u));
+                  }};
+    m["Close"] = {0.3f, false, [](ProceduralAnimation& a, float t) {
+                    float s = t < 0.08f ? Lerp(1.f, 1.1f, t / 0.08f) : 1.1f * (1 - Evaluate(Ease::InQuad, t >= 0.3f ? 1.f : Clamp01((t - 0.08f) / 0.22f)));
+                    a.SetScale(s, s);
+                    a.SetAlpha(t >= 0.3f ? 0.f : 1 - Clamp01((t - 0.08f) / 0.22f));
+                  }};
     m["Reset"] = {0, false, [](ProceduralAnimation& a, float) {
                     a.SetScale(1, 1);
                     a.SetRotation(0);

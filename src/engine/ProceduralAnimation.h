@@ -5,6 +5,8 @@
 //   "Falling"        a landing squash that settles
 //   "SuggestedMatch" a gentle pulse and wiggle that loops until another animation is played
 //   "Reset"          scale 1, opacity 1, rotation 0 at once
+// and for interface pieces: "Pop" (grows in from nothing with an overshoot), "GoalAchieved" (a
+// swell), "Happy" (a squashy bounce with a wiggle), "Close" (a small swell, then shrinks away fading).
 // Scales are relative to the node's scale when the component was added (baseScale). Opacity is
 // applied to every IAlphaTarget on the node and below it. Runs on scaled time.
 //
