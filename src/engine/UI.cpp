@@ -101,13 +101,8 @@ void WalkCanvas(Canvas& canvas, const std::function<void(const UiVisit&)>& visit
     s.alpha = CanvasGroup::GroupAlpha(node->Parent());
     s.blocks = CanvasGroup::GroupBlocksRaycasts(node->Parent());
   }
-  if (canvas.IsRootCanvas()) {
-    Walk(*node, s, true, visit);
-  } else {
-    // An overriding nested canvas: lay itself out inside its parent's rect.
-    WalkState inner = s;
-    Walk(*node, inner, true, [&](const UiVisit& v) { visit(v); });
-  }
+  // An overriding nested canvas lays itself out inside its parent's rect (set up above).
+  Walk(*node, s, true, visit);
 }
 
 namespace UI {

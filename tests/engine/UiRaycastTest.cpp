@@ -154,3 +154,24 @@ TEST_F(UiHits, ButtonClicksOnPressAndReleaseOverTheSameButton) {
   Click({500, 640}, {500, 640});
   EXPECT_EQ(bClicks, 1);
 }
+
+TEST_F(UiHits, NestedCanvasWithOverrideSortingDrawsAndHitsAtItsOwnOrder) {
+  Canvas* base = MakeCanvas("Base", 0);
+  Canvas* middle = MakeCanvas("Middle", 5);
+  Image* cover = Box(middle->GetNode(), "Cover", {360, 640}, {300, 300});
+  Node* popupNode = base->GetNode()->CreateChild("Popup");
+  popupNode->AddComponent<RectTransform>()->Stretch();
+  auto* popup = popupNode->AddComponent<Canvas>();
+  Image* button = Box(popupNode, "Button", {360, 640}, {100, 100});
+  EXPECT_EQ(UI::Raycast({360, 640}), cover);  // part of Base at order 0
+  popup->overrideSorting = true;
+  popup->sortingOrder = 10;
+  EXPECT_EQ(UI::Raycast({360, 640}), button);
+  DrawList list;
+  BuildDrawList(rt, list);
+  // Both are plain quads, so they share one batch; the popup's comes second.
+  ASSERT_EQ(list.items.size(), 1u);
+  ASSERT_EQ(list.items[0].vertices.size(), 12u);
+  EXPECT_NEAR(list.items[0].vertices[0].position.x, 210, 1e-3f);
+  EXPECT_NEAR(list.items[0].vertices[6].position.x, 310, 1e-3f);
+}
