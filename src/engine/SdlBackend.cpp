@@ -238,7 +238,7 @@ struct SdlBackend::Impl {
       verts.clear();
       for (const DrawVertex& v : item.vertices) {
         Color c = v.color;
-        if (item.grey && item.kind == DrawItem::Kind::Solid) {
+        if (item.grey) {  // the tint goes grey too (text is white in its texture and coloured here)
           float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
           c = {l, l, l, c.a};
         }
