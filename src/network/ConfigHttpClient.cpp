@@ -83,8 +83,7 @@ void ConfigHttpClient::GetConfigV4WithCache(const std::string& configNames,
   req->SetCallBack([this, handle](int code, WebRequestPtr r) {
     bool fresh = code == 0 && r->response != kUndecryptable;
     std::string text = fresh ? r->response : prefs_.GetString(kWebConfigsCache);
-    Engine::Log::Info("ConfigHttpClient: " + std::string(fresh ? "fresh" : "cached") + " configuration, " +
-                      std::to_string(text.size()) + " bytes");
+    Engine::Log::Info("ConfigHttpClient: " + std::string(fresh ? "fresh" : "cached") + " configuration: " + text);
     int status = text.empty() ? static_cast<int>(ConfigCode::NoData)
                               : static_cast<int>(fresh ? ConfigCode::Fresh : ConfigCode::Cached);
     try {

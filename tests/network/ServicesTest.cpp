@@ -157,6 +157,25 @@ TEST(Services, RefusesForgedConfigurationRequests) {
   ExpectJsonRefusal(SendRaw(rt, escape), 400);
 }
 
+TEST(Services, KeysComeFromItsSettings) {
+  NetTest::TempDir dir;
+  std::string keys = (dir.Path() / "keys.json").string();
+  {
+    std::ofstream out(keys);
+    out << R"([{"key":3,"apiKey":"rotated-key","apiSecret":"rotated-secret-0123456789","desKey":"rotated-des"}])";
+  }
+  NetTest::ServicesProcess services({"--config", keys});
+  Engine::Runtime rt;
+  MemoryPrefs prefs;
+  LotteryV1HttpClient packaged(NetTest::Row(3, services.Origin()), prefs);
+  EXPECT_FALSE(User(rt, packaged));  // the packaged keys no longer match
+  auto row = NetTest::Row(3, services.Origin());
+  row.apiKey = "rotated-key";
+  row.apiSecret = "rotated-secret-0123456789";
+  LotteryV1HttpClient rotated(row, prefs);
+  EXPECT_TRUE(User(rt, rotated));
+}
+
 TEST(Services, BadOptionsStopTheProgramAndHelpWorks) {
   std::string bin = NetTest::ServicesBinary().string();
   auto run = [&](const std::string& args) {
