@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         ComboCase{"TwoWrapped",
                   "R G B Y O R / G B Y O R G / B Y w w O B / Y O R G B Y / O R G B Y O / G B Y O R G", 3, 2, 2,
                   2, ". . . . . R / . . . . . G / . . . . . B / . . . . . Y / . . . . . O / G B Y O R G"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Combos, ColourBombWithStripedOrWrappedConvertsTheMostCommonColourAndSetsItOffLater) {
   for (const char* partner : {"h", "w"}) {

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A hole is no landing cell at the end of a slide either.
         PathCase{"NeverSlidesIntoAHole", "M R / _ G / # B", 1, 1, {}},
         PathCase{"NoSlideOffTheBoard", "R / G", 0, 0, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Gravity, AColumnClosedByABlockIsFilledOnlyBySlides) {
   BoardFixture f(MakeLevel("M G / _ B / _ Y"));
@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Board, ChocolateSpread,
                              SpreadCase{"SkipsBlocks", "U X c / U U U", "U X X / U U U"},
                              SpreadCase{"EvenAColourBomb", "X * / U U", "X X / U U"},
                              SpreadCase{"NothingToTake", "X U / U M", "X U / U M"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Chocolate, SpreadsAtMostOneCellPerSettledMoveAndNotAfterLosingAPiece) {
   // Two chocolates, plenty of neighbours, no match anywhere.

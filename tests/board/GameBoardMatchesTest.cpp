@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The swap makes green three; the orange four was there before and holds neither piece.
         PlayerMatchCase{"LineWithNeitherSwappedPiece", "G R G G / B Y B Y / Y B Y B / O O O O", 1, 0, 0, 0, 0, 0,
                         ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(MatchResolution, ACascadeFourPlacesItsStripedCandyOnARandomCellOfTheMatch) {
   std::set<int> cells;
