@@ -123,6 +123,7 @@ GameBoard* BuildPlayScene(Node& root, const PlaySceneOptions& options, std::stri
   Common::BoardSceneOptions boardOptions;
   boardOptions.level = options.level;
   boardOptions.levelFile = options.levelFile;
+  boardOptions.gameUi = &hud;
   GameBoard* board = Common::CreateBoardScene(root, boardOptions, error);
   if (!board) {
     Log::Error("the level did not load: " + error);
@@ -131,7 +132,6 @@ GameBoard* BuildPlayScene(Node& root, const PlaySceneOptions& options, std::stri
     return nullptr;
   }
   hud.board = board;
-  board->gameUi = &hud;
   hud.levelText->text = "Level " + std::to_string(board->level ? board->level->id : options.level);
   hud.SetLimitType(board->level->limitType);
   hud.SetLimit(board->currentLimit);
