@@ -20,8 +20,8 @@ using namespace Tilecraft::Game::Common;
 // A game that has run this long on the clock has stalled somewhere: it is counted as a loss.
 constexpr double kMaxGameSeconds = 3600;
 constexpr int kMaxRegenerations = 40;
-// Frames while something moves; frames while only timers run (a reshuffle, the dialog waits).
-constexpr double kFrameStep = 1.0 / 60;
+// Frames while only timers run (a reshuffle, the dialog waits): every rule is timed on the clock,
+// so long frames skip idle time without changing the game.
 constexpr double kIdleStep = 0.25;
 
 struct Candidate {
@@ -212,6 +212,7 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   judge->onWin = [&ended] { ended = true; };
   judge->onLose = [&ended] { ended = true; };
   Engine::Camera* camera = Engine::Camera::Main();
+  const double kFrameStep = options.frameStep;
 
   auto frame = [&](double dt, std::vector<Engine::InputEvent> events) {
     for (auto& e : events) rt.GetInput().Queue(e);
@@ -220,6 +221,16 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   };
   auto point = [&](int x, int y) { return camera->WorldToScreen(board->tilePositions[x + y * board->Width()]); };
   using Kind = Engine::InputEvent::Kind;
+  // While nothing moves and no sequence waits on a frame, jump straight to the next timed event
+  // (long frames are capped: the clock counts at most a third of a second per frame).
+  auto nextStep = [&]() {
+    Engine::SequenceScheduler& seq = rt.Sequences();
+    const bool busy = rt.Tweens().ActiveCount() > 0 || seq.HasFrameWaits();
+    const double cap = busy ? kFrameStep : 0.3;
+    const double due = seq.NextScaledDue() - rt.Time().time;
+    if (!(due < cap)) return cap;
+    return std::max(due, 1e-4);
+  };
 
   board->StartGame();
   Bot bot(*board, botRandom);
@@ -234,15 +245,14 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
     }
     const bool still = board->IsSettled() && !board->IsRegenerating() && !board->CurrentlyAwarding();
     if (judge->gameFinished || !still) {
-      // Nothing but timers run while the board is still: skip ahead in long frames.
-      frame(board->IsSettled() && Engine::Tweens().ActiveCount() == 0 ? kIdleStep : kFrameStep, {});
+      frame(nextStep(), {});
       continue;
     }
     Candidate c;
     if (!bot.Choose(c)) {
       if (noMoveSince < 0) noMoveSince = rt.Time().time;
       // A stuck board is reshuffled after the hint delay; wait for it.
-      frame(kIdleStep, {});
+      frame(nextStep(), {});
       continue;
     }
     noMoveSince = -1;
@@ -269,6 +279,7 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   result.limitLeft = result.won ? judge->limitLeftAtWin : 0;
   result.regenerations = board->regenerations;
   result.virtualSeconds = rt.Time().time;
+  result.frames = rt.Time().frameCount;
   return result;
 }
 

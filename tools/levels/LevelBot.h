@@ -22,6 +22,7 @@ struct GameResult {
   int movesMade = 0;
   int regenerations = 0;
   double virtualSeconds = 0;
+  int64_t frames = 0;
 };
 
 struct RecordedFrame {
@@ -34,7 +35,9 @@ struct BotOptions {
   std::string levelFile;    // wins over level
   uint64_t seed = 1;
   double thinkSeconds = 1;  // time taken per move on a time level (idle time is skipped)
-  bool record = false;      // keep every frame's step and events
+  // Seconds per frame while something moves. Every rule runs on the clock, so a coarser step
+  // plays the same rules with fewer frames (the animations are merely seen in fewer steps).
+  double frameStep = 0.05;
 };
 
 // Plays one game. With options.record, frames receives what a replay needs.

@@ -84,12 +84,14 @@ int main(int argc, char** argv) {
   bool json = false;
   std::string recordDir;
   double think = 1.0;
+  double step = 0.05;
   cli.add_option("levels", levels, "Level numbers to play (default: 1 to 50)");
   cli.add_option("-k,--games", games, "Games per level")->check(CLI::Range(1, 100000));
   cli.add_option("--seed", seed, "Base seed; the same seed gives the same table");
   cli.add_flag("--json", json, "Print the table as JSON");
   cli.add_option("--record", recordDir, "Keep a replay file of every bot game in this directory");
   cli.add_option("--think", think, "Seconds the bot takes per move on a time level")->check(CLI::Range(0.0, 30.0));
+  cli.add_option("--step", step, "Seconds per frame while the board moves")->check(CLI::Range(0.001, 0.25));
   CLI11_PARSE(cli, argc, argv);
   if (levels.empty())
     for (int i = 1; i <= 50; ++i) levels.push_back(i);
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
   std::vector<LevelRow> rows;
   const int total = static_cast<int>(levels.size()) * games;
   int done = 0;
-  int64_t allMoves = 0;
+  int64_t allMoves = 0, allFrames = 0;
   auto started = std::chrono::steady_clock::now();
   for (int n : levels) {
     LevelRow row;
@@ -123,6 +125,7 @@ int main(int argc, char** argv) {
       o.level = n;
       o.seed = seed * 1000003ull + static_cast<uint64_t>(n) * 1000ull + static_cast<uint64_t>(g);
       o.thinkSeconds = think;
+      o.frameStep = step;
       std::vector<LevelCheck::RecordedFrame> frames;
       auto r = LevelCheck::PlayOneGame(o, recordDir.empty() ? nullptr : &frames);
       if (!r.loaded) {
@@ -138,6 +141,7 @@ int main(int argc, char** argv) {
       reshuffles += r.regenerations;
       row.totalMoves += r.movesMade;
       allMoves += r.movesMade;
+      allFrames += r.frames;
       Progress(++done, total);
     }
     if (row.games < games) {
@@ -181,7 +185,7 @@ int main(int argc, char** argv) {
                   r.medianMovesLeft, r.reshufflesPerGame, r.stuck ? ("stuck in " + std::to_string(r.stuck)).c_str() : "");
     }
   }
-  std::fprintf(stderr, "%lld bot moves in %.1f s: %.0f moves/s\n", static_cast<long long>(allMoves), seconds,
-               seconds > 0 ? allMoves / seconds : 0.0);
+  std::fprintf(stderr, "%lld bot moves, %lld frames in %.1f s: %.0f moves/s\n", static_cast<long long>(allMoves),
+               static_cast<long long>(allFrames), seconds, seconds > 0 ? allMoves / seconds : 0.0);
   return failed ? 1 : 0;
 }
