@@ -20,6 +20,12 @@ struct FontState {
   std::map<std::pair<std::string, int>, TTF_Font*> open;
   std::set<std::string> missing;
   bool initFailed = false;
+  // Fonts live for the process; closing them at exit keeps leak checkers quiet.
+  ~FontState() {
+    for (auto& [key, f] : open) TTF_CloseFont(f);
+    open.clear();
+    if (TTF_WasInit()) TTF_Quit();
+  }
 };
 
 FontState& St() {
