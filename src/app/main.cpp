@@ -11,6 +11,7 @@
 #include "board/FileUtils.h"
 #include "board/Level.h"
 #include "board/Utils.h"
+#include "engine/Audio.h"
 #include "engine/Device.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/Log.h"
@@ -105,6 +106,7 @@ int main(int argc, char** argv) {
 
   Engine::Runtime rt(std::move(ro));
   rt.SetTargetFrameRate(60);
+  Engine::Audio::Open(options.headless);  // silent (null mixer) without a sound device
   std::string first = App::RegisterScenes(rt, options);
   rt.LoadScene(first);
 

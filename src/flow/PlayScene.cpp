@@ -5,7 +5,9 @@
 
 #include "board/BoardHost.h"
 #include "board/GameBoard.h"
+#include "board/BoardSounds.h"
 #include "board/Goal.h"
+#include "framework/SoundManager.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
@@ -68,9 +70,23 @@ class PlainHud final : public Common::IGameUi {
   }
 };
 
+// The scene's side of the board: compliments are shown by the board itself for now.
+class PlainScene final : public Common::IGameScene {
+ public:
+  GameBoard* board = nullptr;
+  void ShowComplimentText(Common::ComplimentType type) override {
+    if (board) board->ShowCompliment(type);
+  }
+};
+
 class PlaySceneBehaviour final : public Behaviour {
  public:
   std::unique_ptr<PlainHud> hud = std::make_unique<PlainHud>();
+  std::unique_ptr<PlainScene> scene = std::make_unique<PlainScene>();
+  Common::ForwardingSoundManager sounds{[](const std::string& name, bool loop) {
+    Tilecraft::Core::SoundManager::Instance().PlaySound(name, loop);
+  }};
+  void OnDestroy() override { Tilecraft::Core::SoundManager::Instance().RemoveSounds(Common::BoardSoundNames()); }
   void Update() override {
     if (Runtime::Current()->GetInput().BackPressed()) Runtime::Current()->LoadScene("Title");
   }
@@ -124,6 +140,9 @@ GameBoard* BuildPlayScene(Node& root, const PlaySceneOptions& options, std::stri
   boardOptions.level = options.level;
   boardOptions.levelFile = options.levelFile;
   boardOptions.gameUi = &hud;
+  boardOptions.gameScene = scene->scene.get();
+  boardOptions.sounds = &scene->sounds;
+  Tilecraft::Core::SoundManager::Instance().AddSounds(Common::BoardSoundNames());
   GameBoard* board = Common::CreateBoardScene(root, boardOptions, error);
   if (!board) {
     Log::Error("the level did not load: " + error);
@@ -132,6 +151,7 @@ GameBoard* BuildPlayScene(Node& root, const PlaySceneOptions& options, std::stri
     return nullptr;
   }
   hud.board = board;
+  scene->scene->board = board;
   hud.levelText->text = "Level " + std::to_string(board->level ? board->level->id : options.level);
   hud.SetLimitType(board->level->limitType);
   hud.SetLimit(board->currentLimit);
