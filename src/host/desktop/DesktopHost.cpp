@@ -119,9 +119,7 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(option
   LoadAB();
 }
 
-DesktopHost::~DesktopHost() {
-  if (runtime_ && runtime_ == Engine::Runtime::Current()) runtime_->RemoveFramePoller(pollerId_);
-}
+DesktopHost::~DesktopHost() = default;
 
 std::shared_ptr<DesktopHost> DesktopHost::Install(DesktopHostOptions options, Engine::Runtime* runtime) {
   Uninstall();
@@ -132,8 +130,10 @@ std::shared_ptr<DesktopHost> DesktopHost::Install(DesktopHostOptions options, En
                               [weak](const HostArgs&) -> std::shared_ptr<Engine::IHostObject> { return weak.lock(); });
   if (runtime) {
     host->runtime_ = runtime;
-    host->pollerId_ = runtime->AddFramePoller([raw = host.get()] {
-      if (auto* rt = Engine::Runtime::Current()) raw->Update(rt->Time().unscaledTime);
+    // Weak: the game may still hold the host object after Uninstall.
+    host->pollerId_ = runtime->AddFramePoller([weak] {
+      auto* rt = Engine::Runtime::Current();
+      if (auto h = weak.lock(); h && rt) h->Update(rt->Time().unscaledTime);
     });
   }
   Engine::Log::Info("Desktop host ready (profile " + host->profile_.string() + ")");
@@ -141,9 +141,12 @@ std::shared_ptr<DesktopHost> DesktopHost::Install(DesktopHostOptions options, En
 }
 
 void DesktopHost::Uninstall() {
-  if (!Installed()) return;
+  auto& host = Installed();
+  if (!host) return;
   Engine::HostClass::Unregister(kHostClassName);
-  Installed().reset();
+  if (host->runtime_ && host->runtime_ == Engine::Runtime::Current()) host->runtime_->RemoveFramePoller(host->pollerId_);
+  host->runtime_ = nullptr;
+  host.reset();
 }
 
 DesktopHost* DesktopHost::Current() { return Installed().get(); }
