@@ -118,6 +118,12 @@ std::string ConfigMgr::GetMessageFormat(const std::string& key, const std::vecto
   return FormatText(GetMessage(key), args);
 }
 
+std::string ConfigMgr::Loggable(std::string_view json) {
+  for (std::string_view secret : {"\"apiKey\"", "\"apiSecret\"", "\"desKey\""})
+    if (json.find(secret) != std::string_view::npos) return "(" + std::to_string(json.size()) + " characters with service keys, not shown)";
+  return std::string(json);
+}
+
 void ConfigMgr::LogMissingRow(std::string_view rowType, int key) {
   Engine::Log::Error("表" + std::string(rowType) + "上没有此数据" + std::to_string(key));
 }

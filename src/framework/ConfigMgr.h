@@ -124,6 +124,8 @@ class ConfigMgr {
   bool ParseRows(const std::string& tableName, std::string_view plainText, std::vector<std::unique_ptr<T>>& rows,
                  bool injected);
   void LogMissingRow(std::string_view rowType, int key);
+  // The text as it may appear in a log line: rows carrying service keys are not written out.
+  static std::string Loggable(std::string_view json);
   Table& EnsureTable(const std::string& tableName, const std::function<void()>& load);
 
   std::map<std::string, Table> tables_;
@@ -139,7 +141,7 @@ bool ConfigMgr::ParseRows(const std::string& tableName, std::string_view plainTe
   Engine::Json doc;
   if (!mapper.Parse(plainText, doc) || !doc.is_array()) {
     if (injected)
-      Engine::Log::Error(tableName + "注入数据源有误:\"" + std::string(plainText) + "\"");
+      Engine::Log::Error(tableName + "注入数据源有误:\"" + Loggable(plainText) + "\"");
     else
       Engine::Log::Error("Data/" + tableName + ": cannot read the table: " +
                          (mapper.Ok() ? std::string("not a JSON array of rows") : mapper.Error()));
@@ -152,7 +154,7 @@ bool ConfigMgr::ParseRows(const std::string& tableName, std::string_view plainTe
     mapper.Pop();
     if (!mapper.Ok()) {
       if (injected)
-        Engine::Log::Error(tableName + "注入数据源有误:\"" + std::string(plainText) + "\"");
+        Engine::Log::Error(tableName + "注入数据源有误:\"" + Loggable(plainText) + "\"");
       else
         Engine::Log::Error("Data/" + tableName + ": cannot read the table: " + mapper.Error());
       return false;
@@ -219,7 +221,7 @@ void ConfigMgr::InjectCoinfig(std::string_view json, std::string tableName) {
   Engine::JsonMapper mapper("Data/" + tableName);
   Engine::Json doc;
   if (!mapper.Parse(json, doc) || !doc.is_array()) {
-    Engine::Log::Error(tableName + "注入数据源有误:\"" + std::string(json) + "\"");
+    Engine::Log::Error(tableName + "注入数据源有误:\"" + Loggable(json) + "\"");
     return;
   }
   for (size_t i = 0; i < doc.size(); ++i) {
@@ -228,7 +230,7 @@ void ConfigMgr::InjectCoinfig(std::string_view json, std::string tableName) {
     mapper.Read(doc[i], *row);
     mapper.Pop();
     if (!mapper.Ok()) {
-      Engine::Log::Error(tableName + "注入数据源有误:\"" + std::string(json) + "\"");
+      Engine::Log::Error(tableName + "注入数据源有误:\"" + Loggable(json) + "\"");
       return;
     }
     row->OnComplete();

@@ -224,3 +224,19 @@ TEST(PackagedTables, ReadWithTheBuildKeyAndHoldEveryMessageKey) {
 }
 
 }  // namespace
+
+namespace {
+struct KeyedCfg : Common::GameCore::AbstractConfig {
+  static constexpr std::string_view kTableName = "KeyedCfg";
+  std::string apiSecret;
+};
+void JsonFields(Engine::JsonFieldReader& f, KeyedCfg& r) { f("key", r.key)("apiSecret", r.apiSecret); }
+[[maybe_unused]] std::string_view JsonTypeName(KeyedCfg*) { return "KeyedCfg"; }
+
+TEST_F(ConfigMgrTest, AFailedInjectionNeverLogsServiceKeys) {
+  Engine::Log::Capture log;
+  ConfigMgr::Instance().InjectCoinfig<KeyedCfg>(R"([{"key":1,"apiSecret":"s3cr3t-value"},{"key":"x"}])");
+  EXPECT_TRUE(log.Contains("KeyedCfg注入数据源有误:"));
+  EXPECT_FALSE(log.Contains("s3cr3t-value"));
+}
+}  // namespace

@@ -298,3 +298,16 @@ TEST_F(UIMgrTest, DelViewTearsDownAndMissesAreLogged) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(UIMgrTest, ViewsSurviveASceneChange) {
+  Rt().RegisterScene("Next", [](Engine::Node& root) { root.CreateChild("Content"); });
+  auto& a = ui->GetView<DialogA>();
+  a.Open();
+  Rt().LoadScene("Next");
+  Rt().RunFor(0.5);
+  EXPECT_EQ(UIMgr::Instance(), ui);
+  EXPECT_EQ(ui->GetState<DialogA>(), EViewState::Open);
+  EXPECT_EQ(ui->GetLast(EViewType::Dialog), &a);
+}
+}  // namespace
