@@ -135,8 +135,8 @@ struct Server::Impl {
     return buf;
   }
 
-  void LogLine(const std::string& line) {
-    if (settings.quiet) return;
+  void LogLine(const std::string& line, bool always = false) {
+    if (settings.quiet && !always) return;
     std::lock_guard lock(logMutex);
     std::fprintf(stderr, "%s\n", line.c_str());
   }
@@ -291,7 +291,7 @@ struct Server::Impl {
       text << in.rdbuf();
       Json doc = Json::parse(text.str(), nullptr, false);
       if (doc.is_discarded()) {
-        LogLine("configuration document is not valid JSON, left out: " + file.string());
+        LogLine("configuration document is not valid JSON, left out: " + file.string(), true);
         continue;
       }
       answer[name] = doc.dump();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "Services.h"
+#include "engine/Device.h"
 
 namespace {
 
@@ -52,7 +53,6 @@ bool ReadKeys(const std::string& file, Services::Settings& s, std::string* error
 int main(int argc, char** argv) {
   Services::Settings s;
   s.port = BV_SERVICES_PORT;
-  s.dbFile = "brightvale-services.db";
   s.dataDir = "services/data";
   s.assets = {BV_ASSETS_API_KEY, BV_ASSETS_API_SECRET, BV_ASSETS_DES_KEY};
   s.config = {BV_CONFIG_API_KEY, BV_CONFIG_API_SECRET, BV_CONFIG_DES_KEY};
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> faultTexts;
   Services::ServiceKeys flagAssets, flagConfig;
   app.add_option("--port", s.port, "port on 127.0.0.1 (0 = any free port, printed at start)")->capture_default_str();
-  app.add_option("--db", s.dbFile, "SQLite file of the user-asset ledger")->capture_default_str();
+  app.add_option("--db", s.dbFile, "SQLite file of the user-asset ledger (default: services.db in the game's profile directory)");
   app.add_option("--data", s.dataDir, "directory of the configuration documents (<name>.json)")->capture_default_str();
   app.add_option("--config", configFile, "keys file in the endpoint-table format (rows 3 and 5: apiKey, apiSecret, desKey)");
   app.add_option("--assets-api-key", flagAssets.apiKey, "user-asset service api_key (overrides --config)");
@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
   app.add_flag("--quiet", s.quiet, "no line per request");
   CLI11_PARSE(app, argc, argv);
 
+  // Only now: finding the profile directory creates it, which --db makes unnecessary.
+  if (s.dbFile.empty()) s.dbFile = (Engine::Device::ProfileDirectory() / "services.db").string();
   std::string error;
   if (!configFile.empty() && !ReadKeys(configFile, s, &error)) {
     std::fprintf(stderr, "brightvale-services: %s\n", error.c_str());

@@ -37,6 +37,9 @@ void BaseHttpClient::SendWebRequest(WebRequestPtr req) {
   for (auto& [name, value] : req->header) http->SetRequestHeader(name, value);
   for (auto& [name, value] : req->header2) http->SetRequestHeader(name, value);
   if (req->uploadBytes) http->SetBody(*req->uploadBytes);
+  // A request without its own time-out must still end some day: a connection that accepts and
+  // never answers is reported as a network error after this long.
+  http->SetTransportTimeout(kTransportLimitSeconds);
   req->request = http;
   ++sentCount_;
 

@@ -22,6 +22,9 @@ namespace Network::HttpClient {
 
 class BaseHttpClient {
  public:
+  // Upper bound of any exchange at the transport level (reported as RespCode 2).
+  static constexpr double kTransportLimitSeconds = 120;
+
   // Reads the device information once (HttpHelper::GetDeviceInfo). Concrete clients run their
   // own Init from their constructor (a base constructor cannot reach the derived one).
   BaseHttpClient();
