@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EconomyTestSupport.h"
+#include "economy/ProtectedSettings.h"
 #include "engine/Log.h"
 
 using Common::CommonPrefsMgr;
@@ -131,4 +132,15 @@ TEST_F(CommonPrefsMgrTest, FrameworkPropertyDefaults) {
   EXPECT_TRUE(prefs.MusicOn());
   EXPECT_TRUE(prefs.SoundOn());
   EXPECT_TRUE(prefs.VibrationOn());
+}
+
+TEST_F(CommonPrefsMgrTest, FrameworkSwitchesOnTheProtectedStore) {
+  Common::InstallProtectedSettings();
+  auto& settings = Common::GameCore::Settings::Instance();
+  EXPECT_TRUE(settings.GetBool("_MusicOn", true));
+  settings.SetBool("_MusicOn", false);
+  Restart();
+  EXPECT_FALSE(prefs.MusicOn());
+  EXPECT_FALSE(store().HasKey("_MusicOn"));  // hashed, not in clear
+  Common::GameCore::Settings::Install(nullptr);
 }
