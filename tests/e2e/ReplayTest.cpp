@@ -1,0 +1,109 @@
+// Record and replay: a game played with scripted drags is written as a recording; the game
+// program replays it headless and in the real window and must end on the same score and board.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/AppOptions.h"
+#include "app/Recording.h"
+#include "app/Scenes.h"
+#include "board/GameBoard.h"
+#include "board/Tile.h"
+#include "engine/Camera.h"
+#include "engine/Random.h"
+#include "engine/Runtime.h"
+#include "support/Xvfb.h"
+
+using namespace Engine;
+using Tilecraft::Game::Common::GameBoard;
+
+namespace {
+
+constexpr uint64_t kSeed = 20261223;
+constexpr int kLevel = 4;
+
+struct Played {
+  int score = 0;
+  uint64_t hash = 0;
+};
+
+// Plays a few moves the way the app would run them, recording every frame.
+Played RecordGame(const std::string& path) {
+  Random::SeedShared(kSeed);
+  Runtime rt;
+  App::AppOptions options;
+  options.level = kLevel;
+  rt.LoadScene(App::RegisterScenes(rt, options));
+  App::Recorder recorder;
+  std::string error;
+  EXPECT_TRUE(recorder.Open(path, App::Recording{kSeed, kLevel, "", {}}, error)) << error;
+  auto frame = [&] {
+    rt.Frame();
+    recorder.AddFrame(rt.Time().clockStep, rt.GetInput().AppliedThisFrame());
+  };
+  frame();
+  Node* node = rt.FindNode("GameBoard");
+  EXPECT_NE(node, nullptr);
+  GameBoard* board = node ? node->GetComponent<GameBoard>() : nullptr;
+  if (!board) return {};
+  for (int move = 0; move < 4; ++move) {
+    for (int i = 0; i < 600 && (!board->IsSettled() || board->possibleSwaps.empty()); ++i) frame();
+    if (board->possibleSwaps.empty()) break;
+    auto swap = board->possibleSwaps[static_cast<size_t>(move) % board->possibleSwaps.size()];
+    Camera* cam = Camera::Main();
+    Vec2 a = cam->WorldToScreen(swap.tileA->GetNode()->WorldPosition());
+    Vec2 b = cam->WorldToScreen(swap.tileB->GetNode()->WorldPosition());
+    rt.GetInput().PointerDown(a);
+    frame();
+    rt.GetInput().PointerMove(b);
+    frame();
+    rt.GetInput().PointerUp(b);
+    frame();
+  }
+  for (int i = 0; i < 600 && !board->IsSettled(); ++i) frame();
+  for (int i = 0; i < 30; ++i) frame();
+  recorder.Close();
+  return {board->gameState.score, board->BoardHash()};
+}
+
+// Runs the game program and returns the JSON line it prints at the end of the replay.
+nlohmann::json RunReplay(const std::string& args) {
+  std::string cmd = std::string(BV_BINARY_DIR) + "/brightvale " + args + " 2>/dev/null";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+  if (!pipe) return {};
+  std::array<char, 4096> buf{};
+  nlohmann::json last;
+  while (fgets(buf.data(), buf.size(), pipe.get())) {
+    auto j = nlohmann::json::parse(buf.data(), nullptr, false);
+    if (j.is_object() && j.contains("score")) last = j;
+  }
+  return last;
+}
+
+}  // namespace
+
+TEST(Replay, HeadlessAndWindowReplaysEndOnTheRecordedGame) {
+  auto dir = std::filesystem::temp_directory_path() / "bv_replay_test";
+  std::filesystem::create_directories(dir);
+  std::string rec = (dir / "game.jsonl").string();
+  Played played = RecordGame(rec);
+  ASSERT_GT(played.score, 0);
+
+  std::string common = "--replay " + rec + " --profile " + (dir / "profile").string();
+  nlohmann::json headless = RunReplay(common + " --headless");
+  ASSERT_TRUE(headless.is_object()) << "no summary line from the headless replay";
+  EXPECT_EQ(headless["level"], kLevel);
+  EXPECT_EQ(headless["score"], played.score);
+  EXPECT_EQ(headless["board_hash"], played.hash);
+
+  TestSupport::Xvfb xvfb;
+  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb for the window replay: " << xvfb.Error();
+  nlohmann::json window = RunReplay(common + " --software");
+  ASSERT_TRUE(window.is_object()) << "no summary line from the window replay";
+  EXPECT_EQ(window["score"], played.score);
+  EXPECT_EQ(window["board_hash"], played.hash);
+}
