@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/Input.h"
@@ -23,13 +25,14 @@ struct Rgb {
   int r = 0, g = 0, b = 0;
 };
 
-// The pixel at a logical position of a screenshot of the given window scale.
-Rgb PixelAt(const std::string& file, float logicalX, float logicalY, float scale) {
+// The pixel of a screenshot at a logical screen position (window pixels through the letterbox).
+Rgb PixelAt(const std::string& file, float logicalX, float logicalY, const Engine::SdlBackend& sdl) {
   SDL_Surface* raw = IMG_Load(file.c_str());
   if (!raw) return {};
   SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
   SDL_FreeSurface(raw);
-  int x = static_cast<int>(logicalX * scale), y = static_cast<int>(logicalY * scale);
+  Engine::Vec2 w = sdl.LogicalToWindow({logicalX, logicalY});
+  int x = static_cast<int>(w.x), y = static_cast<int>(w.y);
   Uint32 v = static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
   Uint8 r, g, b, a;
   SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
@@ -48,6 +51,8 @@ TEST(Gallery, PagesRenderAndTheSampleDialogClosesOnBack) {
   Engine::SdlBackendOptions opt;
   opt.width = 540;
   opt.height = 960;
+  // BV_GALLERY_SIZE=WxH looks at the kit at another window size.
+  if (const char* size = std::getenv("BV_GALLERY_SIZE")) std::sscanf(size, "%dx%d", &opt.width, &opt.height);
   // The default renderer: the software one draws a full-window textured quad with one triangle
   // missing (SDL 2.26); BV_GALLERY_SOFTWARE=1 pins it anyway for byte-stable images.
   opt.softwareRenderer = std::getenv("BV_GALLERY_SOFTWARE") != nullptr;
@@ -57,7 +62,6 @@ TEST(Gallery, PagesRenderAndTheSampleDialogClosesOnBack) {
   Engine::RuntimeOptions ro;
   ro.backend = std::move(backend);
   Engine::Runtime rt(std::move(ro));
-  const float scale = sdl->PixelScale();
 
   ConfigMgr::ResetInstance();
   std::string scene = Framework::RegisterGalleryScene(rt);
@@ -92,7 +96,7 @@ TEST(Gallery, PagesRenderAndTheSampleDialogClosesOnBack) {
   UIMgr* ui = UIMgr::Existing();
   ASSERT_NE(ui, nullptr);
   EXPECT_EQ(ui->GetState<Framework::SampleDialog>(), EViewState::Open);
-  Rgb body = PixelAt(dialogShot, 360, 330, scale);
+  Rgb body = PixelAt(dialogShot, 360, 330, *sdl);
   EXPECT_GT(Brightness(body), 200) << body.r << "," << body.g << "," << body.b;
 
   rt.GetInput().KeyDown(Engine::Key::Back);
@@ -100,8 +104,8 @@ TEST(Gallery, PagesRenderAndTheSampleDialogClosesOnBack) {
   rt.RunFor(0.4);
   EXPECT_EQ(ui->GetState<Framework::SampleDialog>(), EViewState::Close);
   std::string closed = shot("4-dialog-closed");
-  Rgb corner = PixelAt(dialogShot, 20, 200, scale);
-  Rgb cornerAfter = PixelAt(closed, 20, 200, scale);
+  Rgb corner = PixelAt(dialogShot, 20, 200, *sdl);
+  Rgb cornerAfter = PixelAt(closed, 20, 200, *sdl);
   EXPECT_GT(Brightness(cornerAfter), Brightness(corner) + 20) << "the mask should have gone with the dialog";
 
   for (int i = 4; i < 6; ++i) {
