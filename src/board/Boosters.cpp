@@ -259,7 +259,7 @@ void GameBoard::HandleSwitchBoosterInput(IBoosterButton& button) {
 void GameBoard::UseStartDashBooster() {
   StartDashBoosterType type = PuzzleMatchManager::Instance().startDashBooster;
   if (type == StartDashBoosterType::None || !Engine::Runtime::Current()) return;
-  Engine::StartSequence(GetNode(), StartDashBoosterAsync(type));
+  startBoosterTimer_ = Engine::StartSequence(GetNode(), StartDashBoosterAsync(type));
 }
 
 Engine::Sequence GameBoard::StartDashBoosterAsync(StartDashBoosterType type) {

@@ -94,6 +94,7 @@ bool GameBoard::ResetLevelData(std::unique_ptr<Level> newLevel, std::string* err
   // Swaps in flight refer to pieces that are about to go back to their pools.
   if (Engine::Runtime::Current()) Engine::Tweens().KillById("BoardSwap");
   StopCascades();
+  StopLevelSequences();
   drag = doubleTapFirstTap = doubleTapSecondTap = false;
   doubleTapTimeStamp = 0;
   selectedTile = lastSelectedTile = lastOtherSelectedTile = nullptr;

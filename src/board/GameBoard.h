@@ -293,6 +293,8 @@ class GameBoard : public Engine::Behaviour {
   void RegenerateLevel();
   // A reshuffle is waiting or running (input is locked meanwhile).
   bool IsRegenerating() const { return regenerating_; }
+  // Stops the clock, the hint, a reshuffle, the bonus and a pending start booster (level reset).
+  void StopLevelSequences();
   // Reshuffles since the level was laid out (the level checker reports them).
   int regenerations = 0;
   // Hints shown since the level was laid out (tests watch them).
@@ -356,6 +358,7 @@ class GameBoard : public Engine::Behaviour {
   Engine::Sequence RegenerateLevelAsync();
   Engine::Sequence AwardSpecialCandiesAsync();
   bool regenerating_ = false;
+  Engine::SequenceHandle regenerateTimer_, awardTimer_, startBoosterTimer_;
   // Boosters (Boosters.cpp).
   Engine::Sequence StartDashBoosterAsync(StartDashBoosterType type);
   // A switch swap has started: further switch input is ignored until booster mode ends.

@@ -5,7 +5,9 @@
 
 #include "board/GameBoard.h"
 #include "engine/Log.h"
+#include "engine/ProceduralAnimation.h"
 #include "engine/Runtime.h"
+#include "engine/Tween.h"
 
 namespace Tilecraft::Game::Common {
 namespace {
@@ -15,6 +17,22 @@ constexpr double kAwardPopupDelay = 1.5;
 constexpr double kAwardExplosionDelay = 0.1;
 constexpr double kAwardAfterPassDelay = 0.5;
 constexpr double kAwardEndDelay = 0.5;
+
+// The pop a converted candy makes: grows past its size with an overshoot and settles.
+void RegisterBoosterAwardAnimation() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  Engine::AnimationClip clip;
+  clip.duration = 0.4f;
+  clip.apply = [](Engine::ProceduralAnimation& anim, float t) {
+    float u = t / 0.4f;
+    float s = u < 0.5f ? 1 + 0.35f * Engine::Evaluate(Engine::Ease::OutQuad, u * 2)
+                       : 1.35f - 0.35f * Engine::Evaluate(Engine::Ease::InOutSine, (u - 0.5f) * 2);
+    anim.SetScale(s, s);
+  };
+  Engine::ProceduralAnimation::RegisterGlobal("BoosterAward", std::move(clip));
+}
 }  // namespace
 
 // --- Time limit ---
@@ -53,6 +71,19 @@ void GameBoard::EndGame() { countdownTimer.Stop(); }
 void GameBoard::OnBoosterModeEnabled() {
   suggestedMatchTimer.Stop();
   ClearSuggestedMatch();
+}
+
+void GameBoard::StopLevelSequences() {
+  countdownTimer.Stop();
+  suggestedMatchTimer.Stop();
+  regenerateTimer_.Stop();
+  awardTimer_.Stop();
+  startBoosterTimer_.Stop();
+  if (Engine::Runtime::Current()) Engine::Tweens().KillById("BoardSwitch");
+  regenerating_ = false;
+  switchSwapping_ = false;
+  regenerations = 0;
+  hintsShown = 0;
 }
 
 // --- Hints ---
@@ -148,7 +179,7 @@ void GameBoard::RegenerateLevel() {
   if (!level || !Engine::Runtime::Current()) return;
   regenerating_ = true;
   inputLocked = true;
-  Engine::StartSequence(GetNode(), RegenerateLevelAsync());
+  regenerateTimer_ = Engine::StartSequence(GetNode(), RegenerateLevelAsync());
 }
 
 Engine::Sequence GameBoard::RegenerateLevelAsync() {
@@ -179,7 +210,7 @@ Engine::Sequence GameBoard::RegenerateLevelAsync() {
 
 void GameBoard::AwardSpecialCandies() {
   if (!level || !Engine::Runtime::Current()) return;
-  Engine::StartSequence(GetNode(), AwardSpecialCandiesAsync());
+  awardTimer_ = Engine::StartSequence(GetNode(), AwardSpecialCandiesAsync());
 }
 
 Engine::Sequence GameBoard::AwardSpecialCandiesAsync() {
@@ -189,6 +220,7 @@ Engine::Sequence GameBoard::AwardSpecialCandiesAsync() {
   ClearSuggestedMatch();
   co_await Engine::WaitSeconds(kAwardStartDelay);
 
+  RegisterBoosterAwardAnimation();
   gameScene->OpenPopup("Popups/SpecialCandiesAwardPopup");
   co_await Engine::WaitSeconds(kAwardPopupDelay);
 

@@ -1,5 +1,7 @@
 #include "flow/PlayScene.h"
 
+#include "flow/LevelFlow.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -137,7 +139,9 @@ GameBoard* BuildPlayScene(Node& root, const PlaySceneOptions& options, std::stri
   hud.goalsText = Label(*top, "Goals", {0.5f, 0.5f}, {270, 100}, {0, -30}, 24, TextAnchor::MiddleCenter);
 
   Common::BoardSceneOptions boardOptions;
-  boardOptions.level = options.level;
+  boardOptions.level = options.level > 0 ? options.level : LevelToOpen();
+  // The level flow routes the touches: to the board, or to the booster being aimed.
+  boardOptions.routeInput = false;
   boardOptions.levelFile = options.levelFile;
   boardOptions.gameUi = &hud;
   boardOptions.gameScene = scene->scene.get();
@@ -157,6 +161,7 @@ GameBoard* BuildPlayScene(Node& root, const PlaySceneOptions& options, std::stri
   hud.SetLimit(board->currentLimit);
   hud.SetScore(board->gameState.score);
   hud.Refresh();
+  AttachLevelFlow(*sceneNode, *hudCanvas, *board, options);
   return board;
 }
 

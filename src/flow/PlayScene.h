@@ -13,7 +13,7 @@ class GameBoard;
 namespace Tilecraft::Game::Scenes {
 
 struct PlaySceneOptions {
-  int level = 1;
+  int level = 0;          // 0: the highest level reached (LevelToOpen)
   std::string levelFile;  // a level file from anywhere (level design); wins over level
 };
 
