@@ -20,8 +20,23 @@ std::string ReplaySummary(Engine::Runtime& rt) {
   j["score"] = board->gameState.score;
   j["moves_used"] = board->level->limit - board->currentLimit;
   j["limit_left"] = board->currentLimit;
+  using namespace Tilecraft::Game::Common;
+  const GameState& st = board->gameState;
+  auto count = [](const auto& map, auto key) {
+    auto it = map.find(key);
+    return it == map.end() ? 0 : it->second;
+  };
   nlohmann::json goals = nlohmann::json::array();
-  for (auto& g : board->level->goals) goals.push_back(g->ToString());
+  for (auto& g : board->level->goals) {
+    nlohmann::json e = {{"goal", g->ToString()}, {"complete", g->IsComplete(st)}};
+    if (auto* c = dynamic_cast<const CollectCandyGoal*>(g.get())) e["count"] = count(st.collectedCandies, c->candyType);
+    if (auto* c = dynamic_cast<const CollectElementGoal*>(g.get())) e["count"] = count(st.collectedElements, c->elementType);
+    if (auto* c = dynamic_cast<const CollectSpecialBlockGoal*>(g.get()))
+      e["count"] = count(st.collectedSpecialBlocks, c->specialBlockType);
+    if (auto* c = dynamic_cast<const CollectCollectableGoal*>(g.get()))
+      e["count"] = count(st.collectedCollectables, c->collectableType);
+    goals.push_back(e);
+  }
   j["goals"] = goals;
   j["board_hash"] = board->BoardHash();
   return j.dump();
