@@ -311,3 +311,41 @@ TEST_F(UIMgrTest, ViewsSurviveASceneChange) {
   EXPECT_EQ(ui->GetLast(EViewType::Dialog), &a);
 }
 }  // namespace
+
+namespace {
+
+// A phone-like screen: a 60 px notch at the top, a 40 px gesture bar at the bottom.
+class NotchedBackend : public Engine::IBackend {
+ public:
+  bool IsHeadless() const override { return true; }
+  void PollEvents(Engine::Runtime&) override {}
+  void Render(Engine::Runtime&) override {}
+  Engine::Vec2 ScreenSize() const override { return {720, 1280}; }
+  Engine::Rect SafeArea() const override { return {0, 60, 720, 1180}; }
+};
+
+TEST(UIMgrSafeArea, MainViewsFitTheirFirstRectToTheSafeArea) {
+  Engine::RuntimeOptions o;
+  o.backend = std::make_unique<NotchedBackend>();
+  Engine::Runtime rt(std::move(o));
+  Engine::Node* page = rt.CreateNode("page");
+  page->AddComponent<Engine::RectTransform>();
+  auto* rect = page->CreateChild("Panel")->AddComponent<Engine::RectTransform>();
+  rect->Stretch();
+  BaseView::AdjustSafeArea(rect);
+  EXPECT_EQ(rect->OffsetMin(), (Engine::Vec2{0, 40}));
+  EXPECT_EQ(rect->OffsetMax(), (Engine::Vec2{0, -60}));
+}
+
+TEST_F(UIMgrTest, ViewsCanBeMadeByRegisteredClassName) {
+  UIMgr::RegisterViewType<DialogB>();
+  IView* v = ui->GetView("DialogB");
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v, &ui->GetView<DialogB>());
+  EXPECT_EQ(ui->GetView("Some::Namespace::DialogB"), v);
+  Engine::Log::Capture log;
+  EXPECT_EQ(ui->GetView("Unknown"), nullptr);
+  EXPECT_TRUE(log.Contains("unknown view class Unknown"));
+}
+
+}  // namespace
