@@ -331,6 +331,10 @@ TEST(LotteryV1HttpClient, AnswersThatAreNotTheEnvelopeAreFailures) {
     std::optional<UserInfoV1Response> data;
     int code = LotteryV1HttpClient::GetDataObject(r, data);
     EXPECT_FALSE(data) << body;
-    if (std::string(body).find("3.5") == std::string::npos) EXPECT_EQ(code, LotteryCode::InvalidAnswer) << body;
+    if (std::string(body).find("3.5") == std::string::npos) {
+      EXPECT_EQ(code, LotteryCode::InvalidAnswer) << body;
+    } else {
+      EXPECT_EQ(code, LotteryCode::Success);  // the envelope is fine, its data is not
+    }
   }
 }
