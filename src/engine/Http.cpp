@@ -79,6 +79,9 @@ struct HttpMulti {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    // Servers drop idle keep-alive connections (the stand-in after 5 s); never reuse one idle
+    // that long, so a request cannot race the server's close and fail for nothing.
+    curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, 4L);
     if (req->transportTimeout_ > 0)
       curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(req->transportTimeout_ * 1000));
     if (req->method_ == "POST") {

@@ -1,5 +1,7 @@
 #include "network/BaseHttpClient.h"
 
+#include <cassert>
+
 #include "engine/Http.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -31,6 +33,8 @@ Engine::Node* BaseHttpClient::Behaviour() {
 }
 
 void BaseHttpClient::SendWebRequest(WebRequestPtr req) {
+  // Exchanges are driven by the frame loop: sending without a runtime is a programming error.
+  assert(Engine::Runtime::Current() != nullptr);
   if (req->bIndicator) AppFace::Instance().ShowIndicator(true);
   req->sendTime = TimeStamp();
   auto http = Engine::HttpRequest::Create(req->ComposeUrl(), req->method);

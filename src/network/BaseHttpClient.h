@@ -45,7 +45,7 @@ class BaseHttpClient {
   int64_t TimeStamp() const;
   std::string GetSecretBase64Device(const std::string& desKey) const;
 
-  // Composes the URL and starts the exchange.
+  // Composes the URL and starts the exchange. Needs a current runtime (main thread).
   void SendWebRequest(WebRequestPtr webRequest);
   // The outcome step: retry or dialog, indicator, then HandleResp.
   void Response(int code, WebRequestPtr webRequest);

@@ -91,6 +91,8 @@ void ConfigHttpClient::GetConfigV4WithCache(const std::string& configNames,
       if (fresh) prefs_.SetString(kWebConfigsCache, text);
     } catch (const std::exception& e) {
       Engine::Log::Error(std::string("ConfigHttpClient: ") + e.what());
+    } catch (...) {
+      Engine::Log::Error("ConfigHttpClient: the configuration handler failed");
     }
   });
   PrepareWebRequest(req);
