@@ -41,7 +41,9 @@ TEST(TextScramble, RoundTripsEveryLengthAndScript) {
     auto back = ScrambleUtf8(*scrambled, key);
     ASSERT_TRUE(back) << len;
     EXPECT_EQ(*back, text) << "length " << len;
-    if (!text.empty()) EXPECT_NE(*scrambled, text);
+    if (!text.empty()) {
+      EXPECT_NE(*scrambled, text);
+    }
   }
 }
 
