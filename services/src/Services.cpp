@@ -83,6 +83,11 @@ void SendJson(httplib::Response& res, int status, const Json& body) {
 }
 
 void Refuse(httplib::Response& res, int status, const std::string& message) {
+  // These statuses carry no body; one sent anyway would be read as the start of the next answer.
+  if (status < 200 || status == 204 || status == 304) {
+    res.status = status;
+    return;
+  }
   SendJson(res, status, Json{{"code", status}, {"error", message}});
 }
 
