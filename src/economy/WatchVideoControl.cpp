@@ -1,0 +1,47 @@
+#include "economy/WatchVideoControl.h"
+
+#include "engine/Store.h"
+#include "host/GameToPlatform.h"
+#include "host/Statistic.h"
+
+namespace Brightvale {
+
+int WatchVideoControl::GetWatchAdsInGameBoosterTimes(BoosterType type) {
+  return PlayerPrefsMgr::Instance().GetWatchAdsInGameBoosterTimes(type);
+}
+void WatchVideoControl::SetWatchAdsInGameBoosterTimes(BoosterType type, int count) {
+  PlayerPrefsMgr::Instance().SetWatchAdsInGameBoosterTimes(type, count);
+}
+void WatchVideoControl::DecreaseWatchAdsInGameBoosterTimes(BoosterType type) {
+  int count = GetWatchAdsInGameBoosterTimes(type);
+  if (count > 0) SetWatchAdsInGameBoosterTimes(type, count - 1);
+}
+int WatchVideoControl::GetWatchAdsOpenBoosterTimes(StartDashBoosterType type) {
+  return PlayerPrefsMgr::Instance().GetWatchAdsOpenBoosterTimes(type);
+}
+void WatchVideoControl::SetWatchAdsOpenBoosterTimes(StartDashBoosterType type, int count) {
+  PlayerPrefsMgr::Instance().SetWatchAdsOpenBoosterTimes(type, count);
+}
+void WatchVideoControl::DecreaseWatchAdsOpenBoosterTimes(StartDashBoosterType type) {
+  int count = GetWatchAdsOpenBoosterTimes(type);
+  if (count > 0) SetWatchAdsOpenBoosterTimes(type, count - 1);
+}
+int WatchVideoControl::GetNoAdsPresentTimes() { return PlayerPrefsMgr::Instance().NoAdsPresentTimes(); }
+void WatchVideoControl::SetNoAdsPresentTimes(int count) { PlayerPrefsMgr::Instance().SetNoAdsPresentTimes(count); }
+int WatchVideoControl::GetDoubleLivesTimes() { return PlayerPrefsMgr::Instance().DoubleLivesTimes(); }
+void WatchVideoControl::SetDoubleLivesTimes(int count) { PlayerPrefsMgr::Instance().SetDoubleLivesTimes(count); }
+
+bool WatchVideoControl::WatchVideo(std::function<void(bool)> callback, const std::string& entrance) {
+  std::string level = std::to_string(Engine::Store::Shared().GetInt(PlainKeys::NextLevel, 0));
+  Statistic::Upload(Statistic::VideoStatus(), entrance, "1", level);
+  return GameToPlatform::WatchVideo([callback, entrance, level](bool succeeded) {
+    if (succeeded) {
+      auto& prefs = PlayerPrefsMgr::Instance();
+      prefs.SetWatchVideoSucceedTimes(prefs.WatchVideoSucceedTimes() + 1);
+    }
+    Statistic::Upload(Statistic::VideoStatus(), entrance, succeeded ? "2" : "3", level);
+    if (callback) callback(succeeded);
+  });
+}
+
+}  // namespace Brightvale
