@@ -76,7 +76,7 @@ TEST(BaseHttpClient, ClassifiesOutcomes) {
 }
 
 TEST(BaseHttpClient, TimeOutRunsOnRealTimeWhileTheGameIsPaused) {
-  NetTest::ServicesProcess services({"--fault", "/health:delay=1500"});
+  NetTest::ServicesProcess services({"--fault", "/health:delay=2500"});
   ASSERT_TRUE(services.Running());
   Engine::Runtime rt;  // virtual clock: only frames move time
   rt.SetTimeScale(0);  // the game is paused
@@ -96,7 +96,7 @@ TEST(BaseHttpClient, TimeOutRunsOnRealTimeWhileTheGameIsPaused) {
   EXPECT_TRUE(req->request->IsAborted());
 
   // The delayed answer arrives later in real time and is ignored.
-  NetTest::Pump(rt, [] { return false; }, 2.0);
+  NetTest::Pump(rt, [] { return false; }, 3.0);
   EXPECT_EQ(out.calls, 1);
   EXPECT_EQ(client.codes.size(), 1u);
 }

@@ -5,7 +5,7 @@
 #include "network/ServicesProcess.h"
 
 TEST(Http, CompletesOnFramesAndAbortDropsTheHandler) {
-  NetTest::ServicesProcess services({"--fault", "/slow:delay=300"});
+  NetTest::ServicesProcess services({"--fault", "/slow:delay=1000"});
   Engine::Runtime rt;
   int done = 0, aborted = 0;
   std::vector<std::shared_ptr<Engine::HttpRequest>> requests;
@@ -24,7 +24,7 @@ TEST(Http, CompletesOnFramesAndAbortDropsTheHandler) {
   ASSERT_TRUE(NetTest::Pump(rt, [&] { return done == 8; }));
   slow->Abort();
   EXPECT_TRUE(slow->IsAborted());
-  NetTest::Pump(rt, [] { return false; }, 0.5);
+  NetTest::Pump(rt, [] { return false; }, 1.2);  // past the answer it would have got
   EXPECT_EQ(aborted, 0);
   EXPECT_EQ(Engine::Http::ActiveTransfers(), 0);
 

@@ -60,7 +60,7 @@ TEST(TimeHttpClient, FailuresAnswerFalseAndZero) {
 }
 
 TEST(TimeHttpClient, NoAnswerWithinTenSecondsIsAFailure) {
-  NetTest::ServicesProcess services({"--fault", "/adv_time/time/getCurrentTime:delay=1000"});
+  NetTest::ServicesProcess services({"--fault", "/adv_time/time/getCurrentTime:delay=3000"});
   Engine::Runtime rt;
   TimeHttpClient client(NetTest::Row(1, services.Origin()));
   TimeAnswer a;
