@@ -18,6 +18,7 @@
 #include "engine/Sequence.h"
 #include "engine/Weak.h"
 #include "framework/IView.h"
+#include "framework/Notice.h"
 #include "framework/Timers.h"
 
 namespace Brightvale {
@@ -48,6 +49,7 @@ class BaseModel {
                                              [](const Engine::Weak<Common::GameCore::IView>& w) { return bool(w); }));
   }
 
+  void DataUpdate(ENotice code) { DataUpdate(static_cast<int>(code)); }
   // Hands the code to every registered view in registration order.
   void DataUpdate(int code) {
     std::erase_if(m_DataUpdateViews, [](const Engine::Weak<Common::GameCore::IView>& w) { return !w; });
