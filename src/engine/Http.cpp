@@ -42,6 +42,8 @@ struct HttpMulti {
   ~HttpMulti() {
     for (auto& [easy, req] : active) {
       curl_multi_remove_handle(multi, easy);
+      curl_easy_cleanup(easy);
+      curl_slist_free_all(req->impl_->headers);
       req->impl_.reset();
     }
     active.clear();
