@@ -162,7 +162,7 @@ void GalleryController::Show(int index) {
       ui->GetView<SampleDialog>().Open();
       break;
     case Kind::Toast:
-      Brightvale::Toast::Open("network_error_title");
+      Brightvale::Toast::Open("network_error_video_inavaliable");  // two lines: the panel grows
       break;
     case Kind::Waiting:
       ui->GetView<Brightvale::WaitingView>().Open();
