@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "flow/PlayScene.h"
+#include "framework/Gallery.h"
 
 namespace App {
 
@@ -14,6 +15,7 @@ std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
     std::string error;
     Scenes::BuildPlayScene(root, Scenes::NextPlaySceneOptions(), error);
   });
+  if (options.gallery) return Framework::RegisterGalleryScene(rt);
   if (!options.levelFile.empty() || options.level > 0) {
     Scenes::NextPlaySceneOptions().level = options.level > 0 ? options.level : 1;
     Scenes::NextPlaySceneOptions().levelFile = options.levelFile;
