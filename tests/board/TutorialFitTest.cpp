@@ -37,6 +37,7 @@ struct Script {
   int level;
   std::vector<GuideStep> steps;
 };
+void PrintTo(const Script& s, std::ostream* os) { *os << "level " << s.level; }
 
 const std::vector<Script>& Scripts() {
   static const std::vector<Script> scripts = {
