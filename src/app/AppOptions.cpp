@@ -30,7 +30,7 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
   cli.add_option("--ab", o.abFile, "A/B data override file for the desktop host");
   cli.add_option("--ads", o.ads, "Ads of the desktop host: normal, instant or fail")
       ->check(CLI::IsMember({"normal", "instant", "fail"}));
-  cli.add_option("--giftcard", o.giftcard, "Switch the gift-card feature on or off (writes the A/B override)")
+  cli.add_option("--giftcard", o.giftcard, "Switch the gift-card feature on or off for this run (overrides the A/B data)")
       ->check(CLI::IsMember({"on", "off"}));
   cli.add_option("--services", o.servicesUrl,
                  "Base URL of the game's services (default: the local stand-in; env BRIGHTVALE_SERVICES_URL)");

@@ -8,6 +8,7 @@
 #include "app/AppOptions.h"
 #include "app/Recording.h"
 #include "app/Scenes.h"
+#include "app/Startup.h"
 #include "board/FileUtils.h"
 #include "board/Level.h"
 #include "board/Utils.h"
@@ -107,6 +108,13 @@ int main(int argc, char** argv) {
   Engine::Runtime rt(std::move(ro));
   rt.SetTargetFrameRate(60);
   Engine::Audio::Open(options.headless);  // silent (null mixer) without a sound device
+  {
+    std::string error;
+    if (!App::InstallPlatform(rt, options, error)) {
+      std::fprintf(stderr, "brightvale: %s\n", error.c_str());
+      return 2;
+    }
+  }
   std::string first = App::RegisterScenes(rt, options);
   rt.LoadScene(first);
 
@@ -162,5 +170,6 @@ int main(int argc, char** argv) {
   if (options.stats) PrintStats(rt);
   if (replaying) std::printf("%s\n", App::ReplaySummary(rt).c_str());
   recorder.Close();
+  App::UninstallPlatform();
   return status;
 }
