@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
@@ -116,6 +117,10 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  if (!std::filesystem::is_directory(s.dataDir))
+    std::fprintf(stderr, "brightvale-services: warning: no configuration documents at %s (answers will be empty)\n",
+                 s.dataDir.c_str());
 
   Services::Server server(s);
   if (!server.Bind()) {
