@@ -8,7 +8,9 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Store.h"
+#include "engine/Template.h"
 #include "framework/AppFace.h"
+#include "framework/FrameworkComponents.h"
 #include "host/AppFaceMgr.h"
 #include "host/PlatformToGame.h"
 #include "host/Statistic.h"
@@ -19,6 +21,9 @@
 namespace App {
 
 bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string& error) {
+  // Game templates use the framework's behaviours and the UI kit's 9-slice borders.
+  Common::GameCore::RegisterFrameworkComponents(Engine::TemplateRegistry::Instance());
+  Common::GameCore::RegisterUiKitBorders();
   Brightvale::Desktop::DesktopHostOptions hostOptions;
   if (!Brightvale::Desktop::OptionsFromCommandLine(options.abFile, options.ads, options.giftcard, hostOptions, error))
     return false;
