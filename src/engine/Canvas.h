@@ -1,8 +1,8 @@
 // The root of a UI tree in screen space. A root canvas fills the screen; its units are the
 // reference resolution's pixels, scaled to the real screen by blending the width and height
 // ratios (matchWidthOrHeight 0 = fit the width, 1 = fit the height, in between logarithmically).
-// Canvases draw after the world, lowest sortingOrder first; a nested canvas with overrideSorting
-// draws at its own order. Adding a canvas makes sure the UI event system runs.
+// Canvases draw after the world, lowest sortingOrder first (unless sortWithWorld puts one among
+// the world's sprites); a nested canvas with overrideSorting draws at its own order. Adding a canvas makes sure the UI event system runs.
 #pragma once
 
 #include <vector>
@@ -18,6 +18,9 @@ class Canvas : public Component {
  public:
   int sortingOrder = 0;
   bool overrideSorting = false;  // nested canvases only: draw at this canvas's own order
+  // Drawn among the world's sprites at its sortingOrder instead of after the world (a guide
+  // layer that board pieces with a higher order can rise above). Hit-testing is unchanged.
+  bool sortWithWorld = false;
   Vec2 referenceResolution{720, 1280};
   float matchWidthOrHeight = 0;
 

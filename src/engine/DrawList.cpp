@@ -42,6 +42,7 @@ struct WorldEntry {
   int sequence;
   const SpriteRenderer* renderer;
   const ParticleEmitter* emitter;
+  Canvas* canvas = nullptr;
 };
 
 void CollectWorld(const Node& n, std::vector<WorldEntry>& out, int& seq) {
@@ -51,9 +52,9 @@ void CollectWorld(const Node& n, std::vector<WorldEntry>& out, int& seq) {
   for (auto& c : n.Components()) {
     if (!c->IsEnabled()) continue;
     if (auto* r = dynamic_cast<const SpriteRenderer*>(c.get())) {
-      if (r->sprite && r->color.a > 0) out.push_back({r->sortingOrder, seq++, r, nullptr});
+      if (r->sprite && r->color.a > 0) out.push_back({r->sortingOrder, seq++, r, nullptr, nullptr});
     } else if (auto* e = dynamic_cast<const ParticleEmitter*>(c.get())) {
-      if (e->ParticleCount() > 0) out.push_back({e->sortingOrder, seq++, nullptr, e});
+      if (e->ParticleCount() > 0) out.push_back({e->sortingOrder, seq++, nullptr, e, nullptr});
     }
   }
   for (auto& ch : n.Children()) CollectWorld(*ch, out, seq);
@@ -149,31 +150,41 @@ void UiMesh::AddSolid(const Rect& p, Color color) {
   Push(std::move(item), c, {0, 0, 1, 1}, color);
 }
 
-void BuildWorldDrawList(Runtime& rt, DrawList& out) {
-  Camera* cam = Camera::Main();
-  if (!cam) return;
-  out.clearColor = cam->backgroundColor;
-  std::vector<WorldEntry> entries;
-  int seq = 0;
-  CollectWorld(rt.SceneRoot(), entries, seq);
-  CollectWorld(rt.PersistentRoot(), entries, seq);
-  std::stable_sort(entries.begin(), entries.end(), [](const WorldEntry& a, const WorldEntry& b) { return a.order < b.order; });
-  for (const WorldEntry& e : entries) {
-    if (e.renderer) DrawRenderer(out, *cam, *e.renderer);
-    else DrawParticles(out, *cam, *e.emitter);
-  }
-}
-
-void BuildUiDrawList(Runtime& rt, DrawList& out) {
-  for (Canvas* canvas : Canvas::Collect(rt)) {
-    WalkCanvas(*canvas, [&](const UiVisit& v) {
+namespace {
+void DrawCanvas(DrawList& out, Canvas& canvas) {
+    WalkCanvas(canvas, [&](const UiVisit& v) {
       if (!v.drawSelf || v.alpha <= 0) return;
       Color tint = v.graphic->stateTint;
       tint.a *= v.alpha;
       UiMesh mesh(out, v.toScreen, tint, v.graphic->IsGrey(), v.graphic->GetNode(), v.clipped, v.clip);
       v.graphic->Populate(mesh);
     });
+}
+}  // namespace
+
+void BuildWorldDrawList(Runtime& rt, DrawList& out) {
+  Camera* cam = Camera::Main();
+  std::vector<WorldEntry> entries;
+  int seq = 0;
+  if (cam) {
+    out.clearColor = cam->backgroundColor;
+    CollectWorld(rt.SceneRoot(), entries, seq);
+    CollectWorld(rt.PersistentRoot(), entries, seq);
   }
+  // Canvases sorted with the world come after sprites of the same order.
+  for (Canvas* c : Canvas::Collect(rt))
+    if (c->RootCanvas()->sortWithWorld) entries.push_back({c->EffectiveSortingOrder(), seq++, nullptr, nullptr, c});
+  std::stable_sort(entries.begin(), entries.end(), [](const WorldEntry& a, const WorldEntry& b) { return a.order < b.order; });
+  for (const WorldEntry& e : entries) {
+    if (e.canvas) DrawCanvas(out, *e.canvas);
+    else if (e.renderer) DrawRenderer(out, *cam, *e.renderer);
+    else DrawParticles(out, *cam, *e.emitter);
+  }
+}
+
+void BuildUiDrawList(Runtime& rt, DrawList& out) {
+  for (Canvas* canvas : Canvas::Collect(rt))
+    if (!canvas->RootCanvas()->sortWithWorld) DrawCanvas(out, *canvas);
 }
 
 void BuildDrawList(Runtime& rt, DrawList& out) {

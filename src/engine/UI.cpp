@@ -112,6 +112,8 @@ std::vector<Graphic*> RaycastAll(Vec2 screenPixel) {
   Runtime* rt = Runtime::Current();
   if (!rt) return hits;
   auto canvases = Canvas::Collect(*rt);
+  // In draw order: canvases sorted with the world come before every overlay canvas.
+  std::stable_partition(canvases.begin(), canvases.end(), [](Canvas* c) { return c->RootCanvas()->sortWithWorld; });
   for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
     std::vector<UiVisit> visits;
     WalkCanvas(**it, [&](const UiVisit& v) { visits.push_back(v); });

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
+#include "engine/UI.h"
 #include "engine/DrawList.h"
 #include "engine/Physics2D.h"
 #include "engine/Runtime.h"
@@ -109,4 +113,39 @@ TEST_F(WorldScene, WorldDrawsBySortingOrderThenNodeOrderBeforeTheUi) {
   EXPECT_NEAR(v.uv.x, 1, 1e-6f);
   EXPECT_NEAR(list.items[1].rasterSize.x, 100, 1e-3f);
   EXPECT_EQ(list.clearColor, cam->backgroundColor);
+}
+
+TEST_F(WorldScene, ACanvasSortedWithTheWorldLetsHigherSpritesRiseAboveIt) {
+  auto sprite = std::make_shared<Sprite>();
+  sprite->path = "Test/Piece";
+  sprite->size = {100, 100};
+  Node* lowered = rt.CreateNode("Lowered");
+  lowered->AddComponent<SpriteRenderer>(sprite)->sortingOrder = 5;
+  auto raisedSprite = std::make_shared<Sprite>(*sprite);
+  Node* raised = rt.CreateNode("Raised");
+  raised->AddComponent<SpriteRenderer>(raisedSprite)->sortingOrder = 20;
+
+  Node* guideNode = rt.CreateNode("Guide");
+  auto* guide = guideNode->AddComponent<Canvas>();
+  guide->sortWithWorld = true;
+  guide->sortingOrder = 10;
+  Node* dim = guideNode->CreateChild("Mask");
+  dim->AddComponent<RectTransform>()->Stretch();
+  dim->AddComponent<Image>()->color = {0, 0, 0, 0.6f};
+  Node* hudNode = rt.CreateNode("Hud");
+  hudNode->AddComponent<Canvas>()->sortingOrder = -5;  // overlay: after the world whatever its order
+  Node* hud = hudNode->CreateChild("Bar");
+  hud->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 1}, {720, 100});
+  hud->AddComponent<Image>();
+
+  DrawList list;
+  BuildDrawList(rt, list);
+  ASSERT_EQ(list.items.size(), 4u);
+  EXPECT_EQ(list.items[0].node, lowered);
+  EXPECT_EQ(list.items[1].node, dim);
+  EXPECT_EQ(list.items[2].node, raised);
+  EXPECT_EQ(list.items[3].node, hud);
+  // Hits follow the drawing: the overlay first, then the guide layer.
+  EXPECT_EQ(UI::Raycast({360, 20})->GetNode(), hud);
+  EXPECT_EQ(UI::Raycast({360, 640})->GetNode(), dim);
 }
