@@ -34,7 +34,8 @@ struct Hit {
 };
 
 void Collect(Node& n, Vec2 world, std::string_view tag, std::vector<Hit>& hits, int& seq) {
-  if (!n.ActiveSelf()) return;
+  // A piece destroyed this frame is gone for the player already.
+  if (!n.ActiveSelf() || n.IsDestroyPending()) return;
   ++seq;
   if (tag.empty() || n.CompareTag(tag)) {
     for (auto& c : n.Components()) {

@@ -44,7 +44,7 @@ Rect RectInParent(const Node& n, const Rect& parent) {
 }
 
 void Walk(Node& n, const WalkState& parent, bool isRoot, const std::function<void(const UiVisit&)>& visit) {
-  if (!n.ActiveSelf()) return;
+  if (!n.ActiveSelf() || n.IsDestroyPending()) return;
   if (!isRoot) {
     if (auto* c = n.GetComponent<Canvas>(); c && c->IsEnabled() && c->overrideSorting) return;
   }

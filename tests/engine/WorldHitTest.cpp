@@ -69,7 +69,11 @@ TEST_F(WorldScene, OverlapPointFindsTheTopMostTaggedNode) {
   EXPECT_EQ(Physics2D::OverlapPoint({0.2f, 0}, "Tile"), high);
   high->SetActive(false);
   EXPECT_EQ(Physics2D::OverlapPoint({0.2f, 0}, "Tile"), low);
-  EXPECT_EQ(Physics2D::OverlapPointAll({0.2f, 0}).size(), 2u);
+  high->SetActive(true);
+  rt.Frame();
+  high->Destroy();  // gone for hit tests at once, though freed only at the end of the frame
+  EXPECT_EQ(Physics2D::OverlapPoint({0.2f, 0}, "Tile"), low);
+  EXPECT_EQ(Physics2D::OverlapPointAll({0.2f, 0}).size(), 2u);  // low and the untagged effect
 }
 
 TEST_F(WorldScene, TouchAreasTurnAndScaleWithTheirNode) {
