@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -202,6 +203,58 @@ struct SdlBackend::Impl {
 
   static Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
 
+  // Quads that are upright rectangles of one colour are drawn as texture copies: the software
+  // renderer of SDL 2.26 drops one triangle of large textured quads, and a copy is faster anyway.
+  // False (nothing drawn) when any quad of the item is turned or shaded.
+  bool DrawAsRects(SDL_Texture* tex, const std::vector<SDL_Vertex>& v) {
+    if (!tex || v.empty() || v.size() % 6 != 0) return false;
+    struct Copy {
+      SDL_Rect src;
+      SDL_FRect dst;
+      SDL_RendererFlip flip;
+      SDL_Color color;
+    };
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0) return false;
+    std::vector<Copy> copies;
+    for (size_t q = 0; q < v.size(); q += 6) {
+      float x0 = v[q].position.x, x1 = x0, y0 = v[q].position.y, y1 = y0;
+      for (size_t i = q; i < q + 6; ++i) {
+        x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
+        y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
+      }
+      float uAtX0 = -1, uAtX1 = -1, vAtY0 = -1, vAtY1 = -1;
+      for (size_t i = q; i < q + 6; ++i) {
+        const SDL_Vertex& p = v[i];
+        if (std::memcmp(&p.color, &v[q].color, sizeof(SDL_Color)) != 0) return false;
+        bool onX0 = p.position.x == x0, onX1 = p.position.x == x1, onY0 = p.position.y == y0, onY1 = p.position.y == y1;
+        if (!(onX0 || onX1) || !(onY0 || onY1)) return false;
+        float& ux = onX0 ? uAtX0 : uAtX1;
+        float& vy = onY0 ? vAtY0 : vAtY1;
+        if (ux < 0) ux = p.tex_coord.x;
+        if (vy < 0) vy = p.tex_coord.y;
+        if (ux != p.tex_coord.x || vy != p.tex_coord.y) return false;
+      }
+      if (x1 <= x0 || y1 <= y0) continue;
+      if (uAtX0 < 0 || uAtX1 < 0 || vAtY0 < 0 || vAtY1 < 0) return false;
+      float u0 = std::min(uAtX0, uAtX1), u1 = std::max(uAtX0, uAtX1);
+      float w0 = std::min(vAtY0, vAtY1), w1 = std::max(vAtY0, vAtY1);
+      SDL_Rect src{int(std::lround(u0 * tw)), int(std::lround(w0 * th)), int(std::lround((u1 - u0) * tw)),
+                   int(std::lround((w1 - w0) * th))};
+      if (src.w <= 0 || src.h <= 0) continue;
+      int flip = (uAtX0 > uAtX1 ? SDL_FLIP_HORIZONTAL : 0) | (vAtY0 > vAtY1 ? SDL_FLIP_VERTICAL : 0);
+      copies.push_back({src, {x0, y0, x1 - x0, y1 - y0}, static_cast<SDL_RendererFlip>(flip), v[q].color});
+    }
+    for (const Copy& c : copies) {
+      SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
+      SDL_SetTextureAlphaMod(tex, c.color.a);
+      SDL_RenderCopyExF(renderer, tex, &c.src, &c.dst, 0, nullptr, c.flip);
+    }
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    return true;
+  }
+
   void Draw(Runtime& rt) {
     ++frame;
     BuildDrawList(rt, list);
@@ -246,7 +299,7 @@ struct SdlBackend::Impl {
         }
         verts.push_back({{vp.x + v.position.x * s, vp.y + v.position.y * s}, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}, {v.uv.x, v.uv.y}});
       }
-      SDL_RenderGeometry(renderer, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+      if (!DrawAsRects(tex, verts)) SDL_RenderGeometry(renderer, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
     }
     SDL_RenderSetClipRect(renderer, nullptr);
     if (frame % 120 == 0) Evict();
