@@ -37,7 +37,7 @@ struct BotOptions {
   double thinkSeconds = 1;  // time taken per move on a time level (idle time is skipped)
   // Seconds per frame while something moves. Every rule runs on the clock, so a coarser step
   // plays the same rules with fewer frames (the animations are merely seen in fewer steps).
-  double frameStep = 0.05;
+  double frameStep = 0.1;
 };
 
 // Plays one game. With options.record, frames receives what a replay needs.

@@ -28,9 +28,18 @@ struct LevelRow {
   int score1 = 0, score2 = 0, score3 = 0;
   int games = 0, wins = 0, stuck = 0;
   double medianScore = 0, medianMovesLeft = 0, reshufflesPerGame = 0;
+  double scoreP10 = 0, scoreP25 = 0, scoreP75 = 0, scoreP90 = 0, winScoreP10 = 0;
   int totalMoves = 0;
   std::string error;
 };
+
+// The value below which a fraction p of the values lie (nearest rank).
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -84,7 +93,7 @@ int main(int argc, char** argv) {
   bool json = false;
   std::string recordDir;
   double think = 1.0;
-  double step = 0.05;
+  double step = 0.1;
   cli.add_option("levels", levels, "Level numbers to play (default: 1 to 50)");
   cli.add_option("-k,--games", games, "Games per level")->check(CLI::Range(1, 100000));
   cli.add_option("--seed", seed, "Base seed; the same seed gives the same table");
@@ -118,7 +127,7 @@ int main(int argc, char** argv) {
     for (auto& g : level->goals) row.goals += (row.goals.empty() ? "" : "; ") + g->ToString();
     row.limit = std::to_string(level->limit) + (level->limitType == LimitType::Time ? " s" : " moves");
     row.score1 = level->score1, row.score2 = level->score2, row.score3 = level->score3;
-    std::vector<double> scores, left;
+    std::vector<double> scores, left, winScores;
     int reshuffles = 0;
     for (int g = 0; g < games; ++g) {
       LevelCheck::BotOptions o;
@@ -138,6 +147,7 @@ int main(int argc, char** argv) {
       row.stuck += r.stuck;
       scores.push_back(r.score);
       if (r.won) left.push_back(r.limitLeft);
+      if (r.won) winScores.push_back(r.score);
       reshuffles += r.regenerations;
       row.totalMoves += r.movesMade;
       allMoves += r.movesMade;
@@ -149,6 +159,11 @@ int main(int argc, char** argv) {
       Progress(done, total);
     }
     row.medianScore = Median(scores);
+    row.scoreP10 = Percentile(scores, 0.10);
+    row.scoreP25 = Percentile(scores, 0.25);
+    row.scoreP75 = Percentile(scores, 0.75);
+    row.scoreP90 = Percentile(scores, 0.90);
+    row.winScoreP10 = Percentile(winScores, 0.10);
     row.medianMovesLeft = Median(left);
     row.reshufflesPerGame = row.games ? static_cast<double>(reshuffles) / row.games : 0;
     rows.push_back(row);
@@ -163,7 +178,9 @@ int main(int argc, char** argv) {
     for (auto& r : rows) {
       out.push_back({{"level", r.level}, {"goals", r.goals}, {"limit", r.limit}, {"games", r.games},
                      {"wins", r.wins}, {"win_rate", r.games ? double(r.wins) / r.games : 0.0},
-                     {"median_score", r.medianScore}, {"score1", r.score1}, {"score2", r.score2},
+                     {"median_score", r.medianScore}, {"score_p10", r.scoreP10}, {"score_p25", r.scoreP25},
+                     {"score_p75", r.scoreP75}, {"score_p90", r.scoreP90}, {"won_score_p10", r.winScoreP10},
+                     {"total_moves", r.totalMoves}, {"score1", r.score1}, {"score2", r.score2},
                      {"score3", r.score3}, {"median_stars", StarsFor(r.medianScore, r)},
                      {"median_moves_left", r.medianMovesLeft}, {"reshuffles_per_game", r.reshufflesPerGame},
                      {"stuck_games", r.stuck}, {"load_error", r.error}});
