@@ -8,6 +8,7 @@
 #include "board/GameBoard.h"
 #include "board/Goal.h"
 #include "board/LevelJudge.h"
+#include "board/Pools.h"
 #include "engine/Camera.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
@@ -205,6 +206,10 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
     return result;
   }
   result.loaded = true;
+  // Nothing of the game's logic lives in the background squares or the effects, but every active
+  // node costs each frame's behaviour walk: the bot plays without them.
+  board->tilePool->lightBgPool->GetNode()->SetActive(false);
+  board->tilePool->darkBgPool->GetNode()->SetActive(false);
   auto* judge = rt.SceneRoot().CreateChild("GameScene")->AddComponent<LevelJudge>();
   judge->board = board;
   board->gameScene = judge;
