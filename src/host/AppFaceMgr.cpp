@@ -1,5 +1,6 @@
 #include "host/AppFaceMgr.h"
 
+#include "framework/Language.h"
 #include "host/GameToPlatform.h"
 
 namespace Brightvale {
@@ -8,6 +9,17 @@ std::shared_ptr<AppFaceMgr> AppFaceMgr::Instance() {
   static std::shared_ptr<AppFaceMgr> instance = std::make_shared<AppFaceMgr>();
   return instance;
 }
+
+Common::ELanguage AppFaceMgr::ShippedLanguage(Common::ELanguage device) {
+  switch (device) {
+    case Common::ELanguage::French:
+    case Common::ELanguage::German:
+    case Common::ELanguage::Spanish: return device;
+    default: return Common::ELanguage::Other;
+  }
+}
+
+AppFaceMgr::AppFaceMgr() : Common::LanguageAppFace(ShippedLanguage(Common::DeviceLanguage())) {}
 
 void AppFaceMgr::ShowBanner(bool show) { GameToPlatform::ShowBanner(show); }
 
