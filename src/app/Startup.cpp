@@ -2,6 +2,7 @@
 
 #include "board/GameConfiguration.h"
 #include "board/PuzzleMatchManager.h"
+#include "economy/CommonPrefsMgr.h"
 #include "economy/LivesSystem.h"
 #include "economy/NetworkAppFace.h"
 #include "economy/ProtectedSettings.h"
@@ -10,6 +11,7 @@
 #include "engine/Store.h"
 #include "engine/Template.h"
 #include "framework/AppFace.h"
+#include "framework/ConfigMgr.h"
 #include "framework/FrameworkComponents.h"
 #include "host/AppFaceMgr.h"
 #include "host/PlatformToGame.h"
@@ -17,8 +19,45 @@
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DesktopHostPages.h"
 #include "network/AppFace.h"
+#include "network/NetPrefs.h"
+#include "network/ServerPrefixCfg.h"
 
 namespace App {
+namespace {
+
+// The network layer's two stored values live in the protected store, under the player keys.
+class ProtectedNetPrefs final : public Network::IPrefs {
+ public:
+  std::string GetString(const std::string& key) override {
+    auto& prefs = Common::CommonPrefsMgr::Instance();
+    if (key == Network::kWebConfigsCache) return prefs.WebConfigsCache();
+    if (key == Network::kLotteryServiceUserId) return prefs.LotteryServiceUserId();
+    return prefs.GetString(key);
+  }
+  void SetString(const std::string& key, const std::string& value) override {
+    auto& prefs = Common::CommonPrefsMgr::Instance();
+    if (key == Network::kWebConfigsCache)
+      prefs.SetWebConfigsCache(value);
+    else if (key == Network::kLotteryServiceUserId)
+      prefs.SetLotteryServiceUserId(value);
+    else
+      prefs.SetString(key, value);
+  }
+};
+
+// Service endpoints from the packaged (scrambled) table.
+void InstallServerPrefixes() {
+  using Common::GameCore::ConfigMgr;
+  auto text = ConfigMgr::LoadFile("ServerPrefixCfg");
+  auto plain = text ? ConfigMgr::DecryptJson(*text) : std::nullopt;
+  auto rows = plain ? Network::Config::ServerPrefixes::ReadJson(*plain, "Data/ServerPrefixCfg") : std::nullopt;
+  if (rows)
+    Network::Config::ServerPrefixes::SetRows(std::move(*rows));
+  else
+    Engine::Log::Error("Data/ServerPrefixCfg could not be read; the services use the local default address");
+}
+
+}  // namespace
 
 bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string& error) {
   // Game templates use the framework's behaviours and the UI kit's 9-slice borders.
@@ -34,6 +73,8 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   Common::AppFace::AssembleAppFace(Brightvale::AppFaceMgr::Instance());
   Network::AppFace::AssembleAppFace(Brightvale::NetworkAppFace::Instance());
   Common::InstallProtectedSettings();
+  Network::NetPrefs::Install(std::make_shared<ProtectedNetPrefs>());
+  InstallServerPrefixes();
   Brightvale::Statistic::Upload(Brightvale::Statistic::Enter(), "", "");
 
   // Lives: limits from the game configuration (with the A/B figures), the first-run stock, and a
