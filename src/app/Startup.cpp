@@ -92,6 +92,9 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   lives.EnsureInitialLives(PuzzleMatchManager::CurrentLivesRecord().live_init);
   lives.CheckLives();
   lives.Attach(rt);
+  rt.AddFocusListener([](bool focused) {
+    if (focused) Brightvale::LivesSystem::Instance().CheckLives();
+  });
   return true;
 }
 

@@ -99,6 +99,19 @@ int Runtime::AddFramePoller(std::function<void()> poller) {
 }
 void Runtime::RemoveFramePoller(int id) { pollers_.erase(id); }
 
+int Runtime::AddFocusListener(std::function<void(bool)> fn) {
+  int id = nextListenerId_++;
+  focusListeners_[id] = std::move(fn);
+  return id;
+}
+void Runtime::RemoveFocusListener(int id) { focusListeners_.erase(id); }
+void Runtime::NotifyFocus(bool focused) {
+  if (focused == focused_) return;
+  focused_ = focused;
+  auto listeners = focusListeners_;
+  for (auto& [id, fn] : listeners) fn(focused);
+}
+
 void Runtime::QueueDestroy(Node* node) { destroyQueue_.emplace_back(node); }
 
 void Runtime::MakePersistent(Node* node) {

@@ -103,6 +103,13 @@ class Runtime {
   int AddFramePoller(std::function<void()> poller);
   void RemoveFramePoller(int id);
 
+  // The app going to the background (false) and coming back (true): window focus on a desktop.
+  // Listeners run at once, in the order they were added.
+  int AddFocusListener(std::function<void(bool focused)> fn);
+  void RemoveFocusListener(int id);
+  void NotifyFocus(bool focused);
+  bool HasFocus() const { return focused_; }
+
   // Internal, used by Node.
   void QueueDestroy(Node* node);
   void MakePersistent(Node* node);
@@ -145,6 +152,8 @@ class Runtime {
   std::map<int, std::function<void(const std::string&)>> sceneListeners_;
   int nextListenerId_ = 1;
   bool quitRequested_ = false;
+  bool focused_ = true;
+  std::map<int, std::function<void(bool)>> focusListeners_;
   std::vector<float> frameWork_;
   std::vector<double> frameStarts_;
   Runtime* previous_ = nullptr;

@@ -134,3 +134,17 @@ TEST_F(SceneFixture, UnknownSceneIsALoggedMiss) {
   rt.Frame();
   EXPECT_EQ(rt.ActiveSceneName(), "A");
 }
+
+TEST(Focus, ListenersHearOnlyChangesOfFocus) {
+  Engine::Runtime rt;
+  std::vector<bool> heard;
+  int id = rt.AddFocusListener([&](bool f) { heard.push_back(f); });
+  rt.NotifyFocus(true);  // already focused: nothing
+  rt.NotifyFocus(false);
+  rt.NotifyFocus(false);
+  rt.NotifyFocus(true);
+  rt.RemoveFocusListener(id);
+  rt.NotifyFocus(false);
+  EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(rt.HasFocus());
+}
