@@ -1,11 +1,16 @@
 // brightvale-levels: plays every packaged level (or the ones named) K times with the bot and
 // prints a table a level designer can act on. Run from the repository root.
 #include <CLI/CLI.hpp>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -30,8 +35,118 @@ struct LevelRow {
   double medianScore = 0, medianMovesLeft = 0, reshufflesPerGame = 0;
   double scoreP10 = 0, scoreP25 = 0, scoreP75 = 0, scoreP90 = 0, winScoreP10 = 0;
   int totalMoves = 0;
+  int64_t frames = 0;
   std::string error;
 };
+
+nlohmann::json ToJson(const LevelRow& r) {
+  return {{"level", r.level}, {"goals", r.goals}, {"limit", r.limit}, {"s1", r.score1}, {"s2", r.score2},
+          {"s3", r.score3}, {"games", r.games}, {"wins", r.wins}, {"stuck", r.stuck}, {"median", r.medianScore},
+          {"left", r.medianMovesLeft}, {"reshuffles", r.reshufflesPerGame}, {"p10", r.scoreP10},
+          {"p25", r.scoreP25}, {"p75", r.scoreP75}, {"p90", r.scoreP90}, {"wp10", r.winScoreP10},
+          {"moves", r.totalMoves}, {"frames", r.frames}, {"error", r.error}};
+}
+
+LevelRow FromJson(const nlohmann::json& j) {
+  LevelRow r;
+  r.level = j.at("level"), r.goals = j.at("goals"), r.limit = j.at("limit");
+  r.score1 = j.at("s1"), r.score2 = j.at("s2"), r.score3 = j.at("s3");
+  r.games = j.at("games"), r.wins = j.at("wins"), r.stuck = j.at("stuck");
+  r.medianScore = j.at("median"), r.medianMovesLeft = j.at("left"), r.reshufflesPerGame = j.at("reshuffles");
+  r.scoreP10 = j.at("p10"), r.scoreP25 = j.at("p25"), r.scoreP75 = j.at("p75"), r.scoreP90 = j.at("p90");
+  r.winScoreP10 = j.at("wp10"), r.totalMoves = j.at("moves"), r.frames = j.at("frames"), r.error = j.at("error");
+  return r;
+}
+
+void Progress(int done, int total);
+
+// Plays the levels in `jobs` worker processes (the engine runs one runtime per process), level i
+// in worker i mod jobs. Each worker reports "g" per finished game and one JSON row per level on
+// its pipe. False when a worker could not be started or died.
+bool PlayInWorkers(const std::vector<int>& levels, int jobs,
+                   const std::function<LevelRow(int, const std::function<void()>&)>& playLevel,
+                   std::vector<LevelRow>& rows, int total) {
+  struct Worker {
+    pid_t pid = -1;
+    int fd = -1;
+    std::string buffer;
+  };
+  std::vector<Worker> workers;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  for (int j = 0; j < jobs && j < static_cast<int>(levels.size()); ++j) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      std::perror("brightvale-levels: pipe");
+      return false;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+      std::perror("brightvale-levels: fork");
+      return false;
+    }
+    if (pid == 0) {
+      close(fds[0]);
+      FILE* out = fdopen(fds[1], "w");
+      for (size_t i = static_cast<size_t>(j); i < levels.size(); i += static_cast<size_t>(jobs)) {
+        LevelRow row = playLevel(levels[i], [out] {
+          std::fputs("g\n", out);
+          std::fflush(out);
+        });
+        nlohmann::json line = ToJson(row);
+        line["index"] = i;
+        std::fprintf(out, "%s\n", line.dump().c_str());
+        std::fflush(out);
+      }
+      std::fclose(out);
+      std::_Exit(0);
+    }
+    close(fds[1]);
+    workers.push_back({pid, fds[0], {}});
+  }
+  int done = 0;
+  size_t open = workers.size();
+  bool ok = true;
+  while (open > 0) {
+    std::vector<pollfd> polls;
+    for (auto& w : workers)
+      if (w.fd >= 0) polls.push_back({w.fd, POLLIN, 0});
+    if (poll(polls.data(), polls.size(), -1) < 0) continue;
+    for (auto& w : workers) {
+      if (w.fd < 0) continue;
+      char chunk[4096];
+      ssize_t n = read(w.fd, chunk, sizeof chunk);
+      if (n < 0) continue;
+      if (n == 0) {
+        close(w.fd);
+        w.fd = -1;
+        --open;
+        continue;
+      }
+      w.buffer.append(chunk, static_cast<size_t>(n));
+      size_t nl;
+      while ((nl = w.buffer.find('\n')) != std::string::npos) {
+        std::string line = w.buffer.substr(0, nl);
+        w.buffer.erase(0, nl + 1);
+        if (line == "g") {
+          Progress(++done, total);
+          continue;
+        }
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded() || !j.contains("index")) continue;
+        rows[j.at("index").get<size_t>()] = FromJson(j);
+      }
+    }
+  }
+  for (auto& w : workers) {
+    int status = 0;
+    waitpid(w.pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
+  }
+  if (!ok) std::fprintf(stderr, "\nbrightvale-levels: a worker process failed\n");
+  if (done < total) Progress(total, total);
+  return ok;
+}
 
 // The value below which a fraction p of the values lie (nearest rank).
 double Percentile(std::vector<double> v, double p) {
@@ -94,6 +209,7 @@ int main(int argc, char** argv) {
   std::string recordDir;
   double think = 1.0;
   double step = 0.1;
+  int jobs = 1;
   cli.add_option("levels", levels, "Level numbers to play (default: 1 to 50)");
   cli.add_option("-k,--games", games, "Games per level")->check(CLI::Range(1, 100000));
   cli.add_option("--seed", seed, "Base seed; the same seed gives the same table");
@@ -101,47 +217,52 @@ int main(int argc, char** argv) {
   cli.add_option("--record", recordDir, "Keep a replay file of every bot game in this directory");
   cli.add_option("--think", think, "Seconds the bot takes per move on a time level")->check(CLI::Range(0.0, 30.0));
   cli.add_option("--step", step, "Seconds per frame while the board moves")->check(CLI::Range(0.001, 0.25));
+  cli.add_option("-j,--jobs", jobs, "Worker processes (levels are shared out; the table is the same)")
+      ->check(CLI::Range(1, 256));
   CLI11_PARSE(cli, argc, argv);
   if (levels.empty())
     for (int i = 1; i <= 50; ++i) levels.push_back(i);
   // The board logs every refused level and miss; the table reports them.
   Engine::Log::SetConsoleLevel(Engine::Log::Level::Error);
 
-  std::vector<LevelRow> rows;
-  const int total = static_cast<int>(levels.size()) * games;
-  int done = 0;
-  int64_t allMoves = 0, allFrames = 0;
+  struct Settings {
+    int games;
+    uint64_t seed;
+    double think, step;
+    std::string recordDir;
+  } settings{games, seed, think, step, recordDir};
   auto started = std::chrono::steady_clock::now();
-  for (int n : levels) {
+  const int total = static_cast<int>(levels.size()) * games;
+  std::vector<LevelRow> rows(levels.size());
+
+  // One level, K games; onGame after each game (progress).
+  auto playLevel = [&settings](int n, const std::function<void()>& onGame) {
     LevelRow row;
     row.level = n;
     std::string error;
     auto level = Utils::LoadLevel(n, error);
     if (!level) {
       row.error = error;
-      rows.push_back(row);
-      done += games;
-      Progress(done, total);
-      continue;
+      return row;
     }
     for (auto& g : level->goals) row.goals += (row.goals.empty() ? "" : "; ") + g->ToString();
     row.limit = std::to_string(level->limit) + (level->limitType == LimitType::Time ? " s" : " moves");
     row.score1 = level->score1, row.score2 = level->score2, row.score3 = level->score3;
     std::vector<double> scores, left, winScores;
     int reshuffles = 0;
-    for (int g = 0; g < games; ++g) {
+    for (int g = 0; g < settings.games; ++g) {
       LevelCheck::BotOptions o;
       o.level = n;
-      o.seed = seed * 1000003ull + static_cast<uint64_t>(n) * 1000ull + static_cast<uint64_t>(g);
-      o.thinkSeconds = think;
-      o.frameStep = step;
+      o.seed = settings.seed * 1000003ull + static_cast<uint64_t>(n) * 1000ull + static_cast<uint64_t>(g);
+      o.thinkSeconds = settings.think;
+      o.frameStep = settings.step;
       std::vector<LevelCheck::RecordedFrame> frames;
-      auto r = LevelCheck::PlayOneGame(o, recordDir.empty() ? nullptr : &frames);
+      auto r = LevelCheck::PlayOneGame(o, settings.recordDir.empty() ? nullptr : &frames);
       if (!r.loaded) {
         row.error = r.error;
         break;
       }
-      if (!recordDir.empty()) WriteRecording(recordDir, o, g, frames);
+      if (!settings.recordDir.empty()) WriteRecording(settings.recordDir, o, g, frames);
       ++row.games;
       row.wins += r.won;
       row.stuck += r.stuck;
@@ -150,13 +271,8 @@ int main(int argc, char** argv) {
       if (r.won) winScores.push_back(r.score);
       reshuffles += r.regenerations;
       row.totalMoves += r.movesMade;
-      allMoves += r.movesMade;
-      allFrames += r.frames;
-      Progress(++done, total);
-    }
-    if (row.games < games) {
-      done += games - row.games;
-      Progress(done, total);
+      row.frames += r.frames;
+      onGame();
     }
     row.medianScore = Median(scores);
     row.scoreP10 = Percentile(scores, 0.10);
@@ -166,9 +282,32 @@ int main(int argc, char** argv) {
     row.winScoreP10 = Percentile(winScores, 0.10);
     row.medianMovesLeft = Median(left);
     row.reshufflesPerGame = row.games ? static_cast<double>(reshuffles) / row.games : 0;
-    rows.push_back(row);
+    return row;
+  };
+
+  int done = 0;
+  if (jobs <= 1 || levels.size() <= 1) {
+    for (size_t i = 0; i < levels.size(); ++i) {
+      rows[i] = playLevel(levels[i], [&] { Progress(++done, total); });
+      // A level that did not load plays no game: its share still counts as done.
+      if (done != static_cast<int>(i + 1) * games) {
+        done = static_cast<int>(i + 1) * games;
+        Progress(done, total);
+      }
+    }
+  } else if (!PlayInWorkers(levels, jobs, playLevel, rows, total)) {
+    return 2;
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  rusage self{}, children{};
+  getrusage(RUSAGE_SELF, &self);
+  getrusage(RUSAGE_CHILDREN, &children);
+  auto cpu = [](const rusage& u) {
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
+  const double cpuSeconds = cpu(self) + cpu(children);
+  int64_t allMoves = 0, allFrames = 0;
+  for (auto& r : rows) allMoves += r.totalMoves, allFrames += r.frames;
 
   bool failed = false;
   for (auto& r : rows) failed = failed || !r.error.empty() || r.wins == 0;
@@ -202,7 +341,8 @@ int main(int argc, char** argv) {
                   r.medianMovesLeft, r.reshufflesPerGame, r.stuck ? ("stuck in " + std::to_string(r.stuck)).c_str() : "");
     }
   }
-  std::fprintf(stderr, "%lld bot moves, %lld frames in %.1f s: %.0f moves/s\n", static_cast<long long>(allMoves),
-               static_cast<long long>(allFrames), seconds, seconds > 0 ? allMoves / seconds : 0.0);
+  std::fprintf(stderr, "%lld bot moves, %lld frames in %.1f s (%.1f s of CPU): %.0f moves/s, %.0f moves/s per core\n",
+               static_cast<long long>(allMoves), static_cast<long long>(allFrames), seconds, cpuSeconds,
+               seconds > 0 ? allMoves / seconds : 0.0, cpuSeconds > 0 ? allMoves / cpuSeconds : 0.0);
   return failed ? 1 : 0;
 }
