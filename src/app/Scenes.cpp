@@ -1,6 +1,11 @@
 #include "app/Scenes.h"
 
+#include "board/GameBoard.h"
+#include "economy/LivesSystem.h"
+#include "economy/PlayerPrefsMgr.h"
 #include "engine/Log.h"
+#include "engine/Store.h"
+#include "host/Statistic.h"
 #include "engine/Runtime.h"
 #include "flow/PlayScene.h"
 #include "framework/Gallery.h"
@@ -9,11 +14,24 @@ namespace App {
 
 namespace Scenes = Tilecraft::Game::Scenes;
 
+// Every start of an attempt, a retry too, is counted and costs one life.
+void StartAttempt(int levelId) {
+  int next = static_cast<int>(Engine::Store::Shared().GetInt("next_level", 0));
+  auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
+  prefs.AddPlayCount(levelId);
+  Brightvale::Statistic::Upload(Brightvale::Statistic::LiveCost(), std::to_string(prefs.GetPlayCount(levelId)),
+                                std::string(Brightvale::Name(next == levelId ? Brightvale::LiveCostTabType::LatestLevel
+                                                                            : Brightvale::LiveCostTabType::ClearedLevel)),
+                                std::to_string(levelId));
+  Brightvale::LivesSystem::Instance().RemoveLife();
+}
+
 std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
   rt.RegisterScene("Title", BuildTitleScene);
   rt.RegisterScene("Game", [](Engine::Node& root) {
     std::string error;
-    Scenes::BuildPlayScene(root, Scenes::NextPlaySceneOptions(), error);
+    auto* board = Scenes::BuildPlayScene(root, Scenes::NextPlaySceneOptions(), error);
+    if (board && board->level) StartAttempt(board->level->id);
   });
   if (options.gallery) return Framework::RegisterGalleryScene(rt);
   if (!options.levelFile.empty() || options.level > 0) {

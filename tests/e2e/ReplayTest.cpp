@@ -14,6 +14,8 @@
 #include "board/GameBoard.h"
 #include "board/Tile.h"
 #include "engine/Camera.h"
+#include "engine/Device.h"
+#include "engine/Store.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "support/Xvfb.h"
@@ -32,7 +34,9 @@ struct Played {
 };
 
 // Plays a few moves the way the app would run them, recording every frame.
-Played RecordGame(const std::string& path) {
+Played RecordGame(const std::string& path, const std::filesystem::path& profile) {
+  Device::SetProfileDirectory(profile);
+  Store::CloseShared();
   Random::SeedShared(kSeed);
   Runtime rt;
   App::AppOptions options;
@@ -90,7 +94,7 @@ TEST(Replay, HeadlessAndWindowReplaysEndOnTheRecordedGame) {
   auto dir = std::filesystem::temp_directory_path() / "bv_replay_test";
   std::filesystem::create_directories(dir);
   std::string rec = (dir / "game.jsonl").string();
-  Played played = RecordGame(rec);
+  Played played = RecordGame(rec, dir / "recording-profile");
   ASSERT_GT(played.score, 0);
 
   std::string common = "--replay " + rec + " --profile " + (dir / "profile").string();
