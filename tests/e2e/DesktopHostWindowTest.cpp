@@ -1,0 +1,105 @@
+// The desktop host's rewarded-video page in the real window: visible while it counts down, it
+// answers "103:1" when watched to the end and "103:0" when closed early with a click.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/HostBridge.h"
+#include "engine/RectTransform.h"
+#include "engine/Runtime.h"
+#include "engine/SdlBackend.h"
+#include "host/GameToPlatform.h"
+#include "host/PlatformToGame.h"
+#include "host/desktop/DesktopHost.h"
+#include "host/desktop/DesktopHostPages.h"
+#include "support/Xvfb.h"
+
+using namespace Brightvale;
+using namespace Brightvale::Desktop;
+
+namespace {
+
+// Share of pixels in the screenshot that differ from the one before (0..1).
+double ChangedShare(const std::string& a, const std::string& b) {
+  SDL_Surface* sa = IMG_Load(a.c_str());
+  SDL_Surface* sb = IMG_Load(b.c_str());
+  if (!sa || !sb) return -1;
+  SDL_Surface* ca = SDL_ConvertSurfaceFormat(sa, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* cb = SDL_ConvertSurfaceFormat(sb, SDL_PIXELFORMAT_ARGB8888, 0);
+  long changed = 0, total = static_cast<long>(ca->w) * ca->h;
+  for (int y = 0; y < ca->h; ++y)
+    for (int x = 0; x < ca->w; ++x) {
+      Uint32 pa = static_cast<Uint32*>(ca->pixels)[y * (ca->pitch / 4) + x];
+      Uint32 pb = static_cast<Uint32*>(cb->pixels)[y * (cb->pitch / 4) + x];
+      changed += pa != pb;
+    }
+  SDL_FreeSurface(ca), SDL_FreeSurface(cb), SDL_FreeSurface(sa), SDL_FreeSurface(sb);
+  return static_cast<double>(changed) / static_cast<double>(total);
+}
+
+}  // namespace
+
+TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
+  TestSupport::Xvfb xvfb;
+  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  auto dir = std::filesystem::temp_directory_path() / ("bv-host-window-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Engine::HostBridge::ResetForTests();
+  GameToPlatform::ResetForTests();
+  PlatformToGame::Instance().ResetForTests();
+  PlatformToGame::Instance().Install();
+  GameToPlatform::SetHooks({[](bool) {}, [](const std::string&) {}, [] { return true; }});
+  {
+    Engine::SdlBackendOptions opt;
+    opt.width = 360;
+    opt.height = 640;
+    opt.softwareRenderer = true;
+    auto backend = Engine::SdlBackend::Create(opt);
+    ASSERT_NE(backend, nullptr);
+    Engine::RuntimeOptions ro;
+    ro.backend = std::move(backend);
+    Engine::Runtime rt(std::move(ro));
+    DesktopHostOptions options;
+    options.profileDirectory = dir;
+    DesktopHost::Install(options, &rt);
+    auto* pages = DesktopHostPages::Create(rt);
+    rt.Frame();
+    std::string before = (dir / "before.png").string();
+    // Kept after the test, for a look by eye.
+    std::string during = (std::filesystem::temp_directory_path() / "bv_host_video_page.png").string();
+    ASSERT_TRUE(rt.Backend().Screenshot(before));
+
+    std::vector<bool> results;
+    GameToPlatform::WatchVideo([&](bool ok) { results.push_back(ok); });
+    rt.RunFor(2.0);
+    ASSERT_TRUE(rt.Backend().Screenshot(during));
+    EXPECT_TRUE(pages->PageVisible());
+    EXPECT_GT(ChangedShare(before, during), 0.5) << "the video page covers the window";
+    rt.RunFor(3.2);
+    EXPECT_EQ(results, std::vector<bool>{true});  // "103:1"
+    EXPECT_FALSE(pages->PageVisible());
+
+    // Closed early, with a click on its close button.
+    GameToPlatform::WatchVideo([&](bool ok) { results.push_back(ok); });
+    rt.RunFor(1.0);
+    Engine::Node* close = rt.PersistentRoot().Find("DesktopHostPages");
+    close = close ? close->FindDeep("Close") : nullptr;
+    ASSERT_NE(close, nullptr);
+    Engine::Rect r = close->GetComponent<Engine::RectTransform>()->GetScreenRect();
+    Engine::Vec2 c{r.x + r.w / 2, r.y + r.h / 2};
+    rt.GetInput().PointerDown(c);
+    rt.Frame();
+    rt.GetInput().PointerUp(c);
+    rt.RunFor(0.2);
+    EXPECT_EQ(results, (std::vector<bool>{true, false}));  // "103:0"
+    EXPECT_FALSE(pages->PageVisible());
+    DesktopHost::Uninstall();
+  }
+  PlatformToGame::Instance().ResetForTests();
+  GameToPlatform::ResetForTests();
+  Engine::HostBridge::ResetForTests();
+  std::filesystem::remove_all(dir);
+}
