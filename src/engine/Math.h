@@ -74,6 +74,24 @@ struct Affine {
   }
 };
 
+// The upright box round a set of points.
+inline Rect BoundsOf(const Vec2* points, int count) {
+  float x0 = points[0].x, x1 = points[0].x, y0 = points[0].y, y1 = points[0].y;
+  for (int i = 1; i < count; ++i) {
+    x0 = std::min(x0, points[i].x);
+    x1 = std::max(x1, points[i].x);
+    y0 = std::min(y0, points[i].y);
+    y1 = std::max(y1, points[i].y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The upright box round a rectangle after an affine map (turned rectangles grow).
+inline Rect MappedBounds(const Affine& m, const Rect& r) {
+  Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.h}), m.Apply({r.x + r.w, r.y + r.h}), m.Apply({r.x + r.w, r.y})};
+  return BoundsOf(c, 4);
+}
+
 inline float Clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 

@@ -1,7 +1,5 @@
 // The desktop host's rewarded-video page in the real window: visible while it counts down, it
 // answers "103:1" when watched to the end and "103:0" when closed early with a click.
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,32 +13,12 @@
 #include "host/PlatformToGame.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DesktopHostPages.h"
+#include "support/Pixels.h"
 #include "support/Xvfb.h"
 
 using namespace Brightvale;
 using namespace Brightvale::Desktop;
 
-namespace {
-
-// Share of pixels in the screenshot that differ from the one before (0..1).
-double ChangedShare(const std::string& a, const std::string& b) {
-  SDL_Surface* sa = IMG_Load(a.c_str());
-  SDL_Surface* sb = IMG_Load(b.c_str());
-  if (!sa || !sb) return -1;
-  SDL_Surface* ca = SDL_ConvertSurfaceFormat(sa, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_Surface* cb = SDL_ConvertSurfaceFormat(sb, SDL_PIXELFORMAT_ARGB8888, 0);
-  long changed = 0, total = static_cast<long>(ca->w) * ca->h;
-  for (int y = 0; y < ca->h; ++y)
-    for (int x = 0; x < ca->w; ++x) {
-      Uint32 pa = static_cast<Uint32*>(ca->pixels)[y * (ca->pitch / 4) + x];
-      Uint32 pb = static_cast<Uint32*>(cb->pixels)[y * (cb->pitch / 4) + x];
-      changed += pa != pb;
-    }
-  SDL_FreeSurface(ca), SDL_FreeSurface(cb), SDL_FreeSurface(sa), SDL_FreeSurface(sb);
-  return static_cast<double>(changed) / static_cast<double>(total);
-}
-
-}  // namespace
 
 TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
   TestSupport::Xvfb xvfb;
@@ -77,7 +55,7 @@ TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
     rt.RunFor(2.0);
     ASSERT_TRUE(rt.Backend().Screenshot(during));
     EXPECT_TRUE(pages->PageVisible());
-    EXPECT_GT(ChangedShare(before, during), 0.5) << "the video page covers the window";
+    EXPECT_GT(TestSupport::ChangedShare(before, during), 0.5) << "the video page covers the window";
     rt.RunFor(3.2);
     EXPECT_EQ(results, std::vector<bool>{true});  // "103:1"
     EXPECT_FALSE(pages->PageVisible());

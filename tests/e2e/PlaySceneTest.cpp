@@ -13,28 +13,13 @@
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
 #include "flow/PlayScene.h"
+#include "support/Pixels.h"
 #include "support/Xvfb.h"
 
 using namespace Engine;
 using Tilecraft::Game::Common::GameBoard;
 using Tilecraft::Game::Common::Tile;
 
-namespace {
-
-struct Rgb {
-  int r, g, b;
-};
-
-Rgb PixelAt(SDL_Surface* s, int x, int y) {
-  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  Uint32 v = static_cast<Uint32*>(c->pixels)[y * (c->pitch / 4) + x];
-  Uint8 r, g, b, a;
-  SDL_GetRGBA(v, c->format, &r, &g, &b, &a);
-  SDL_FreeSurface(c);
-  return {r, g, b};
-}
-
-}  // namespace
 
 TEST(PlaySceneWindow, DraggingACandyOntoItsNeighbourSwapsThem) {
   TestSupport::Xvfb xvfb;
@@ -86,7 +71,7 @@ TEST(PlaySceneWindow, DraggingACandyOntoItsNeighbourSwapsThem) {
   int coloured = 0;
   for (int i = 0; i < board->CellCount(); ++i) {
     Vec2 p = cam->WorldToScreen(board->tilePositions[i]);
-    Rgb c = PixelAt(img, static_cast<int>(p.x * img->w / 720.f), static_cast<int>(p.y * img->h / 1280.f));
+    TestSupport::Rgb c = TestSupport::PixelAt(img, static_cast<int>(p.x * img->w / 720.f), static_cast<int>(p.y * img->h / 1280.f));
     int spread = std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
     coloured += spread > 40;
   }

@@ -15,26 +15,13 @@
 #include "engine/SdlBackend.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
+#include "support/Pixels.h"
 #include "support/Xvfb.h"
 
 using namespace Engine;
 
-namespace {
-
-struct Pixel {
-  int r, g, b;
-};
-
-Pixel At(SDL_Surface* s, int x, int y) {
-  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  Uint32 v = static_cast<Uint32*>(c->pixels)[y * (c->pitch / 4) + x];
-  Uint8 r, g, b, a;
-  SDL_GetRGBA(v, c->format, &r, &g, &b, &a);
-  SDL_FreeSurface(c);
-  return {r, g, b};
-}
-
-}  // namespace
+using Pixel = TestSupport::Rgb;
+using TestSupport::PixelAt;
 
 TEST(RenderWindow, SpritesNineSliceAndTextReachTheScreenshot) {
   TestSupport::Xvfb xvfb;
@@ -95,25 +82,25 @@ TEST(RenderWindow, SpritesNineSliceAndTextReachTheScreenshot) {
   EXPECT_EQ(shot->h, 640);
 
   // World (-2, 3) -> logical (160, 340) -> window (80, 170): the red candy's body.
-  Pixel r = At(shot, 80, 170);
+  Pixel r = PixelAt(shot, 80, 170);
   EXPECT_GT(r.r, 150);
   EXPECT_LT(r.g, 110);
-  Pixel g = At(shot, 280, 170);
+  Pixel g = PixelAt(shot, 280, 170);
   EXPECT_GT(g.g, 120);
   EXPECT_LT(g.r, 120);
   // Background between them is the camera's clear colour.
-  Pixel bg = At(shot, 180, 30);
+  Pixel bg = PixelAt(shot, 180, 30);
   EXPECT_NEAR(bg.b, 77, 2);
 
   // Panel: logical x 80..640, y 630..1050 -> window x 40..320, y 315..525. The corner outside the
   // rounded border shows the background; the left border band is pink (its 48 px border drawn at
   // 24 window px, not stretched); inside it the cream body.
-  Pixel corner = At(shot, 41, 316);
+  Pixel corner = PixelAt(shot, 41, 316);
   EXPECT_NEAR(corner.b, 77, 3);
-  Pixel border = At(shot, 46, 420);
+  Pixel border = PixelAt(shot, 46, 420);
   EXPECT_GT(border.r, 230);
   EXPECT_LT(border.g, 180);
-  Pixel body = At(shot, 70, 420);
+  Pixel body = PixelAt(shot, 70, 420);
   EXPECT_GT(body.r, 240);
   EXPECT_GT(body.g, 220);
   EXPECT_GT(body.b, 190);
@@ -122,7 +109,7 @@ TEST(RenderWindow, SpritesNineSliceAndTextReachTheScreenshot) {
   int dark = 0;
   for (int y = 395; y < 445; ++y)
     for (int x = 60; x < 300; ++x) {
-      Pixel p = At(shot, x, y);
+      Pixel p = PixelAt(shot, x, y);
       if (p.r < 180 && p.g < 140) ++dark;
     }
   EXPECT_GT(dark, 100);
@@ -138,9 +125,9 @@ TEST(RenderWindow, SpritesNineSliceAndTextReachTheScreenshot) {
   shot = IMG_Load(out.string().c_str());
   ASSERT_NE(shot, nullptr);
   EXPECT_EQ(shot->w, 900);
-  Pixel bar = At(shot, 90, 480);
+  Pixel bar = PixelAt(shot, 90, 480);
   EXPECT_EQ(bar.r + bar.g + bar.b, 0);
-  Pixel red2 = At(shot, 180 + 120, 255);  // logical (160, 340) * 0.75
+  Pixel red2 = PixelAt(shot, 180 + 120, 255);  // logical (160, 340) * 0.75
   EXPECT_GT(red2.r, 150);
   EXPECT_LT(red2.g, 110);
   // Mouse positions map back through the letterbox.
