@@ -172,7 +172,8 @@ class LevelFlow final : public Behaviour {
     const int score = board->gameState.score;
     int stars = score >= level.score3 ? 3 : score >= level.score2 ? 2 : score >= level.score1 ? 1 : 0;
     panelTitle->text = win ? "Level complete!" : (level.limitType == Common::LimitType::Time ? "Out of time" : "Out of moves");
-    panelBody->text = "Score " + std::to_string(score) + (win ? "\n" + std::string(stars, '*') : std::string());
+    const char* starText[] = {"no star", "1 star", "2 stars", "3 stars"};
+    panelBody->text = "Score " + std::to_string(score) + (win ? std::string("\n") + starText[stars] : std::string());
     panelButtonText->text = win ? "Next level" : "Try again";
     Common::PuzzleMatchManager::Instance().IsLastLevelSuccess = win;
     Common::PuzzleMatchManager::Instance().unlockedNextLevel = judge->unlockedNextLevel;
