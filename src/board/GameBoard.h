@@ -8,6 +8,8 @@
 //   GameBoard.cpp        set-up: pools, level layout, creation operations, limits, hints
 //   GameBoardMatch.cpp   HasMatch, DetectPossibleSwaps (the detectors are in MatchDetector.cpp)
 //   GameBoardInput.cpp   HandleInput, swaps and their animations, PerformMove
+//   GameBoardState.cpp   the clock, Continue, EndGame, hints, reshuffle, end-of-level bonus
+//   Boosters.cpp         booster-mode input, stocks, ConsumeBooster, start boosters
 //   BoardPending.cpp     stand-ins for the stages still to come (match resolution, explosions,
 //                        gravity, special candies, combos, boosters, limits): each definition there
 //                        moves to its own source (GameBoardMatches.cpp, GameBoardGravity.cpp, ...)
