@@ -326,17 +326,19 @@ int main(int argc, char** argv) {
     }
     std::cout << out.dump(2) << "\n";
   } else {
-    std::printf("%-5s %-44s %-10s %5s %8s %-20s %5s %6s %6s %s\n", "level", "goals", "limit", "win%", "score",
-                "stars 1/2/3", "stars", "left", "reshuf", "load error");
+    // median: median final score; stars: what the median score earns; left: median moves (seconds)
+    // left when the goals were met; reshuf: reshuffles per game.
+    std::printf("%-5s %-62s %-10s %5s %7s %-17s %5s %5s %6s %s\n", "level", "goals", "limit", "win%", "median",
+                "stars at 1/2/3", "stars", "left", "reshuf", "load error");
     for (auto& r : rows) {
       if (!r.error.empty()) {
-        std::printf("%-5d %-44s %-10s %5s %8s %-20s %5s %6s %6s %s\n", r.level, "-", "-", "-", "-", "-", "-", "-", "-",
+        std::printf("%-5d %-62s %-10s %5s %7s %-17s %5s %5s %6s %s\n", r.level, "-", "-", "-", "-", "-", "-", "-", "-",
                     r.error.c_str());
         continue;
       }
-      std::string goals = r.goals.size() > 44 ? r.goals.substr(0, 41) + "..." : r.goals;
+      std::string goals = r.goals.size() > 62 ? r.goals.substr(0, 59) + "..." : r.goals;
       std::string stars = std::to_string(r.score1) + "/" + std::to_string(r.score2) + "/" + std::to_string(r.score3);
-      std::printf("%-5d %-44s %-10s %4.0f%% %8.0f %-20s %5d %6.1f %6.2f %s\n", r.level, goals.c_str(), r.limit.c_str(),
+      std::printf("%-5d %-62s %-10s %4.0f%% %7.0f %-17s %5d %5.1f %6.2f %s\n", r.level, goals.c_str(), r.limit.c_str(),
                   r.games ? 100.0 * r.wins / r.games : 0.0, r.medianScore, stars.c_str(), StarsFor(r.medianScore, r),
                   r.medianMovesLeft, r.reshufflesPerGame, r.stuck ? ("stuck in " + std::to_string(r.stuck)).c_str() : "");
     }
