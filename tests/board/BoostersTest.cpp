@@ -263,7 +263,9 @@ TEST(StartBoosters, ReplaceOnePlainCandyOrDoNothingWhenThereIsNone) {
       bombs += IsColorBomb(t);
     }
     EXPECT_EQ(specials, c.specialsAfter);
-    if (c.type == StartDashBoosterType::ReplaceWithColorBomb) EXPECT_EQ(bombs, c.specialsAfter);
+    if (c.type == StartDashBoosterType::ReplaceWithColorBomb) {
+      EXPECT_EQ(bombs, c.specialsAfter);
+    }
   }
 }
 

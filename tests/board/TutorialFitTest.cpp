@@ -134,8 +134,8 @@ TEST_P(TutorialFit, EveryStepFitsThePackagedLayout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TutorialFit, ::testing::ValuesIn(Scripts()),
-                         [](const ::testing::TestParamInfo<Script>& info) {
-                           return "Level" + std::to_string(info.param.level);
+                         [](const ::testing::TestParamInfo<Script>& param) {
+                           return "Level" + std::to_string(param.param.level);
                          });
 
 }  // namespace
