@@ -28,7 +28,7 @@ std::unique_ptr<Level> RandomLevel(int w, int h, int colors) {
     cell->type = CandyType::RandomCandy;
     level->tiles.push_back(std::move(cell));
   }
-  const CandyColor all[] = {CandyColor::Red, CandyColor::Green, CandyColor::Blue,
+  const CandyColor all[] = {CandyColor::Red,    CandyColor::Green,  CandyColor::Blue,
                             CandyColor::Yellow, CandyColor::Orange, CandyColor::Purple};
   for (int c = 0; c < colors && c < 6; ++c) level->availableColors.push_back(all[c]);
   level->limit = 1000000;
@@ -91,7 +91,8 @@ void Resolve(benchmark::State& state) {
     auto swaps = b.board->DetectPossibleSwaps();
     if (swaps.empty()) {
       std::string error;
-      b.board->ResetLevelData(RandomLevel(b.board->Width(), b.board->Height(), static_cast<int>(state.range(2))), &error);
+      b.board->ResetLevelData(RandomLevel(b.board->Width(), b.board->Height(), static_cast<int>(state.range(2))),
+                              &error);
       swaps = b.board->DetectPossibleSwaps();
       ++reset;
     }

@@ -66,9 +66,15 @@ void AddMovesBooster::Resolve(GameBoard& board, Tile*) {
 void SpecialReplaceBooster::Resolve(GameBoard& board, Tile*) {
   board.ReplaceTile(IsNormalCandy, [&board](int x, int y) {
     switch (board.random->Range(0, 3)) {
-      case 0: board.CreateHorizontalStripedTile(x, y, CandyColor::Blue); break;
-      case 1: board.CreateVerticalStripedTile(x, y, CandyColor::Blue); break;
-      default: board.CreateWrappedTile(x, y, CandyColor::Blue); break;
+      case 0:
+        board.CreateHorizontalStripedTile(x, y, CandyColor::Blue);
+        break;
+      case 1:
+        board.CreateVerticalStripedTile(x, y, CandyColor::Blue);
+        break;
+      default:
+        board.CreateWrappedTile(x, y, CandyColor::Blue);
+        break;
     }
   });
   board.possibleSwaps = board.DetectPossibleSwaps();
@@ -81,20 +87,28 @@ void ColorBombReplaceBooster::Resolve(GameBoard& board, Tile*) {
 
 std::unique_ptr<Booster> CreateBooster(BoosterType type) {
   switch (type) {
-    case BoosterType::Lollipop: return std::make_unique<LollipopBooster>();
-    case BoosterType::Bomb: return std::make_unique<BombBooster>();
-    case BoosterType::ColorBomb: return std::make_unique<CrossBombBooster>();
-    case BoosterType::Switch: return nullptr;
+    case BoosterType::Lollipop:
+      return std::make_unique<LollipopBooster>();
+    case BoosterType::Bomb:
+      return std::make_unique<BombBooster>();
+    case BoosterType::ColorBomb:
+      return std::make_unique<CrossBombBooster>();
+    case BoosterType::Switch:
+      return nullptr;
   }
   return nullptr;
 }
 
 std::unique_ptr<StartDashBooster> CreateStartDashBooster(StartDashBoosterType type) {
   switch (type) {
-    case StartDashBoosterType::AddMoves: return std::make_unique<AddMovesBooster>();
-    case StartDashBoosterType::ReplaceWithSpecial: return std::make_unique<SpecialReplaceBooster>();
-    case StartDashBoosterType::ReplaceWithColorBomb: return std::make_unique<ColorBombReplaceBooster>();
-    case StartDashBoosterType::None: return nullptr;
+    case StartDashBoosterType::AddMoves:
+      return std::make_unique<AddMovesBooster>();
+    case StartDashBoosterType::ReplaceWithSpecial:
+      return std::make_unique<SpecialReplaceBooster>();
+    case StartDashBoosterType::ReplaceWithColorBomb:
+      return std::make_unique<ColorBombReplaceBooster>();
+    case StartDashBoosterType::None:
+      return nullptr;
   }
   return nullptr;
 }

@@ -142,8 +142,10 @@ void GameBoard::HighlightRandomMatch() {
     const int ia = a->x + a->y * w, ib = b->x + b->y * w;
     // Exchanged in the grid only: the pieces' own x, y stay, so HasMatch reads the cells.
     std::swap(tiles[ia], tiles[ib]);
-    if (HasMatch(b->x, b->y)) hint = GetTilesToHighlight(a, b->x, b->y);
-    else if (HasMatch(a->x, a->y)) hint = GetTilesToHighlight(b, a->x, a->y);
+    if (HasMatch(b->x, b->y))
+      hint = GetTilesToHighlight(a, b->x, b->y);
+    else if (HasMatch(a->x, a->y))
+      hint = GetTilesToHighlight(b, a->x, a->y);
     std::swap(tiles[ia], tiles[ib]);
   } else {
     // Nothing to swap: a colour bomb next to a candy is a move too.

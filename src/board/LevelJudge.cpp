@@ -12,7 +12,8 @@ bool LevelJudge::GoalsComplete() const {
   if (!board || !board->level) return false;
   for (auto& goal : board->level->goals) {
     // The HUD's goal display marks the chocolate goal; the plain HUD has none, so it is marked here.
-    if (auto* g = dynamic_cast<DestroyAllChocolateGoal*>(goal.get()); g && board->NoChocolateLeft()) g->completed = true;
+    if (auto* g = dynamic_cast<DestroyAllChocolateGoal*>(goal.get()); g && board->NoChocolateLeft())
+      g->completed = true;
     if (!goal->IsComplete(board->gameState)) return false;
   }
   return true;
@@ -57,8 +58,10 @@ void LevelJudge::CheckEndGame() {
 
 Engine::Sequence LevelJudge::CallAfter(double seconds, bool win) {
   co_await Engine::WaitSeconds(seconds);
-  if (win) OpenWinPopup();
-  else if (onLose) onLose();
+  if (win)
+    OpenWinPopup();
+  else if (onLose)
+    onLose();
 }
 
 void LevelJudge::ShowComplimentText(ComplimentType type) {

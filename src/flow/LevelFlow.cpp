@@ -63,10 +63,14 @@ Button* AddButton(Node& parent, const char* name, const char* sprite, Vec2 ancho
 
 const char* BoosterTitle(BoosterType type) {
   switch (type) {
-    case BoosterType::Lollipop: return "Hammer";
-    case BoosterType::Bomb: return "Bomb";
-    case BoosterType::Switch: return "Switch";
-    case BoosterType::ColorBomb: return "Cross";
+    case BoosterType::Lollipop:
+      return "Hammer";
+    case BoosterType::Bomb:
+      return "Bomb";
+    case BoosterType::Switch:
+      return "Switch";
+    case BoosterType::ColorBomb:
+      return "Cross";
   }
   return "?";
 }
@@ -74,10 +78,14 @@ const char* BoosterTitle(BoosterType type) {
 // What the booster overlay asks for (the literal for the bomb, as the game has always shown).
 const char* BoosterPrompt(BoosterType type) {
   switch (type) {
-    case BoosterType::Lollipop: return "Tap a piece to smash it";
-    case BoosterType::Bomb: return "Select a tile for the bomb:";
-    case BoosterType::Switch: return "Drag a piece onto a neighbour to switch them";
-    case BoosterType::ColorBomb: return "Tap a piece to clear its row and column";
+    case BoosterType::Lollipop:
+      return "Tap a piece to smash it";
+    case BoosterType::Bomb:
+      return "Select a tile for the bomb:";
+    case BoosterType::Switch:
+      return "Drag a piece onto a neighbour to switch them";
+    case BoosterType::ColorBomb:
+      return "Tap a piece to clear its row and column";
   }
   return "";
 }
@@ -120,8 +128,10 @@ class LevelFlow final : public Behaviour {
     UpdateBanner(rt->Time().time);
     if (!board || !judge || judge->gameFinished || BannerOpen()) return;
     if (boosterButton) {
-      if (boosterButton->type == BoosterType::Switch) board->HandleSwitchBoosterInput(*boosterButton);
-      else board->HandleBoosterInput(*boosterButton);
+      if (boosterButton->type == BoosterType::Switch)
+        board->HandleSwitchBoosterInput(*boosterButton);
+      else
+        board->HandleBoosterInput(*boosterButton);
     } else {
       board->HandleInput();
     }
@@ -171,7 +181,8 @@ class LevelFlow final : public Behaviour {
     const auto& level = *board->level;
     const int score = board->gameState.score;
     int stars = score >= level.score3 ? 3 : score >= level.score2 ? 2 : score >= level.score1 ? 1 : 0;
-    panelTitle->text = win ? "Level complete!" : (level.limitType == Common::LimitType::Time ? "Out of time" : "Out of moves");
+    panelTitle->text =
+        win ? "Level complete!" : (level.limitType == Common::LimitType::Time ? "Out of time" : "Out of moves");
     const char* starText[] = {"no star", "1 star", "2 stars", "3 stars"};
     panelBody->text = "Score " + std::to_string(score) + (win ? std::string("\n") + starText[stars] : std::string());
     panelButtonText->text = win ? "Next level" : "Try again";
@@ -183,8 +194,10 @@ class LevelFlow final : public Behaviour {
   void Proceed() {
     PlaySceneOptions next = options;
     // A level file from outside has no next level: play it again.
-    if (won && next.levelFile.empty()) next.level = std::min(board->level->id + 1, kHighestLevel);
-    else if (next.levelFile.empty()) next.level = board->level->id;
+    if (won && next.levelFile.empty())
+      next.level = std::min(board->level->id + 1, kHighestLevel);
+    else if (next.levelFile.empty())
+      next.level = board->level->id;
     NextPlaySceneOptions() = next;
     Runtime::Current()->LoadScene("Game");
   }

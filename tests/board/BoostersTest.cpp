@@ -27,8 +27,10 @@ class BoosterRouter : public Engine::Behaviour {
   IBoosterButton* button = nullptr;
   void Update() override {
     if (!board || !button) return;
-    if (button->GetBoosterType() == BoosterType::Switch) board->HandleSwitchBoosterInput(*button);
-    else board->HandleBoosterInput(*button);
+    if (button->GetBoosterType() == BoosterType::Switch)
+      board->HandleSwitchBoosterInput(*button);
+    else
+      board->HandleBoosterInput(*button);
   }
 };
 

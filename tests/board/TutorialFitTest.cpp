@@ -19,7 +19,7 @@ struct GuideStep {
   Action action;
   int from = -1, to = -1;  // swap: the hand moves from `from` to `to`; double tap: `from`
   std::vector<int> raised;
-  bool delayed = false;     // shown 0.8 s after the previous step's action
+  bool delayed = false;  // shown 0.8 s after the previous step's action
 };
 
 std::vector<int> Range(int a, int b) {
@@ -42,8 +42,7 @@ void PrintTo(const Script& s, std::ostream* os) { *os << "level " << s.level; }
 const std::vector<Script>& Scripts() {
   static const std::vector<Script> scripts = {
       {1,
-       {{"Match1", Action::Swap, 30, 29, {21, 29, 30, 37}},
-        {"Match2", Action::Swap, 26, 18, {17, 18, 19, 26}, true}}},
+       {{"Match1", Action::Swap, 30, 29, {21, 29, 30, 37}}, {"Match2", Action::Swap, 26, 18, {17, 18, 19, 26}, true}}},
       {2,
        {{"Tool1", Action::Swap, 27, 28, {22, 27, 28, 34, 40}},
         {"Tool2", Action::Swap, 40, 41, {40, 41}, true},
@@ -116,8 +115,8 @@ TEST_P(TutorialFit, EveryStepFitsThePackagedLayout) {
         for (const Swap& s : f.board->possibleSwaps)
           listed = listed || (s.tileA == dragged && s.tileB == target) || (s.tileA == target && s.tileB == dragged);
         const bool combo = f.board->comboDetector.GetCombo(target, dragged) != nullptr;
-        EXPECT_TRUE(listed || combo) << "the taught swap " << step.from << " -> " << step.to
-                                     << " makes no match on\n" << Picture(*f.board);
+        EXPECT_TRUE(listed || combo) << "the taught swap " << step.from << " -> " << step.to << " makes no match on\n"
+                                     << Picture(*f.board);
         const int before = f.board->currentLimit;
         ASSERT_TRUE(f.board->RequestSwap(step.from % w, step.from / w, step.to % w, step.to / w));
         EXPECT_EQ(f.board->currentLimit, before - 1) << "a valid swap spends its move";

@@ -114,7 +114,8 @@ class Bot {
         if (auto* c = dynamic_cast<Candy*>(t); c && c->color == g->candyType) v += 6;
       } else if (auto* e = dynamic_cast<CollectElementGoal*>(goal.get())) {
         if (element != ElementType::None && element == e->elementType) v += 8;
-      } else if (dynamic_cast<CollectSpecialBlockGoal*>(goal.get()) || dynamic_cast<DestroyAllChocolateGoal*>(goal.get())) {
+      } else if (dynamic_cast<CollectSpecialBlockGoal*>(goal.get()) ||
+                 dynamic_cast<DestroyAllChocolateGoal*>(goal.get())) {
         const int n[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
         for (auto& d : n)
           if (IsSpecialBlock(board_.GetTile(x + d[0], y + d[1]))) v += 5;
@@ -155,9 +156,12 @@ class Bot {
     if (vl >= 3)
       for (int j = y - u; j <= y + d; ++j)
         if (j != y) take(x, j);
-    if (std::max(hl, vl) >= 5) v += 40;
-    else if (hl >= 3 && vl >= 3) v += 25;
-    else if (std::max(hl, vl) == 4) v += 15;
+    if (std::max(hl, vl) >= 5)
+      v += 40;
+    else if (hl >= 3 && vl >= 3)
+      v += 25;
+    else if (std::max(hl, vl) == 4)
+      v += 15;
     // Lower matches bring more down, and so more cascades.
     v += 2.0 * y / std::max(1, board_.Height());
     return v;
@@ -175,10 +179,14 @@ class Bot {
   double ComboValue(Tile* a, Tile* b) const {
     const bool sa = IsSpecialCandy(a), sb = IsSpecialCandy(b);
     double v = 0;
-    if (IsColorBomb(a) && IsColorBomb(b)) v = 120;
-    else if (IsColorBomb(a) || IsColorBomb(b)) v = (sa && sb) ? 100 : 70;
-    else if (sa && sb) v = 55;
-    else v = 22;
+    if (IsColorBomb(a) && IsColorBomb(b))
+      v = 120;
+    else if (IsColorBomb(a) || IsColorBomb(b))
+      v = (sa && sb) ? 100 : 70;
+    else if (sa && sb)
+      v = 55;
+    else
+      v = 22;
     return v + GoalValue(a->x, a->y) + GoalValue(b->x, b->y);
   }
 

@@ -14,11 +14,11 @@ namespace LevelCheck {
 
 struct GameResult {
   bool loaded = false;
-  std::string error;       // why the level did not load
+  std::string error;  // why the level did not load
   bool won = false;
-  bool stuck = false;      // gave up: the board never became playable again
+  bool stuck = false;  // gave up: the board never became playable again
   int score = 0;
-  int limitLeft = 0;       // moves (or seconds) left when the goals were met
+  int limitLeft = 0;  // moves (or seconds) left when the goals were met
   int movesMade = 0;
   int regenerations = 0;
   double virtualSeconds = 0;
@@ -32,7 +32,7 @@ struct RecordedFrame {
 
 struct BotOptions {
   int level = 1;
-  std::string levelFile;    // wins over level
+  std::string levelFile;  // wins over level
   uint64_t seed = 1;
   double thinkSeconds = 1;  // time taken per move on a time level (idle time is skipped)
   // Seconds per frame while something moves. Every rule runs on the clock, so a coarser step

@@ -1,10 +1,10 @@
 // brightvale-levels: plays every packaged level (or the ones named) K times with the bot and
 // prints a table a level designer can act on. Run from the repository root.
-#include <CLI/CLI.hpp>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -16,10 +16,10 @@
 #include <sstream>
 
 #include "app/Recording.h"
+#include "board/FileUtils.h"
 #include "board/Goal.h"
 #include "board/Level.h"
 #include "board/Utils.h"
-#include "board/FileUtils.h"
 #include "engine/Log.h"
 #include "levels/LevelBot.h"
 
@@ -40,11 +40,26 @@ struct LevelRow {
 };
 
 nlohmann::json ToJson(const LevelRow& r) {
-  return {{"level", r.level}, {"goals", r.goals}, {"limit", r.limit}, {"s1", r.score1}, {"s2", r.score2},
-          {"s3", r.score3}, {"games", r.games}, {"wins", r.wins}, {"stuck", r.stuck}, {"median", r.medianScore},
-          {"left", r.medianMovesLeft}, {"reshuffles", r.reshufflesPerGame}, {"p10", r.scoreP10},
-          {"p25", r.scoreP25}, {"p75", r.scoreP75}, {"p90", r.scoreP90}, {"wp10", r.winScoreP10},
-          {"moves", r.totalMoves}, {"frames", r.frames}, {"error", r.error}};
+  return {{"level", r.level},
+          {"goals", r.goals},
+          {"limit", r.limit},
+          {"s1", r.score1},
+          {"s2", r.score2},
+          {"s3", r.score3},
+          {"games", r.games},
+          {"wins", r.wins},
+          {"stuck", r.stuck},
+          {"median", r.medianScore},
+          {"left", r.medianMovesLeft},
+          {"reshuffles", r.reshufflesPerGame},
+          {"p10", r.scoreP10},
+          {"p25", r.scoreP25},
+          {"p75", r.scoreP75},
+          {"p90", r.scoreP90},
+          {"wp10", r.winScoreP10},
+          {"moves", r.totalMoves},
+          {"frames", r.frames},
+          {"error", r.error}};
 }
 
 LevelRow FromJson(const nlohmann::json& j) {
@@ -170,8 +185,8 @@ int StarsFor(double score, const LevelRow& r) {
 void Progress(int done, int total) {
   const int width = 40;
   int filled = total ? done * width / total : width;
-  std::fprintf(stderr, "\r[%s%s] %d/%d games", std::string(filled, '#').c_str(), std::string(width - filled, '.').c_str(),
-               done, total);
+  std::fprintf(stderr, "\r[%s%s] %d/%d games", std::string(filled, '#').c_str(),
+               std::string(width - filled, '.').c_str(), done, total);
   if (done == total) std::fprintf(stderr, "\n");
   std::fflush(stderr);
 }
@@ -315,14 +330,27 @@ int main(int argc, char** argv) {
   if (json) {
     nlohmann::json out = nlohmann::json::array();
     for (auto& r : rows) {
-      out.push_back({{"level", r.level}, {"goals", r.goals}, {"limit", r.limit}, {"games", r.games},
-                     {"wins", r.wins}, {"win_rate", r.games ? double(r.wins) / r.games : 0.0},
-                     {"median_score", r.medianScore}, {"score_p10", r.scoreP10}, {"score_p25", r.scoreP25},
-                     {"score_p75", r.scoreP75}, {"score_p90", r.scoreP90}, {"won_score_p10", r.winScoreP10},
-                     {"total_moves", r.totalMoves}, {"score1", r.score1}, {"score2", r.score2},
-                     {"score3", r.score3}, {"median_stars", StarsFor(r.medianScore, r)},
-                     {"median_moves_left", r.medianMovesLeft}, {"reshuffles_per_game", r.reshufflesPerGame},
-                     {"stuck_games", r.stuck}, {"load_error", r.error}});
+      out.push_back({{"level", r.level},
+                     {"goals", r.goals},
+                     {"limit", r.limit},
+                     {"games", r.games},
+                     {"wins", r.wins},
+                     {"win_rate", r.games ? double(r.wins) / r.games : 0.0},
+                     {"median_score", r.medianScore},
+                     {"score_p10", r.scoreP10},
+                     {"score_p25", r.scoreP25},
+                     {"score_p75", r.scoreP75},
+                     {"score_p90", r.scoreP90},
+                     {"won_score_p10", r.winScoreP10},
+                     {"total_moves", r.totalMoves},
+                     {"score1", r.score1},
+                     {"score2", r.score2},
+                     {"score3", r.score3},
+                     {"median_stars", StarsFor(r.medianScore, r)},
+                     {"median_moves_left", r.medianMovesLeft},
+                     {"reshuffles_per_game", r.reshufflesPerGame},
+                     {"stuck_games", r.stuck},
+                     {"load_error", r.error}});
     }
     std::cout << out.dump(2) << "\n";
   } else {
@@ -340,7 +368,8 @@ int main(int argc, char** argv) {
       std::string stars = std::to_string(r.score1) + "/" + std::to_string(r.score2) + "/" + std::to_string(r.score3);
       std::printf("%-5d %-62s %-10s %4.0f%% %7.0f %-17s %5d %5.1f %6.2f %s\n", r.level, goals.c_str(), r.limit.c_str(),
                   r.games ? 100.0 * r.wins / r.games : 0.0, r.medianScore, stars.c_str(), StarsFor(r.medianScore, r),
-                  r.medianMovesLeft, r.reshufflesPerGame, r.stuck ? ("stuck in " + std::to_string(r.stuck)).c_str() : "");
+                  r.medianMovesLeft, r.reshufflesPerGame,
+                  r.stuck ? ("stuck in " + std::to_string(r.stuck)).c_str() : "");
     }
   }
   std::fprintf(stderr, "%lld bot moves, %lld frames in %.1f s (%.1f s of CPU): %.0f moves/s, %.0f moves/s per core\n",
