@@ -7,6 +7,7 @@
 #include "board/GameBoard.h"
 #include "board/LevelJudge.h"
 #include "board/PuzzleMatchManager.h"
+#include "economy/LivesSystem.h"
 #include "engine/Button.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
@@ -199,6 +200,12 @@ class LevelFlow final : public Behaviour {
     else if (next.levelFile.empty())
       next.level = board->level->id;
     NextPlaySceneOptions() = next;
+    // Every attempt costs a life: with none left the title shows the time to the next one, and its
+    // play button opens this level then.
+    if (Brightvale::LivesSystem::Instance().Lives() <= 0) {
+      Runtime::Current()->LoadScene("Title");
+      return;
+    }
     Runtime::Current()->LoadScene("Game");
   }
 };

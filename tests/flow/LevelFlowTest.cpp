@@ -32,11 +32,12 @@ class LevelFlowTest : public ::testing::Test {
     Engine::Device::SetProfileDirectory(profile);
     Engine::Store::CloseShared();
     Common::PuzzleMatchManager::Instance().startDashBooster = Common::StartDashBoosterType::None;
+    Engine::Store::Shared().SetInt("num_lives", 5);
     rt.RegisterScene("Game", [this](Engine::Node& root) {
       std::string error;
       board = Scenes::BuildPlayScene(root, Scenes::NextPlaySceneOptions(), error);
     });
-    rt.RegisterScene("Title", [](Engine::Node&) {});
+    rt.RegisterScene("Title", [this](Engine::Node&) { board = nullptr; });
   }
   void TearDown() override {
     Engine::Store::CloseShared();
@@ -100,6 +101,19 @@ TEST_F(LevelFlowTest, ALossOffersTheSameLevelAgain) {
   rt.Frame();
   EXPECT_EQ(board->level->id, 3);
   EXPECT_EQ(board->currentLimit, board->level->limit);
+}
+
+TEST_F(LevelFlowTest, WithoutALifeTheButtonLeadsToTheTitleAndTheLevelWaits) {
+  Open(3);
+  Engine::Store::Shared().SetInt("num_lives", 0);
+  board->currentLimit = 0;
+  Judge()->CheckEndGame();
+  RunFor(3);
+  ASSERT_TRUE(Panel()->ActiveSelf());
+  ClickPanelButton();
+  rt.Frame();
+  EXPECT_EQ(rt.ActiveSceneName(), "Title");
+  EXPECT_EQ(Scenes::NextPlaySceneOptions().level, 3);
 }
 
 TEST_F(LevelFlowTest, TheBoosterBarAimsABoosterInStockOnly) {
