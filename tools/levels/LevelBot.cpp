@@ -225,7 +225,10 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   judge->onWin = [&ended] { ended = true; };
   judge->onLose = [&ended] { ended = true; };
   Engine::Camera* camera = Engine::Camera::Main();
-  const double kFrameStep = options.frameStep;
+  const bool timeLevel = board->level->limitType == LimitType::Time;
+  // On a time level the clock runs during every animation, and coarse frames stretch each one by
+  // up to a frame: there the frames are the game's own 1/60 s.
+  const double kFrameStep = timeLevel ? std::min(options.frameStep, 1.0 / 60) : options.frameStep;
 
   auto frame = [&](double dt, std::vector<Engine::InputEvent> events) {
     for (auto& e : events) rt.GetInput().Queue(e);
@@ -247,7 +250,6 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
 
   board->StartGame();
   Bot bot(*board, botRandom);
-  const bool timeLevel = board->level->limitType == LimitType::Time;
   double noMoveSince = -1;
   // One frame so the pieces' touch areas are placed before the first press.
   frame(kFrameStep, {});

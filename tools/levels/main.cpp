@@ -231,7 +231,8 @@ int main(int argc, char** argv) {
   cli.add_flag("--json", json, "Print the table as JSON");
   cli.add_option("--record", recordDir, "Keep a replay file of every bot game in this directory");
   cli.add_option("--think", think, "Seconds the bot takes per move on a time level")->check(CLI::Range(0.0, 30.0));
-  cli.add_option("--step", step, "Seconds per frame while the board moves")->check(CLI::Range(0.001, 0.25));
+  cli.add_option("--step", step, "Seconds per frame while the board moves (time levels: at most 1/60)")
+      ->check(CLI::Range(0.001, 0.25));
   cli.add_option("-j,--jobs", jobs, "Worker processes (levels are shared out; the table is the same)")
       ->check(CLI::Range(1, 256));
   CLI11_PARSE(cli, argc, argv);
