@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "board/Boosters.h"
 #include "board/GameConfiguration.h"
 #include "board/PuzzleMatchManager.h"
 #include "economy/CommonPrefsMgr.h"
@@ -14,6 +15,7 @@
 #include "framework/ConfigMgr.h"
 #include "framework/FrameworkComponents.h"
 #include "host/AppFaceMgr.h"
+#include "host/GameToPlatform.h"
 #include "host/PlatformToGame.h"
 #include "host/Statistic.h"
 #include "host/desktop/DesktopHost.h"
@@ -76,6 +78,10 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   Network::NetPrefs::Install(std::make_shared<ProtectedNetPrefs>());
   InstallServerPrefixes();
   Brightvale::Statistic::Upload(Brightvale::Statistic::Enter(), "", "");
+  // The board's booster uses reach the host's analytics upload.
+  Tilecraft::Game::Common::SetBoosterEventSink([](const Tilecraft::Game::Common::AnalyticsEvent& e) {
+    Brightvale::GameToPlatform::Upload103(e.code, e.object, e.entrance, e.tab, e.remark);
+  });
 
   // Lives: limits from the game configuration (with the A/B figures), the first-run stock, and a
   // countdown rebuilt from the stored refill time, so time passes while the game is closed.
