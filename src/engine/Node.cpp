@@ -36,6 +36,7 @@ void Node::SetActive(bool active) {
 }
 
 void Node::PropagateActivation() {
+  ++treeVersion_;
   // Awake once, then OnEnable / OnDisable whenever the effective state flips.
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
@@ -123,6 +124,7 @@ int Node::GetSiblingIndex() const {
 
 void Node::SetSiblingIndex(int index) {
   if (!parent_) return;
+  ++treeVersion_;
   auto& sib = parent_->children_;
   int cur = GetSiblingIndex();
   std::unique_ptr<Node> self = std::move(sib[cur]);
@@ -207,6 +209,7 @@ Vec2 Node::LossyScale() const {
 }
 
 void Node::Attach(std::unique_ptr<Component> c) {
+  ++treeVersion_;
   c->node_ = this;
   components_.push_back(std::move(c));
   Component* raw = components_.back().get();
@@ -223,6 +226,7 @@ void Node::Attach(std::unique_ptr<Component> c) {
 void Node::RemoveComponent(Component* component) {
   auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == component; });
   if (it == components_.end()) return;
+  ++treeVersion_;
   if ((*it)->enableSent_) (*it)->OnDisable();
   if ((*it)->awoken_) (*it)->OnDestroy();
   components_.erase(it);

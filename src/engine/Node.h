@@ -6,6 +6,7 @@
 // is for tests and teardown. Use Weak<T> to keep a reference that may outlive its object.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -172,11 +173,16 @@ class Node {
   // Runtime-internal: sends Awake / OnEnable / OnDisable through the subtree after activation changes.
   void PropagateActivation();
 
+  // Grows whenever any tree changes shape, order, activation or components: lets the runtime
+  // keep its list of behaviours to update between changes.
+  static uint64_t TreeVersion() { return treeVersion_; }
+
  private:
   friend class Runtime;
   void Attach(std::unique_ptr<Component> c);
   void SendDestroy();
 
+  static inline uint64_t treeVersion_ = 0;
   std::string name_;
   std::string tag_;
   bool active_ = true;

@@ -153,10 +153,21 @@ static bool InDestroyedSubtree(const Node* n) {
   return false;
 }
 
+const std::vector<Weak<Behaviour>>& Runtime::BehavioursOf(Node& root) {
+  BehaviourCache& cache = &root == persistentRoot_.get() ? behaviourCache_[0] : behaviourCache_[1];
+  if (cache.root != &root || cache.version != Node::TreeVersion()) {
+    cache.list.clear();
+    CollectBehaviours(root, cache.list);
+    cache.root = &root;
+    cache.version = Node::TreeVersion();
+  }
+  return cache.list;
+}
+
 void Runtime::UpdateBehaviours(Node& root, bool late) {
-  std::vector<Weak<Behaviour>> list;
-  CollectBehaviours(root, list);
-  for (auto& w : list) {
+  // A copy (into a kept buffer): behaviours may change the tree, and so the cache, while they run.
+  behaviourScratch_ = BehavioursOf(root);
+  for (auto& w : behaviourScratch_) {
     Behaviour* b = w.Get();
     if (!b || !b->IsActiveAndEnabled() || InDestroyedSubtree(b->GetNode())) continue;
     if (!late) {
