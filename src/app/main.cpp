@@ -12,6 +12,7 @@
 #include "board/FileUtils.h"
 #include "board/Level.h"
 #include "board/Utils.h"
+#include "flow/LevelFlow.h"
 #include "engine/Audio.h"
 #include "engine/Device.h"
 #include "engine/HeadlessBackend.h"
@@ -70,6 +71,14 @@ int main(int argc, char** argv) {
     if (!level) {
       std::fprintf(stderr, "brightvale: the level could not be opened: %s\n", error.c_str());
       return 1;
+    }
+  }
+
+  if (!options.startBooster.empty()) {
+    std::string error;
+    if (!Tilecraft::Game::Scenes::SetStartBooster(options.startBooster, error)) {
+      std::fprintf(stderr, "brightvale: %s\n", error.c_str());
+      return 2;
     }
   }
 
