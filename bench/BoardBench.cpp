@@ -5,8 +5,14 @@
 //
 //   build/bench/board-bench                       every size
 //   build/bench/board-bench --benchmark_filter=Resolve/9/9/5
+//   build/bench/board-bench --moves 2000 9 9 5    exactly 2000 moves of the same sequence, then the
+//                                                 board hash (for instruction counts under callgrind:
+//                                                 --toggle-collect='*ResolveOneMove*')
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "board/GameBoard.h"
@@ -52,8 +58,9 @@ struct Bench {
     if (!board->ResetLevelData(RandomLevel(w, h, colors), &error)) std::abort();
   }
 
-  // The swap, then match resolution, fall and refill until no match is left.
-  int ResolveOneMove(const Swap& s) {
+  // The swap, then match resolution, fall and refill until no match is left. Never inlined, so
+  // callgrind can count exactly this work.
+  [[gnu::noinline]] int ResolveOneMove(const Swap& s) {
     Tile* a = s.tileA;
     Tile* b = s.tileB;
     const int w = board->Width();
@@ -77,26 +84,31 @@ struct Bench {
     return passes;
   }
 
+  // The next move of the sequence: a random possible swap; a stuck board is laid out afresh.
+  Swap PickMove(Engine::Random& pick, int colors, int64_t& reset) {
+    auto swaps = board->DetectPossibleSwaps();
+    if (swaps.empty()) {
+      std::string error;
+      board->ResetLevelData(RandomLevel(board->Width(), board->Height(), colors), &error);
+      swaps = board->DetectPossibleSwaps();
+      ++reset;
+    }
+    return swaps[pick.Range(0, static_cast<int>(swaps.size()))];
+  }
+
   Engine::Node root{"Root"};
   Engine::Random random;
   GameBoard* board = nullptr;
 };
 
 void Resolve(benchmark::State& state) {
-  Bench b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  const int colors = static_cast<int>(state.range(2));
+  Bench b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), colors);
   Engine::Random pick(99);
   int64_t moves = 0, passes = 0, reset = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto swaps = b.board->DetectPossibleSwaps();
-    if (swaps.empty()) {
-      std::string error;
-      b.board->ResetLevelData(RandomLevel(b.board->Width(), b.board->Height(), static_cast<int>(state.range(2))),
-                              &error);
-      swaps = b.board->DetectPossibleSwaps();
-      ++reset;
-    }
-    Swap s = swaps[pick.Range(0, static_cast<int>(swaps.size()))];
+    Swap s = b.PickMove(pick, colors, reset);
     state.ResumeTiming();
     passes += b.ResolveOneMove(s);
     ++moves;
@@ -121,6 +133,38 @@ void FindSwaps(benchmark::State& state) {
 BENCHMARK(Resolve)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
 BENCHMARK(FindSwaps)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
 
+// --moves N W H C: the first N moves of Resolve/W/H/C, then the totals and the board hash. The same
+// build and arguments always give the same hash, so a change that should not alter any result can
+// be checked with it.
+int FixedMoves(int n, int w, int h, int colors) {
+  Bench b(w, h, colors);
+  Engine::Random pick(99);
+  int64_t passes = 0, reset = 0;
+  for (int i = 0; i < n; ++i) passes += b.ResolveOneMove(b.PickMove(pick, colors, reset));
+  std::printf("moves %d, passes %lld, stuck boards %lld, score %d, board hash %016llx\n", n,
+              static_cast<long long>(passes), static_cast<long long>(reset), b.board->gameState.score,
+              static_cast<unsigned long long>(b.board->BoardHash()));
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--moves") == 0) {
+    if (argc != 6) {
+      std::fprintf(stderr, "usage: %s --moves N WIDTH HEIGHT COLOURS\n", argv[0]);
+      return 2;
+    }
+    const int n = std::atoi(argv[2]), w = std::atoi(argv[3]), h = std::atoi(argv[4]), c = std::atoi(argv[5]);
+    if (n < 0 || w < 3 || h < 3 || w > 64 || h > 64 || c < 1 || c > 6) {
+      std::fprintf(stderr, "board-bench: --moves wants N >= 0, a size of 3 to 64 and 1 to 6 colours\n");
+      return 2;
+    }
+    return FixedMoves(n, w, h, c);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
