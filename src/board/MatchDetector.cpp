@@ -5,7 +5,15 @@
 namespace Tilecraft::Game::Common {
 namespace {
 
-const Candy* CandyAt(const GameBoard& board, int x, int y) { return dynamic_cast<const Candy*>(board.GetTile(x, y)); }
+// The colour a piece matches with: its colour for a candy that is not Purple, else -1 (an empty
+// cell, a cell outside the grid, a block, a collectable, a colour bomb or Purple match nothing).
+// Comparing these codes is exactly IsTheSameColor, without building any list.
+int MatchColor(const Tile* tile) {
+  auto* candy = dynamic_cast<const Candy*>(tile);
+  if (!candy || candy->color == CandyColor::Purple) return -1;
+  return static_cast<int>(candy->color);
+}
+int MatchColorAt(const GameBoard& board, int x, int y) { return MatchColor(board.GetTile(x, y)); }
 
 // One straight scan; `along` steps along a line, `across` from line to line.
 std::vector<Match> ScanLines(const GameBoard& board, bool horizontal) {
@@ -16,19 +24,14 @@ std::vector<Match> ScanLines(const GameBoard& board, bool horizontal) {
   for (int line = 0; line < lines; ++line) {
     int i = 0;
     while (i < length - 2) {
-      auto* first = dynamic_cast<const Candy*>(at(line, i));
-      if (first && MatchDetector::IsTheSameColor(at(line, i + 1), first->color) &&
-          MatchDetector::IsTheSameColor(at(line, i + 2), first->color)) {
+      const int c = MatchColor(at(line, i));
+      if (c >= 0 && MatchColor(at(line, i + 1)) == c && MatchColor(at(line, i + 2)) == c) {
+        int j = i + 3;
+        while (j < length && MatchColor(at(line, j)) == c) ++j;
         Match m;
         m.type = horizontal ? MatchType::Horizontal : MatchType::Vertical;
-        m.AddTile(at(line, i));
-        int j = i + 1;
-        while (j < length) {
-          auto* next = dynamic_cast<const Candy*>(at(line, j));
-          if (!next || next->color != first->color) break;
-          m.AddTile(at(line, j));
-          ++j;
-        }
+        m.tiles.reserve(j - i);
+        for (int k = i; k < j; ++k) m.AddTile(at(line, k));
         out.push_back(std::move(m));
         i = j;  // each run is reported once, with all its pieces
       } else {
@@ -39,23 +42,32 @@ std::vector<Match> ScanLines(const GameBoard& board, bool horizontal) {
   return out;
 }
 
+// The shape is tested in place, cell by cell, and given up at the first cell of another colour:
+// most cells fail at the first offset, and only a found shape builds a list.
 std::vector<Match> ScanShapes(const GameBoard& board, const std::vector<MatchShape>& shapes, MatchType type) {
   std::vector<Match> out;
-  for (int y = 0; y < board.Height(); ++y) {
-    for (int x = 0; x < board.Width(); ++x) {
-      const Candy* origin = CandyAt(board, x, y);
-      if (!origin) continue;
-      CandyColor c = origin->color;
+  const int w = board.Width(), h = board.Height();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const int c = MatchColorAt(board, x, y);
+      if (c < 0) continue;
       for (const MatchShape& shape : shapes) {
-        auto list = MatchDetector::GetShapedTiles(board, {x, y}, shape.offsets);
-        if (!list || !MatchDetector::IsTheSameColor(c, *list)) continue;
+        bool whole = true;
+        for (Pos offset : shape.offsets) {
+          if (MatchColorAt(board, x + offset.x, y + offset.y) != c) {
+            whole = false;
+            break;
+          }
+        }
+        if (!whole) continue;
         Match m;
         m.type = type;
+        m.tiles.reserve(shape.offsets.size() + 1 + 2 * shape.arms.size());
         m.AddTile(board.GetTile(x, y));
-        m.AddTiles(*list);
+        for (Pos offset : shape.offsets) m.AddTile(board.GetTile(x + offset.x, y + offset.y));
         for (auto [start, dir] : shape.arms) {
           Pos p = Pos{x, y} + start + dir;
-          while (board.InGrid(p.x, p.y) && MatchDetector::IsTheSameColor(board.GetTile(p.x, p.y), c)) {
+          while (MatchColorAt(board, p.x, p.y) == c) {
             m.AddTile(board.GetTile(p.x, p.y));
             p = p + dir;
           }
