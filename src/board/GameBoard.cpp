@@ -283,8 +283,8 @@ Tile* GameBoard::CreateTileFromLevel(const LevelTile* levelTile, int x, int y) {
 Tile* GameBoard::CreateTile(int x, int y, bool runtime) {
   std::vector<CandyColor> candidates = level->availableColors;
   auto avoid = [&](Tile* a, Tile* b) {
-    auto* ca = dynamic_cast<Candy*>(a);
-    auto* cb = dynamic_cast<Candy*>(b);
+    Candy* ca = AsCandy(a);
+    Candy* cb = AsCandy(b);
     if (!ca || !cb || ca->color != cb->color) return;
     auto it = std::find(candidates.begin(), candidates.end(), ca->color);
     if (it != candidates.end()) candidates.erase(it);

@@ -211,8 +211,9 @@ bool GameBoard::CheckCollectables() {
   for (int x = 0; x < w; ++x) {
     for (int y = h - 1; y >= 0; --y) {
       Tile* t = GetTile(x, y);
-      if (IsEmptySpace(t) || dynamic_cast<Unbreakable*>(t)) continue;
-      if (auto* c = dynamic_cast<Collectable*>(t)) {
+      if (IsEmptySpace(t) || IsUnbreakable(t)) continue;
+      if (IsCollectable(t)) {
+        auto* c = static_cast<Collectable*>(t);
         tiles[x + y * w] = nullptr;
         collected.push_back(c);
       }
@@ -236,7 +237,7 @@ void GameBoard::ExpandChocolate() {
   if (explodedChocolate || !level) return;
   std::vector<Tile*> chocolates;
   for (Tile* t : tiles)
-    if (dynamic_cast<Chocolate*>(t)) chocolates.push_back(t);
+    if (IsChocolate(t)) chocolates.push_back(t);
   if (chocolates.empty()) return;
   if (!chocolateRandomSeeded_) {
     chocolateRandom.Seed(random->Next());

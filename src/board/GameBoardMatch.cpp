@@ -6,7 +6,7 @@
 namespace Tilecraft::Game::Common {
 namespace {
 bool SameCandyColor(const Tile* t, CandyColor c) {
-  auto* candy = dynamic_cast<const Candy*>(t);
+  const Candy* candy = AsCandy(t);
   return candy && candy->color == c;
 }
 }  // namespace
@@ -14,7 +14,7 @@ bool SameCandyColor(const Tile* t, CandyColor c) {
 bool GameBoard::HasMatch(int x, int y) const { return HasHorizontalMatch(x, y) || HasVerticalMatch(x, y); }
 
 bool GameBoard::HasHorizontalMatch(int x, int y) const {
-  auto* candy = dynamic_cast<const Candy*>(GetTile(x, y));
+  const Candy* candy = AsCandy(GetTile(x, y));
   if (!candy || candy->color == CandyColor::Purple) return false;
   int count = 1;
   for (int i = x - 1; SameCandyColor(GetTile(i, y), candy->color); --i) ++count;
@@ -23,7 +23,7 @@ bool GameBoard::HasHorizontalMatch(int x, int y) const {
 }
 
 bool GameBoard::HasVerticalMatch(int x, int y) const {
-  auto* candy = dynamic_cast<const Candy*>(GetTile(x, y));
+  const Candy* candy = AsCandy(GetTile(x, y));
   if (!candy || candy->color == CandyColor::Purple) return false;
   int count = 1;
   for (int j = y - 1; SameCandyColor(GetTile(x, j), candy->color); --j) ++count;

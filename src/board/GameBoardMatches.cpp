@@ -120,7 +120,7 @@ void GameBoard::GetTileToExplodeRecursive(Tile* tile, std::vector<Tile*>& explod
   if (!Contains(explodedTiles, tile)) explodedTiles.push_back(tile);
   for (Tile* p : list) {
     if (!p) continue;
-    if (dynamic_cast<Chocolate*>(p)) explodedChocolate = true;
+    if (IsChocolate(p)) explodedChocolate = true;
     if (!p->destructable || Contains(explodedTiles, p) || !IsOnBoardAt(p)) continue;
     if (IsColorBomb(p)) {
       ExplodeTile(p, true);
@@ -156,7 +156,7 @@ void GameBoard::ExplodeTile(Tile* originTile, bool didAnySpecialCandyExplode) {
   int runningScore = 0;
   for (auto [piece, idx] : kill) {
     piece->ShowExplosionFx(*fxPool);
-    auto* marshmallow = dynamic_cast<Marshmallow*>(piece);
+    Marshmallow* marshmallow = AsMarshmallow(piece);
     if (marshmallow && marshmallow->Step() > 0) {
       marshmallow->Consume();
       continue;
@@ -178,11 +178,11 @@ void GameBoard::ExplodeTileNonRecursive(Tile* tile) {
   if (!tile || IsCollectable(tile) || !tile->destructable) return;
   // Missing (already destroyed or moved): nothing to destroy.
   if (!IsOnBoardAt(tile)) return;
-  if (auto* m = dynamic_cast<Marshmallow*>(tile); m && m->Step() > 0) {
+  if (Marshmallow* m = AsMarshmallow(tile); m && m->Step() > 0) {
     m->Consume();
     return;
   }
-  if (dynamic_cast<Chocolate*>(tile)) explodedChocolate = true;
+  if (IsChocolate(tile)) explodedChocolate = true;
   tile->ShowExplosionFx(*fxPool);
   tile->UpdateGameState(gameState);
   UpdateScore(gameConfig->GetTileScore(tile));
@@ -221,7 +221,7 @@ void GameBoard::DestroyTile(Tile* tile, int idx) {
     Engine::Log::Warning("Can't find tile " + tile->GetNode()->Name());
     return;
   }
-  if (dynamic_cast<Chocolate*>(tile)) {
+  if (IsChocolate(tile)) {
     explodedChocolate = true;
     soundManager->PlaySound("Chocolate");
   }
@@ -285,9 +285,9 @@ void GameBoard::DestroySpecialBlocks(Tile* tile, bool didAnySpecialCandyExplode)
   for (auto& d : neighbours) {
     const int nx = tile->x + d[0], ny = tile->y + d[1];
     Tile* n = GetTile(nx, ny);
-    auto* block = dynamic_cast<SpecialBlock*>(n);
+    SpecialBlock* block = AsSpecialBlock(n);
     if (!block || !block->destructable) continue;
-    auto* marshmallow = dynamic_cast<Marshmallow*>(block);
+    Marshmallow* marshmallow = AsMarshmallow(block);
     if (marshmallow && didAnySpecialCandyExplode) continue;
     fxPool->Spawn(fxPool->GetSpecialBlockExplosion(block->type), block->GetNode()->localPosition);
     if (marshmallow && marshmallow->Step() > 0) {
@@ -309,7 +309,7 @@ void GameBoard::DestroySpecialBlocks(Tile* tile, bool didAnySpecialCandyExplode)
 }
 
 bool GameBoard::NoChocolateLeft() const {
-  return std::none_of(tiles.begin(), tiles.end(), [](const Tile* t) { return dynamic_cast<const Chocolate*>(t); });
+  return std::none_of(tiles.begin(), tiles.end(), [](const Tile* t) { return IsChocolate(t); });
 }
 
 void GameBoard::ShowCompliment(ComplimentType type) {

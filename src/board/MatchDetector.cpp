@@ -9,7 +9,7 @@ namespace {
 // cell, a cell outside the grid, a block, a collectable, a colour bomb or Purple match nothing).
 // Comparing these codes is exactly IsTheSameColor, without building any list.
 int MatchColor(const Tile* tile) {
-  auto* candy = dynamic_cast<const Candy*>(tile);
+  const Candy* candy = AsCandy(tile);
   if (!candy || candy->color == CandyColor::Purple) return -1;
   return static_cast<int>(candy->color);
 }
@@ -85,7 +85,7 @@ constexpr Pos kLeft{-1, 0}, kRight{1, 0}, kUp{0, -1}, kDown{0, 1};
 
 bool MatchDetector::IsTheSameColor(const Tile* tile, CandyColor color) {
   if (color == CandyColor::Purple || !tile) return false;
-  auto* candy = dynamic_cast<const Candy*>(tile);
+  const Candy* candy = AsCandy(tile);
   return candy && candy->color == color;
 }
 

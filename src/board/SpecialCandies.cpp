@@ -100,7 +100,7 @@ std::vector<Tile*> ColorBomb::Explode() {
     int count = 0;
     for (int cx = 0; cx < w; ++cx)
       for (int cy = 0; cy < h; ++cy)
-        if (auto* candy = dynamic_cast<Candy*>(board->GetTile(cx, cy)); candy && candy->color == c) ++count;
+        if (Candy* candy = AsCandy(board->GetTile(cx, cy)); candy && candy->color == c) ++count;
     if (count > bestCount) {
       bestCount = count;
       best = c;
@@ -109,7 +109,7 @@ std::vector<Tile*> ColorBomb::Explode() {
   std::vector<Tile*> list;
   for (int cx = 0; cx < w; ++cx)
     for (int cy = 0; cy < h; ++cy)
-      if (auto* candy = dynamic_cast<Candy*>(board->GetTile(cx, cy)); candy && candy->color == best)
+      if (Candy* candy = AsCandy(board->GetTile(cx, cy)); candy && candy->color == best)
         list.push_back(candy);
   list.push_back(this);
   return list;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,8 +25,25 @@ class GameBoard;
 class FxPool;
 struct GameState;
 
+// The piece classes as bits. A piece carries the bit of its own class and of every piece class it
+// is built on (a StripedCandy is also a Candy), so `Is` gives the answer a dynamic_cast gives, at
+// the cost of a load: the match scans ask it for every cell many times per move.
+enum class TileKind : uint16_t {
+  Candy = 1 << 0,
+  StripedCandy = 1 << 1,
+  WrappedCandy = 1 << 2,
+  ColorBomb = 1 << 3,
+  SpecialBlock = 1 << 4,
+  Marshmallow = 1 << 5,
+  Chocolate = 1 << 6,
+  Unbreakable = 1 << 7,
+  Collectable = 1 << 8,
+};
+
 class Tile : public Engine::Behaviour, public Core::IPoolable {
  public:
+  // True when the piece is of that class or derives from it.
+  bool Is(TileKind kind) const { return (kinds_ & static_cast<uint16_t>(kind)) != 0; }
   GameBoard* board = nullptr;
   int x = 0;
   int y = 0;
@@ -52,10 +70,18 @@ class Tile : public Engine::Behaviour, public Core::IPoolable {
   void PlayAnimation(const char* name, float speed = 1);
   bool IsVisibleAndAnimated() const;
   void SetSortingOrder(int order);
+
+ protected:
+  // Every piece class's constructor adds its own bit.
+  void AddKind(TileKind kind) { kinds_ |= static_cast<uint16_t>(kind); }
+
+ private:
+  uint16_t kinds_ = 0;
 };
 
 class Candy : public Tile {
  public:
+  Candy() { AddKind(TileKind::Candy); }
   CandyColor color = CandyColor::Blue;
   bool isAffectedByGravity() const override { return true; }
   std::vector<Tile*> Explode() override;
@@ -65,6 +91,7 @@ class Candy : public Tile {
 
 class StripedCandy : public Candy {
  public:
+  StripedCandy() { AddKind(TileKind::StripedCandy); }
   StripeDirection direction = StripeDirection::Horizontal;
   std::vector<Tile*> cachedTiles;
   std::vector<Tile*> Explode() override;
@@ -74,6 +101,7 @@ class StripedCandy : public Candy {
 
 class WrappedCandy : public Candy {
  public:
+  WrappedCandy() { AddKind(TileKind::WrappedCandy); }
   std::vector<Tile*> Explode() override;
   void ShowExplosionFx(FxPool& fxPool) override;
   void OnDoubleClick(std::vector<Tile*>& tiles, FxPool& fxPool, std::function<void(bool)> onFinish) override;
@@ -81,6 +109,7 @@ class WrappedCandy : public Candy {
 
 class ColorBomb : public Tile {
  public:
+  ColorBomb() { AddKind(TileKind::ColorBomb); }
   std::vector<CandyColor> allColor;
   std::vector<Tile*> Explode() override;
   void ShowExplosionFx(FxPool& fxPool) override;
@@ -89,6 +118,7 @@ class ColorBomb : public Tile {
 
 class SpecialBlock : public Tile {
  public:
+  SpecialBlock() { AddKind(TileKind::SpecialBlock); }
   SpecialBlockType type = SpecialBlockType::Marshmallow;
   bool isAffectedByGravity() const override { return false; }
   std::vector<Tile*> Explode() override { return {}; }
@@ -98,6 +128,7 @@ class SpecialBlock : public Tile {
 
 class Marshmallow : public SpecialBlock {
  public:
+  Marshmallow() { AddKind(TileKind::Marshmallow); }
   std::array<std::shared_ptr<Engine::Sprite>, 3> sprites;  // one image per layer count
   // Extra layers (0..2): setting stores the value clamped to 0..2 and shows its image.
   int Step() const { return _step; }
@@ -111,11 +142,18 @@ class Marshmallow : public SpecialBlock {
   int _step = 0;
 };
 
-class Chocolate : public SpecialBlock {};
-class Unbreakable : public SpecialBlock {};
+class Chocolate : public SpecialBlock {
+ public:
+  Chocolate() { AddKind(TileKind::Chocolate); }
+};
+class Unbreakable : public SpecialBlock {
+ public:
+  Unbreakable() { AddKind(TileKind::Unbreakable); }
+};
 
 class Collectable : public Tile {
  public:
+  Collectable() { AddKind(TileKind::Collectable); }
   CollectableType type = CollectableType::Cherry;
   bool isAffectedByGravity() const override { return true; }
   std::vector<Tile*> Explode() override { return {}; }
@@ -124,12 +162,21 @@ class Collectable : public Tile {
 };
 
 // Kind tests on a possibly-null piece.
-inline bool IsCandy(const Tile* t) { return dynamic_cast<const Candy*>(t) != nullptr; }
-inline bool IsStriped(const Tile* t) { return dynamic_cast<const StripedCandy*>(t) != nullptr; }
-inline bool IsWrapped(const Tile* t) { return dynamic_cast<const WrappedCandy*>(t) != nullptr; }
-inline bool IsColorBomb(const Tile* t) { return dynamic_cast<const ColorBomb*>(t) != nullptr; }
-inline bool IsSpecialBlock(const Tile* t) { return dynamic_cast<const SpecialBlock*>(t) != nullptr; }
-inline bool IsCollectable(const Tile* t) { return dynamic_cast<const Collectable*>(t) != nullptr; }
+inline bool IsCandy(const Tile* t) { return t && t->Is(TileKind::Candy); }
+inline bool IsStriped(const Tile* t) { return t && t->Is(TileKind::StripedCandy); }
+inline bool IsWrapped(const Tile* t) { return t && t->Is(TileKind::WrappedCandy); }
+inline bool IsColorBomb(const Tile* t) { return t && t->Is(TileKind::ColorBomb); }
+inline bool IsSpecialBlock(const Tile* t) { return t && t->Is(TileKind::SpecialBlock); }
+inline bool IsCollectable(const Tile* t) { return t && t->Is(TileKind::Collectable); }
+inline bool IsChocolate(const Tile* t) { return t && t->Is(TileKind::Chocolate); }
+inline bool IsUnbreakable(const Tile* t) { return t && t->Is(TileKind::Unbreakable); }
+// The piece as that class (striped and wrapped candies are candies), or null when it is not one.
+inline const Candy* AsCandy(const Tile* t) { return IsCandy(t) ? static_cast<const Candy*>(t) : nullptr; }
+inline Candy* AsCandy(Tile* t) { return IsCandy(t) ? static_cast<Candy*>(t) : nullptr; }
+inline Marshmallow* AsMarshmallow(Tile* t) {
+  return t && t->Is(TileKind::Marshmallow) ? static_cast<Marshmallow*>(t) : nullptr;
+}
+inline SpecialBlock* AsSpecialBlock(Tile* t) { return IsSpecialBlock(t) ? static_cast<SpecialBlock*>(t) : nullptr; }
 // A candy that is neither striped nor wrapped.
 inline bool IsNormalCandy(const Tile* t) { return IsCandy(t) && !IsStriped(t) && !IsWrapped(t); }
 // A striped candy, wrapped candy or colour bomb.

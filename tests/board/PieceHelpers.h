@@ -48,6 +48,4 @@ inline int Count(const GameBoard& board, bool (*is)(const Tile*)) {
   return n;
 }
 
-inline bool IsChocolate(const Tile* t) { return dynamic_cast<const Chocolate*>(t) != nullptr; }
-
 }  // namespace BoardTest
