@@ -217,15 +217,6 @@ void GameBoard::StartGame() {
   guideControl->StarGame(level->id);
 }
 
-Tile* GameBoard::GetTile(int x, int y) const {
-  if (!InGrid(x, y)) return nullptr;
-  return GetTile(x + y * Width());
-}
-
-Tile* GameBoard::GetTile(int idx) const {
-  return idx >= 0 && idx < static_cast<int>(tiles.size()) ? tiles[idx] : nullptr;
-}
-
 void GameBoard::SetTile(Tile* tile, int x, int y) {
   if (!InGrid(x, y)) return;
   size_t idx = static_cast<size_t>(x + y * Width());
