@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -348,6 +349,8 @@ class GameBoard : public Engine::Behaviour {
   // Colour bombs whose explosion is running: a bomb reached again inside its own chain (through
   // another bomb) is not set off a second time, which would never end.
   std::vector<Tile*> explodingBombs_;
+  // DetectPossibleSwaps' MatchColor number per cell, kept so a search allocates nothing.
+  std::vector<int8_t> swapColors_;
   // Gravity helpers (GameBoardGravity.cpp).
   void AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vector<Pos>& path, float delay);
   bool chocolateRandomSeeded_ = false;

@@ -35,16 +35,30 @@ std::vector<Swap> GameBoard::DetectPossibleSwaps() {
   std::vector<Swap> out;
   const int w = Width(), h = Height();
   if (static_cast<int>(tiles.size()) != w * h) return out;
+  // The same test as swapping the two pieces in tiles and asking HasMatch of both cells, on one
+  // MatchColor number per cell: equal numbers (not -1) are the same colour.
+  std::vector<int8_t>& color = swapColors_;
+  color.resize(tiles.size());
+  for (size_t i = 0; i < tiles.size(); ++i) color[i] = static_cast<int8_t>(MatchDetector::MatchColor(tiles[i]));
+  auto hasRun = [&](int x, int y) {
+    const int8_t c = color[x + y * w];
+    if (c < 0) return false;
+    int across = 1;
+    for (int i = x - 1; i >= 0 && color[i + y * w] == c; --i) ++across;
+    for (int i = x + 1; i < w && color[i + y * w] == c; ++i) ++across;
+    if (across >= 3) return true;
+    int down = 1;
+    for (int j = y - 1; j >= 0 && color[x + j * w] == c; --j) ++down;
+    for (int j = y + 1; j < h && color[x + j * w] == c; ++j) ++down;
+    return down >= 3;
+  };
   auto tryPair = [&](int x, int y, int bx, int by) {
-    Tile*& a = tiles[x + y * w];
-    Tile*& b = tiles[bx + by * w];
-    if (!b) return;
-    Tile* pieceA = a;
-    Tile* pieceB = b;
-    std::swap(a, b);
-    bool makes = HasMatch(x, y) || HasMatch(bx, by);
-    std::swap(a, b);
-    if (makes) out.push_back({pieceA, pieceB});
+    const int ia = x + y * w, ib = bx + by * w;
+    if (!tiles[ib]) return;
+    std::swap(color[ia], color[ib]);
+    bool makes = hasRun(x, y) || hasRun(bx, by);
+    std::swap(color[ia], color[ib]);
+    if (makes) out.push_back({tiles[ia], tiles[ib]});
   };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {

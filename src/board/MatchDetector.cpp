@@ -5,14 +5,9 @@
 namespace Tilecraft::Game::Common {
 namespace {
 
-// The colour a piece matches with: its colour for a candy that is not Purple, else -1 (an empty
-// cell, a cell outside the grid, a block, a collectable, a colour bomb or Purple match nothing).
-// Comparing these codes is exactly IsTheSameColor, without building any list.
-int MatchColor(const Tile* tile) {
-  const Candy* candy = AsCandy(tile);
-  if (!candy || candy->color == CandyColor::Purple) return -1;
-  return static_cast<int>(candy->color);
-}
+// Comparing MatchColor numbers is exactly IsTheSameColor, without building any list; a cell
+// outside the grid is -1.
+int MatchColor(const Tile* tile) { return MatchDetector::MatchColor(tile); }
 int MatchColorAt(const GameBoard& board, int x, int y) { return MatchColor(board.GetTile(x, y)); }
 
 // One straight scan; `along` steps along a line, `across` from line to line.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/BoardTypes.h"
+#include "board/Tile.h"
 
 namespace Tilecraft::Game::Common {
 
@@ -43,6 +44,13 @@ class MatchDetector {
   static bool IsTheSameColor(const Tile* tile, CandyColor color);
   // False for Purple or an empty list; else true when every piece has that colour.
   static bool IsTheSameColor(CandyColor color, const std::vector<Tile*>& tiles);
+  // The colour a piece matches with, as a number: its CandyColor for a candy that is not Purple,
+  // else -1 (empty, block, collectable, colour bomb, Purple). Two pieces make part of one run
+  // exactly when their numbers are equal and not -1.
+  static int MatchColor(const Tile* tile) {
+    const Candy* candy = AsCandy(tile);
+    return candy && candy->color != CandyColor::Purple ? static_cast<int>(candy->color) : -1;
+  }
   // The pieces at origin + each offset, in order; nullopt when any cell is outside or empty.
   static std::optional<std::vector<Tile*>> GetShapedTiles(const GameBoard& board, Pos origin,
                                                           const std::vector<Pos>& shape);
