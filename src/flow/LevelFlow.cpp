@@ -15,6 +15,8 @@
 #include "engine/Runtime.h"
 #include "engine/Store.h"
 #include "engine/Text.h"
+#include "engine/Tween.h"
+#include "flow/HudKit.h"
 #include "flow/PlayScene.h"
 
 namespace Tilecraft::Game::Scenes {
@@ -30,18 +32,6 @@ constexpr int kHighestLevel = 96;
 constexpr double kRegenBannerSeconds = 3.0;
 constexpr double kAwardBannerSeconds = 1.5;
 
-Text* AddText(Node& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 pos, int fontSize) {
-  Node* n = parent.CreateChild(name);
-  n->AddComponent<RectTransform>()->SetAnchoredBox(anchor, size, pos);
-  auto* t = n->AddComponent<Text>();
-  t->fontSize = fontSize;
-  t->alignment = TextAnchor::MiddleCenter;
-  t->color = Color::White();
-  t->outlineColor = {0.35f, 0.12f, 0.38f, 1};
-  t->outlineWidth = 3;
-  return t;
-}
-
 Button* AddButton(Node& parent, const char* name, const char* sprite, Vec2 anchor, Vec2 size, Vec2 pos, Text** label,
                   int fontSize) {
   Node* n = parent.CreateChild(name);
@@ -56,10 +46,24 @@ Button* AddButton(Node& parent, const char* name, const char* sprite, Vec2 ancho
   text->fontSize = fontSize;
   text->alignment = TextAnchor::MiddleCenter;
   text->color = Color::White();
-  text->outlineColor = {0.1f, 0.2f, 0.35f, 1};
-  text->outlineWidth = 3;
+  text->outlineColor = Hud::kGreenOutline;
+  text->outlineWidth = 4;
   if (label) *label = text;
   return button;
+}
+
+const char* BoosterIcon(BoosterType type) {
+  switch (type) {
+    case BoosterType::Lollipop:
+      return "UI/Atlas/Common/icon_booster_small_hammer";
+    case BoosterType::Bomb:
+      return "UI/Atlas/Common/BoosterBomb";
+    case BoosterType::Switch:
+      return "UI/Atlas/Common/icon_booster_swap";
+    case BoosterType::ColorBomb:
+      return "UI/Atlas/Common/icon_booster_big_hammer";
+  }
+  return "UI/Atlas/Common/icon_booster_small_hammer";
 }
 
 const char* BoosterTitle(BoosterType type) {
@@ -94,12 +98,17 @@ const char* BoosterPrompt(BoosterType type) {
 class BarButton final : public Common::IBoosterButton {
  public:
   BoosterType type = BoosterType::Lollipop;
-  Text* label = nullptr;
+  Text* count = nullptr;
   Button* button = nullptr;
+  Image* face = nullptr;
+  Image* icon = nullptr;
   BoosterType GetBoosterType() const override { return type; }
   void UpdateAmount(int amount) override {
-    if (label) label->text = std::string(BoosterTitle(type)) + "\n" + std::to_string(amount);
+    if (count) count->text = std::to_string(amount);
     if (button) button->interactable = amount > 0;
+    // An empty booster is shown greyed, like a disabled kit button.
+    if (face) face->SetGrey(amount <= 0);
+    if (icon) icon->SetGrey(amount <= 0);
   }
 };
 
@@ -116,10 +125,13 @@ class LevelFlow final : public Behaviour {
   bool regenBanner = false;
   double bannerStart = 0;
   Node* panel = nullptr;
+  Node* frame = nullptr;  // the dialog's body, popped in over the dimmed board
   Text* panelTitle = nullptr;
   Text* panelBody = nullptr;
   Text* panelButtonText = nullptr;
-  Text* prompt = nullptr;
+  Node* prompt = nullptr;
+  Text* promptText = nullptr;
+  std::array<Image*, 3> panelStars{};
   bool won = false;
 
   bool BannerOpen() const { return bannerUntil >= 0; }
@@ -158,6 +170,8 @@ class LevelFlow final : public Behaviour {
     bannerUntil = now + (regenBanner ? kRegenBannerSeconds : kAwardBannerSeconds);
     bannerText->text = regenBanner ? "Regenerating level." : "Bonus!";
     banner->SetActive(true);
+    banner->localScale = {0.6f, 0.6f, 1};
+    Tweens().Scale(banner, 1.f, 0.3f).SetEase(Ease::OutBack);
   }
 
   void EnableBoosterMode(BarButton& button) {
@@ -165,14 +179,14 @@ class LevelFlow final : public Behaviour {
     // Only a booster in stock may be aimed: the stock never goes below 0.
     if (board->BoosterAmount(button.type) <= 0) return;
     boosterButton = &button;
-    prompt->text = BoosterPrompt(button.type);
-    prompt->GetNode()->SetActive(true);
+    promptText->text = BoosterPrompt(button.type);
+    prompt->SetActive(true);
     board->OnBoosterModeEnabled();
   }
 
   void DisableBoosterMode() {
     boosterButton = nullptr;
-    prompt->GetNode()->SetActive(false);
+    prompt->SetActive(false);
     if (board) board->OnBoosterModeDisabled();
   }
 
@@ -184,12 +198,19 @@ class LevelFlow final : public Behaviour {
     int stars = score >= level.score3 ? 3 : score >= level.score2 ? 2 : score >= level.score1 ? 1 : 0;
     panelTitle->text =
         win ? "Level complete!" : (level.limitType == Common::LimitType::Time ? "Out of time" : "Out of moves");
-    const char* starText[] = {"no star", "1 star", "2 stars", "3 stars"};
-    panelBody->text = "Score " + std::to_string(score) + (win ? std::string("\n") + starText[stars] : std::string());
+    panelBody->text = "Score " + std::to_string(score);
+    for (size_t i = 0; i < panelStars.size(); ++i) {
+      panelStars[i]->GetNode()->SetActive(win);
+      panelStars[i]->SetSprite(static_cast<int>(i) < stars ? "UI/Atlas/Dialog/StarYellow" : "UI/Atlas/Dialog/StarGrey");
+    }
     panelButtonText->text = win ? "Next level" : "Try again";
     Common::PuzzleMatchManager::Instance().IsLastLevelSuccess = win;
     Common::PuzzleMatchManager::Instance().unlockedNextLevel = judge->unlockedNextLevel;
     panel->SetActive(true);
+    if (frame) {
+      frame->localScale = {0.7f, 0.7f, 1};
+      Tweens().Scale(frame, 1.f, 0.35f).SetEase(Ease::OutBack);
+    }
   }
 
   void Proceed() {
@@ -242,44 +263,76 @@ void AttachLevelFlow(Node& sceneNode, Node& hudCanvas, GameBoard& board, const P
   flow->judge = judge;
   board.gameScene = judge;
 
-  // Booster bar along the bottom.
+  // Booster bar along the bottom: each booster's picture on a round slot, its name under it and
+  // its stock in a red badge.
   Node* barNode = hudCanvas.CreateChild("BoosterBar");
-  barNode->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0}, {680, 130}, {0, 40});
+  barNode->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0}, {680, 150}, {0, 26});
   const std::array<BoosterType, 4> types = {BoosterType::Lollipop, BoosterType::Bomb, BoosterType::Switch,
                                             BoosterType::ColorBomb};
   for (size_t i = 0; i < types.size(); ++i) {
     BarButton& b = flow->bar[i];
     b.type = types[i];
     float x = -255.f + 170.f * static_cast<float>(i);
-    b.button = AddButton(*barNode, BoosterTitle(b.type), "Sprites/UI/ButtonBlue", {0.5f, 0.5f}, {156, 120}, {x, 0},
-                         &b.label, 28);
+    Node* n = barNode->CreateChild(BoosterTitle(b.type));
+    n->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0.5f}, {140, 140}, {x, 0});
+    b.face = n->AddComponent<Image>();
+    b.face->SetSprite("Sprites/UI/PanelLight");
+    b.face->type = Image::Type::Sliced;
+    b.button = n->AddComponent<Button>();
+    b.icon = Hud::AddImage(*n, "Icon", BoosterIcon(b.type), {0.5f, 1}, {88, 88}, {0, -10});
+    Hud::OnCream(Hud::AddText(*n, "Text", {0.5f, 0}, {130, 36}, {0, 10}, 26))->text = BoosterTitle(b.type);
+    Image* badge = Hud::AddImage(*n, "Badge", "Sprites/UI/Badge", {1, 1}, {50, 50}, {10, 10});
+    b.count = Hud::AddText(*badge->GetNode(), "Count", {0.5f, 0.5f}, {40, 36}, {0, 1}, 28, Hud::kRedOutline);
     b.UpdateAmount(board.BoosterAmount(b.type));
     BarButton* bp = &b;
     b.button->onClick.AddListener([flow, bp] { flow->EnableBoosterMode(*bp); });
   }
-  flow->prompt = AddText(hudCanvas, "BoosterPrompt", {0.5f, 0}, {680, 60}, {0, 190}, 30);
-  flow->prompt->GetNode()->SetActive(false);
+  flow->prompt = hudCanvas.CreateChild("BoosterPrompt");
+  flow->prompt->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0}, {660, 70}, {0, 196});
+  auto* promptBg = flow->prompt->AddComponent<Image>();
+  promptBg->SetSprite("Sprites/UI/ToastBg");
+  promptBg->type = Image::Type::Sliced;
+  promptBg->raycastTarget = false;
+  flow->promptText = Hud::AddText(*flow->prompt, "Text", {0.5f, 0.5f}, {620, 56}, {0, 0}, 30);
+  flow->prompt->SetActive(false);
 
   // Board banners (reshuffle, bonus).
   flow->banner = hudCanvas.CreateChild("Banner");
-  flow->banner->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0.5f}, {600, 140}, {0, 0});
+  flow->banner->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0.5f}, {620, 140}, {0, 0});
+  Hud::CentreOnAnchor(*flow->banner);
   auto* bannerImage = flow->banner->AddComponent<Image>();
   bannerImage->SetSprite("Sprites/UI/Ribbon");
   bannerImage->type = Image::Type::Sliced;
   bannerImage->raycastTarget = false;
-  flow->bannerText = AddText(*flow->banner, "Text", {0.5f, 0.5f}, {560, 100}, {0, 0}, 40);
+  flow->bannerText = Hud::AddText(*flow->banner, "Text", {0.5f, 0.5f}, {440, 90}, {0, 6}, 44, Hud::kRedOutline);
   flow->banner->SetActive(false);
 
-  // Win / lose panel.
+  // Win / lose panel over a dimmed board; the dimming takes the touches meant for the board.
   flow->panel = hudCanvas.CreateChild("EndPanel");
-  flow->panel->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0.5f}, {600, 520}, {0, 0});
-  auto* panelImage = flow->panel->AddComponent<Image>();
+  flow->panel->AddComponent<RectTransform>()->Stretch(0, 0, 0, 0);
+  auto* dim = flow->panel->AddComponent<Image>();
+  dim->SetSprite("Sprites/UI/Mask");
+  dim->color = {0.12f, 0.05f, 0.16f, 0.6f};
+  flow->frame = flow->panel->CreateChild("Frame");
+  flow->frame->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0.5f}, {600, 540}, {0, 0});
+  Hud::CentreOnAnchor(*flow->frame);
+  auto* panelImage = flow->frame->AddComponent<Image>();
   panelImage->SetSprite("Sprites/UI/DialogFrame");
   panelImage->type = Image::Type::Sliced;
-  flow->panelTitle = AddText(*flow->panel, "Title", {0.5f, 1}, {540, 90}, {0, -80}, 48);
-  flow->panelBody = AddText(*flow->panel, "Body", {0.5f, 0.5f}, {540, 160}, {0, 20}, 40);
-  Button* go = AddButton(*flow->panel, "Button", "Sprites/UI/ButtonGreen", {0.5f, 0}, {360, 110}, {0, 80},
+  Hud::AddImage(*flow->frame, "Header", "Sprites/UI/DialogHeader", {0.5f, 1}, {460, 110}, {0, 50}, true);
+  flow->panelTitle = Hud::AddText(*flow->frame, "Title", {0.5f, 1}, {320, 80}, {0, 40}, 44, Hud::kPinkOutline);
+  for (size_t i = 0; i < flow->panelStars.size(); ++i) {
+    float x = (static_cast<float>(i) - 1.f) * 130.f;
+    float size = i == 1 ? 130.f : 110.f;
+    flow->panelStars[i] = Hud::AddImage(*flow->frame, i == 0 ? "Star1" : i == 1 ? "Star2" : "Star3",
+                                        "UI/Atlas/Dialog/StarGrey", {0.5f, 1}, {size, size},
+                                        {x, i == 1 ? -90.f : -110.f});
+  }
+  flow->panelBody = Hud::OnCream(Hud::AddText(*flow->frame, "Body", {0.5f, 0.5f}, {500, 80}, {0, -10}, 46));
+  // The button sits under the panel node itself (tests and tools find it there).
+  Button* go = AddButton(*flow->panel, "Button", "Sprites/UI/ButtonGreen", {0.5f, 0.5f}, {340, 110}, {0, -170},
                          &flow->panelButtonText, 44);
+  Hud::CentreOnAnchor(*go->GetNode());
   go->onClick.AddListener([flow] { flow->Proceed(); });
   flow->panel->SetActive(false);
 }

@@ -121,8 +121,8 @@ TEST_F(LevelFlowTest, TheBoosterBarAimsABoosterInStockOnly) {
   Open(2);
   RunFor(0.2);
   auto* hammer = rt.FindNode("HudCanvas/BoosterBar/Hammer")->GetComponent<Engine::Button>();
-  auto* label = rt.FindNode("HudCanvas/BoosterBar/Hammer/Text")->GetComponent<Engine::Text>();
-  EXPECT_EQ(label->text, "Hammer\n1");
+  auto* label = rt.FindNode("HudCanvas/BoosterBar/Hammer/Badge/Count")->GetComponent<Engine::Text>();
+  EXPECT_EQ(label->text, "1");
   hammer->Click();
   rt.Frame();
   EXPECT_TRUE(rt.FindNode("HudCanvas/BoosterPrompt")->ActiveSelf());
@@ -134,7 +134,7 @@ TEST_F(LevelFlowTest, TheBoosterBarAimsABoosterInStockOnly) {
   rt.GetInput().PointerUp(p);
   rt.Frame();
   EXPECT_EQ(Engine::Store::Shared().GetInt("num_boosters_0"), 0);
-  EXPECT_EQ(label->text, "Hammer\n0");
+  EXPECT_EQ(label->text, "0");
   EXPECT_FALSE(rt.FindNode("HudCanvas/BoosterPrompt")->ActiveSelf()) << "booster mode ended";
   // With the stock at 0 the button no longer starts booster mode.
   RunFor(2);
