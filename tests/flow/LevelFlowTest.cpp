@@ -12,6 +12,7 @@
 #include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/Device.h"
+#include "engine/RectTransform.h"
 #include "engine/Runtime.h"
 #include "engine/Store.h"
 #include "engine/Text.h"
@@ -70,6 +71,33 @@ TEST_F(LevelFlowTest, WithoutALevelTheHighestLevelReachedOpens) {
   EXPECT_EQ(Scenes::LevelToOpen(), 7);
   Open(0);
   EXPECT_EQ(board->level->id, 7);
+}
+
+TEST_F(LevelFlowTest, TheHudCountsGoalsDownAndLeavesTheBoardInSight) {
+  Open(25);  // collect 3 watermelons and 2 cherries, nine rows
+  auto* count0 = rt.FindNode("HudCanvas/TopBar/Goals/Goal0/Count")->GetComponent<Engine::Text>();
+  auto* count1 = rt.FindNode("HudCanvas/TopBar/Goals/Goal1/Count")->GetComponent<Engine::Text>();
+  Engine::Node* check1 = rt.FindNode("HudCanvas/TopBar/Goals/Goal1/Slot/Check");
+  ASSERT_TRUE(check1);
+  EXPECT_EQ(count0->text, "3");
+  EXPECT_EQ(count1->text, "2");
+  EXPECT_FALSE(check1->ActiveSelf());
+  board->gameState.AddCollectable(Common::CollectableType::Cherry);
+  board->gameState.AddCollectable(Common::CollectableType::Cherry);
+  board->gameUi->UpdateGoals(board->gameState);
+  EXPECT_EQ(count1->text, "0");
+  EXPECT_TRUE(check1->ActiveSelf());
+  EXPECT_EQ(count0->text, "3");
+
+  // The top bar ends above the top row and the backdrop strip starts at its edge: new pieces
+  // waiting above the board are covered, the board itself is not.
+  Engine::Camera* cam = Engine::Camera::Main();
+  float rowTop = cam->WorldToScreen(Engine::Vec2{0, board->tilePositions[0].y + board->tileH / 2}).y;
+  Engine::Rect bar = rt.FindNode("HudCanvas/TopBar")->GetComponent<Engine::RectTransform>()->GetScreenRect();
+  Engine::Rect sky = rt.FindNode("HudCanvas/SkyAboveBoard")->GetComponent<Engine::RectTransform>()->GetScreenRect();
+  EXPECT_LE(bar.y + bar.h, rowTop);
+  EXPECT_NEAR(sky.y + sky.h, rowTop, 0.5f);
+  EXPECT_NEAR(sky.y, 0, 0.5f);
 }
 
 TEST_F(LevelFlowTest, AWinRaisesNextLevelAndItsButtonOpensTheNextLevel) {
