@@ -1,5 +1,7 @@
 #include "board/MatchDetector.h"
 
+#include <cstdint>
+
 #include "board/GameBoard.h"
 
 namespace Tilecraft::Game::Common {
@@ -37,19 +39,29 @@ std::vector<Match> ScanLines(const GameBoard& board, bool horizontal) {
   return out;
 }
 
-// The shape is tested in place, cell by cell, and given up at the first cell of another colour:
-// most cells fail at the first offset, and only a found shape builds a list.
+// The shapes are tested on one MatchColor number per cell, with a border of two cells of -1 around
+// the grid: the offsets (at most two cells from the origin) and the arms (which stop at the first
+// other number) then need no bounds test. A shape is given up at its first cell of another colour,
+// and only a found shape builds a list.
 std::vector<Match> ScanShapes(const GameBoard& board, const std::vector<MatchShape>& shapes, MatchType type) {
   std::vector<Match> out;
   const int w = board.Width(), h = board.Height();
+  const int stride = w + 4;
+  thread_local std::vector<int8_t> grid;  // kept between scans, so a scan allocates nothing
+  grid.assign(static_cast<size_t>(stride) * (h + 4), -1);
+  auto cell = [stride](int x, int y) { return (x + 2) + (y + 2) * stride; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) grid[cell(x, y)] = static_cast<int8_t>(MatchColorAt(board, x, y));
+
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const int c = MatchColorAt(board, x, y);
+      const int origin = cell(x, y);
+      const int8_t c = grid[origin];
       if (c < 0) continue;
       for (const MatchShape& shape : shapes) {
         bool whole = true;
         for (Pos offset : shape.offsets) {
-          if (MatchColorAt(board, x + offset.x, y + offset.y) != c) {
+          if (grid[origin + offset.x + offset.y * stride] != c) {
             whole = false;
             break;
           }
@@ -62,7 +74,7 @@ std::vector<Match> ScanShapes(const GameBoard& board, const std::vector<MatchSha
         for (Pos offset : shape.offsets) m.AddTile(board.GetTile(x + offset.x, y + offset.y));
         for (auto [start, dir] : shape.arms) {
           Pos p = Pos{x, y} + start + dir;
-          while (MatchColorAt(board, p.x, p.y) == c) {
+          while (grid[cell(p.x, p.y)] == c) {
             m.AddTile(board.GetTile(p.x, p.y));
             p = p + dir;
           }
