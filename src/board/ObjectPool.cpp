@@ -8,10 +8,17 @@
 namespace Tilecraft::Core {
 namespace {
 void Notify(Engine::Node* node, bool activated) {
-  std::vector<IPoolable*> targets;
+  // Collected first: a callback may change the node's components. The list's storage is kept for
+  // the next call (every piece taken or returned comes here); a call made from inside a callback
+  // finds none kept and uses its own.
+  thread_local std::vector<IPoolable*> spare;
+  std::vector<IPoolable*> targets = std::move(spare);
+  targets.clear();
   for (auto& c : node->Components())
     if (auto* p = dynamic_cast<IPoolable*>(c.get())) targets.push_back(p);
   for (auto* p : targets) activated ? p->OnActivated() : p->OnDeactivated();
+  targets.clear();
+  spare = std::move(targets);
 }
 }  // namespace
 

@@ -319,12 +319,22 @@ Engine::Node* FxPool::Spawn(Core::ObjectPool* pool, Engine::Vec3 position) {
   if (!pool) return nullptr;
   Node* fx = pool->GetObject();
   fx->localPosition = position;
-  std::vector<Engine::ParticleEmitter*> emitters;
+  // The lists' storage is kept for the next effect (one per exploded piece); a nested call finds
+  // none kept and uses its own.
+  thread_local std::vector<Engine::ParticleEmitter*> spareEmitters;
+  thread_local std::vector<Engine::ProceduralAnimation*> spareAnims;
+  std::vector<Engine::ParticleEmitter*> emitters = std::move(spareEmitters);
+  emitters.clear();
   fx->GetComponentsInChildren(emitters);
   for (auto* e : emitters) e->Play();
-  std::vector<Engine::ProceduralAnimation*> anims;
+  emitters.clear();
+  spareEmitters = std::move(emitters);
+  std::vector<Engine::ProceduralAnimation*> anims = std::move(spareAnims);
+  anims.clear();
   fx->GetComponentsInChildren(anims);
   for (auto* a : anims) a->Play("Kill", 0.8f);
+  anims.clear();
+  spareAnims = std::move(anims);
   return fx;
 }
 
