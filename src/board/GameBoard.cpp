@@ -272,7 +272,9 @@ Tile* GameBoard::CreateTileFromLevel(const LevelTile* levelTile, int x, int y) {
 }
 
 Tile* GameBoard::CreateTile(int x, int y, bool runtime) {
-  std::vector<CandyColor> candidates = level->availableColors;
+  // Kept between calls (every refilled cell comes here); assign reuses its storage.
+  std::vector<CandyColor>& candidates = colorCandidates_;
+  candidates.assign(level->availableColors.begin(), level->availableColors.end());
   auto avoid = [&](Tile* a, Tile* b) {
     Candy* ca = AsCandy(a);
     Candy* cb = AsCandy(b);

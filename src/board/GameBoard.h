@@ -341,6 +341,8 @@ class GameBoard : public Engine::Behaviour {
   Engine::Node* PlaceLayer(Core::ObjectPool* pool, int idx, std::vector<Engine::Node*>& list);
   Tile* TakePiece(Core::ObjectPool* pool, int x, int y);
   Tile* PlaceCreated(Tile* t, int x, int y);
+  // CreateTile's colours to draw from.
+  std::vector<CandyColor> colorCandidates_;
 
   std::unique_ptr<Combo> pendingCombo_;
 

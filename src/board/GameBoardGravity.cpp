@@ -15,7 +15,9 @@ constexpr const char* kGravityTweenId = "BoardGravity";
 }  // namespace
 
 bool GameBoard::IsHole(int x, int y) const {
-  return InGrid(x, y) && dynamic_cast<const HoleTile*>(level->GetTile(x + y * Width())) != nullptr;
+  if (!InGrid(x, y)) return false;
+  const LevelTile* cell = level->GetTile(x + y * Width());
+  return cell && cell->IsHole();
 }
 
 std::vector<Pos> GameBoard::GenerateGravityPath(int ox, int oy) const {

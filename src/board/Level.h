@@ -16,6 +16,8 @@ namespace Tilecraft::Game::Common {
 // A cell with a background square and no piece; the base of every cell kind.
 struct LevelTile {
   virtual ~LevelTile() = default;
+  // True for a HoleTile (gravity asks it of every cell it passes; a virtual call, no cast).
+  virtual bool IsHole() const { return false; }
   ElementType elementType = ElementType::None;
 };
 struct CandyTile : LevelTile {
@@ -32,7 +34,9 @@ struct CollectableTile : LevelTile {
   CollectableType type = CollectableType::Cherry;
 };
 // Not part of the board: no piece, no background, never refilled.
-struct HoleTile : LevelTile {};
+struct HoleTile : LevelTile {
+  bool IsHole() const override { return true; }
+};
 
 struct Level {
   int id = 0;
