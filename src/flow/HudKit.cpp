@@ -105,7 +105,7 @@ std::string GoalIconSprite(const Goal& goal) {
   if (auto* g = dynamic_cast<const CollectSpecialBlockGoal*>(&goal)) return BlockSprite(g->specialBlockType);
   if (auto* g = dynamic_cast<const CollectCollectableGoal*>(&goal)) return CollectableSprite(g->collectableType);
   if (dynamic_cast<const DestroyAllChocolateGoal*>(&goal)) return "Sprites/Game/Chocolate";
-  return "UI/Atlas/Common/star";
+  return "UI/Atlas/Dialog/StarYellow";
 }
 
 std::string GoalCountText(const Goal& goal, const GameState& s) {

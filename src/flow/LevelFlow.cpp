@@ -199,6 +199,8 @@ class LevelFlow final : public Behaviour {
     panelTitle->text =
         win ? "Level complete!" : (level.limitType == Common::LimitType::Time ? "Out of time" : "Out of moves");
     panelBody->text = "Score " + std::to_string(score);
+    // Without the stars the score moves up into their place.
+    panelBody->GetNode()->GetComponent<RectTransform>()->anchoredPosition = {0, win ? -10.f : 60.f};
     for (size_t i = 0; i < panelStars.size(); ++i) {
       panelStars[i]->GetNode()->SetActive(win);
       panelStars[i]->SetSprite(static_cast<int>(i) < stars ? "UI/Atlas/Dialog/StarYellow" : "UI/Atlas/Dialog/StarGrey");

@@ -100,6 +100,11 @@ class GameHud final : public Common::IGameUi {
       float x = (static_cast<float>(i) - static_cast<float>(n - 1) / 2.f) * cellW;
       cell->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0.5f}, {cellW, 136}, {x, 0});
       Image* slotImage = Hud::AddImage(*cell, "Slot", "Sprites/UI/Slot", {0.5f, 1}, {slot, slot}, {0, 0}, true);
+      // Ice is clear in the middle: like on the board, it stands over a cell square.
+      if (dynamic_cast<const Common::CollectElementGoal*>(goals[i].get()) &&
+          static_cast<const Common::CollectElementGoal&>(*goals[i]).elementType == Common::ElementType::Ice)
+        Hud::AddImage(*slotImage->GetNode(), "Cell", "Sprites/Game/BgDark", {0.5f, 0.5f}, {slot * 0.7f, slot * 0.7f},
+                      {0, 0});
       Hud::AddImage(*slotImage->GetNode(), "Icon", Hud::GoalIconSprite(*goals[i]), {0.5f, 0.5f},
                     {slot * 0.74f, slot * 0.74f}, {0, 0});
       GoalCell c;
@@ -250,8 +255,8 @@ GameBoard* BuildPlayScene(Node& root, const PlaySceneOptions& options, std::stri
   hud.goalsNode = goals;
 
   Hud::OnCream(Hud::AddText(*top, "ScoreLabel", {1, 1}, {170, 32}, {-20, -26}, 26))->text = "Score";
-  hud.scoreText = Hud::AddText(*top, "Score", {1, 1}, {170, 54}, {-20, -58}, 44, Hud::kPinkOutline);
-  Image* barBg = Hud::AddImage(*top, "StarBar", "Sprites/UI/ProgressBg", {1, 0}, {150, 36}, {-36, 44}, true);
+  hud.scoreText = Hud::AddText(*top, "Score", {1, 1}, {170, 54}, {-20, -58}, 44, Hud::kPlum);
+  Image* barBg = Hud::AddImage(*top, "StarBar", "Sprites/UI/ProgressBg", {1, 0}, {164, 34}, {-34, 44}, true);
   Node* fill = barBg->GetNode()->CreateChild("Fill");
   fill->AddComponent<RectTransform>()->Stretch(4, 4, 4, 4);
   hud.barFill = fill->AddComponent<Image>();
@@ -261,7 +266,7 @@ GameBoard* BuildPlayScene(Node& root, const PlaySceneOptions& options, std::stri
   hud.barFill->fillAmount = 0;
   for (size_t i = 0; i < hud.stars.size(); ++i) {
     hud.stars[i] = Hud::AddImage(*barBg->GetNode(), i == 0 ? "Star1" : i == 1 ? "Star2" : "Star3",
-                                 "UI/Atlas/Dialog/StarGrey", {static_cast<float>(i + 1) / 3.f, 0.5f}, {44, 44},
+                                 "UI/Atlas/Dialog/StarGrey", {static_cast<float>(i + 1) / 3.f, 0.5f}, {38, 38},
                                  {0, 0});
     Hud::CentreOnAnchor(*hud.stars[i]->GetNode());
   }
