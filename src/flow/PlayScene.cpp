@@ -248,7 +248,7 @@ GameBoard* BuildPlayScene(Node& root, const PlaySceneOptions& options, std::stri
 
   hud.limitLabel = Hud::OnCream(Hud::AddText(*top, "LimitLabel", {0, 1}, {170, 32}, {20, -26}, 26));
   Hud::AddImage(*top, "LimitBadge", "Sprites/UI/Badge", {0, 0}, {124, 124}, {43, 26});
-  hud.limitText = Hud::AddText(*top, "Limit", {0, 0}, {104, 80}, {53, 48}, 52, Hud::kRedOutline);
+  hud.limitText = Hud::AddText(*top, "Limit", {0, 0}, {86, 76}, {62, 50}, 52, Hud::kRedOutline);
 
   Node* goals = top->CreateChild("Goals");
   goals->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0}, {320, 136}, {0, 20});
