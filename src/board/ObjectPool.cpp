@@ -1,6 +1,7 @@
 #include "board/ObjectPool.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -42,21 +43,24 @@ void ObjectPool::Initialize() {
   Reset();
   for (int i = static_cast<int>(all_.size()); i < initialSize; ++i) {
     Engine::Node* n = Create();
-    n->GetComponent<PooledObject>()->idle = true;
-    instances_.push_back(n);
+    auto* pooled = n->GetComponent<PooledObject>();
+    pooled->idle = true;
+    instances_.push_back({n, pooled});
   }
   activeNum_ = 0;
 }
 
 Engine::Node* ObjectPool::GetObject() {
   Engine::Node* node;
+  PooledObject* pooled;
   if (instances_.empty()) {
     node = Create();
+    pooled = node->GetComponent<PooledObject>();
   } else {
-    node = instances_.back();
+    std::tie(node, pooled) = instances_.back();
     instances_.pop_back();
   }
-  node->GetComponent<PooledObject>()->idle = false;
+  pooled->idle = false;
   node->SetActive(true);
   Notify(node, true);
   ++activeNum_;
@@ -65,12 +69,15 @@ Engine::Node* ObjectPool::GetObject() {
 
 void ObjectPool::ReturnObject(Engine::Node* object) {
   if (!object) return;
-  auto* pooled = object->GetComponent<PooledObject>();
+  ReturnPooled(object, object->GetComponent<PooledObject>());
+}
+
+void ObjectPool::ReturnPooled(Engine::Node* object, PooledObject* pooled) {
   if (!pooled || pooled->pool != this || pooled->idle) return;
   Notify(object, false);
   object->SetActive(false);
   pooled->idle = true;
-  instances_.push_back(object);
+  instances_.push_back({object, pooled});
   --activeNum_;
 }
 
@@ -85,7 +92,7 @@ bool ObjectPool::Return(Engine::Node* object) {
     Engine::Log::Warning("Object " + object->Name() + " belongs to no pool");
     return false;
   }
-  pooled->pool->ReturnObject(object);
+  pooled->pool->ReturnPooled(object, pooled);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Node.h"
@@ -68,7 +69,10 @@ class ObjectPool : public Engine::Component {
 
  private:
   Engine::Node* Create();
-  std::vector<Engine::Node*> instances_;  // idle stack
+  // ReturnObject with the object's PooledObject already found.
+  void ReturnPooled(Engine::Node* object, PooledObject* pooled);
+  // Idle stack, each with its PooledObject (looking it up is a cast per component).
+  std::vector<std::pair<Engine::Node*, PooledObject*>> instances_;
   std::vector<Engine::Node*> all_;
   int activeNum_ = 0;
 };
