@@ -55,32 +55,46 @@ namespace {
 
 const char* CandySprite(CandyColor c) {
   switch (c) {
-    case CandyColor::Blue: return "Sprites/Game/BlueCandy";
-    case CandyColor::Green: return "Sprites/Game/GreenCandy";
-    case CandyColor::Orange: return "Sprites/Game/OrangeCandy";
-    case CandyColor::Purple: return "Sprites/Game/PurpleCandy";
-    case CandyColor::Red: return "Sprites/Game/RedCandy";
-    case CandyColor::Yellow: return "Sprites/Game/YellowCandy";
+    case CandyColor::Blue:
+      return "Sprites/Game/BlueCandy";
+    case CandyColor::Green:
+      return "Sprites/Game/GreenCandy";
+    case CandyColor::Orange:
+      return "Sprites/Game/OrangeCandy";
+    case CandyColor::Purple:
+      return "Sprites/Game/PurpleCandy";
+    case CandyColor::Red:
+      return "Sprites/Game/RedCandy";
+    case CandyColor::Yellow:
+      return "Sprites/Game/YellowCandy";
   }
   return "Sprites/Game/BlueCandy";
 }
 
 const char* ElementSprite(ElementType e) {
   switch (e) {
-    case ElementType::Honey: return "Sprites/Game/Honey";
-    case ElementType::Ice: return "Sprites/Game/Ice";
-    case ElementType::Syrup1: return "Sprites/Game/Syrup1";
-    case ElementType::Syrup2: return "Sprites/Game/Syrup2";
-    case ElementType::None: break;
+    case ElementType::Honey:
+      return "Sprites/Game/Honey";
+    case ElementType::Ice:
+      return "Sprites/Game/Ice";
+    case ElementType::Syrup1:
+      return "Sprites/Game/Syrup1";
+    case ElementType::Syrup2:
+      return "Sprites/Game/Syrup2";
+    case ElementType::None:
+      break;
   }
   return "Sprites/Game/Honey";
 }
 
 const char* BlockSprite(SpecialBlockType b) {
   switch (b) {
-    case SpecialBlockType::Marshmallow: return "Sprites/Game/Marshmallow";
-    case SpecialBlockType::Chocolate: return "Sprites/Game/Chocolate";
-    case SpecialBlockType::Unbreakable: return "Sprites/Game/Unbreakable";
+    case SpecialBlockType::Marshmallow:
+      return "Sprites/Game/Marshmallow";
+    case SpecialBlockType::Chocolate:
+      return "Sprites/Game/Chocolate";
+    case SpecialBlockType::Unbreakable:
+      return "Sprites/Game/Unbreakable";
   }
   return "Sprites/Game/Marshmallow";
 }

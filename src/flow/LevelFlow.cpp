@@ -326,9 +326,12 @@ void AttachLevelFlow(Node& sceneNode, Node& hudCanvas, GameBoard& board, const P
   for (size_t i = 0; i < flow->panelStars.size(); ++i) {
     float x = (static_cast<float>(i) - 1.f) * 130.f;
     float size = i == 1 ? 130.f : 110.f;
-    flow->panelStars[i] = Hud::AddImage(*flow->frame, i == 0 ? "Star1" : i == 1 ? "Star2" : "Star3",
-                                        "UI/Atlas/Dialog/StarGrey", {0.5f, 1}, {size, size},
-                                        {x, i == 1 ? -90.f : -110.f});
+    flow->panelStars[i] =
+        Hud::AddImage(*flow->frame,
+                      i == 0   ? "Star1"
+                      : i == 1 ? "Star2"
+                               : "Star3",
+                      "UI/Atlas/Dialog/StarGrey", {0.5f, 1}, {size, size}, {x, i == 1 ? -90.f : -110.f});
   }
   flow->panelBody = Hud::OnCream(Hud::AddText(*flow->frame, "Body", {0.5f, 0.5f}, {500, 80}, {0, -10}, 46));
   // The button sits under the panel node itself (tests and tools find it there).

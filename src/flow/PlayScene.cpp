@@ -4,25 +4,25 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include "board/BoardHost.h"
-#include "board/GameBoard.h"
 #include "board/BoardSounds.h"
+#include "board/GameBoard.h"
 #include "board/Goal.h"
-#include "flow/HudKit.h"
-#include "framework/SoundManager.h"
-#include "engine/Canvas.h"
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "engine/Image.h"
-#include "engine/Mask.h"
-#include "engine/Tween.h"
 #include "engine/Log.h"
+#include "engine/Mask.h"
 #include "engine/RectTransform.h"
 #include "engine/Runtime.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
+#include "engine/Tween.h"
+#include "flow/HudKit.h"
+#include "framework/SoundManager.h"
 
 namespace Tilecraft::Game::Scenes {
 namespace {
@@ -166,9 +166,8 @@ class PlaySceneBehaviour final : public Behaviour {
  public:
   std::unique_ptr<GameHud> hud = std::make_unique<GameHud>();
   std::unique_ptr<PlainScene> scene = std::make_unique<PlainScene>();
-  Common::ForwardingSoundManager sounds{[](const std::string& name, bool loop) {
-    Tilecraft::Core::SoundManager::Instance().PlaySound(name, loop);
-  }};
+  Common::ForwardingSoundManager sounds{
+      [](const std::string& name, bool loop) { Tilecraft::Core::SoundManager::Instance().PlaySound(name, loop); }};
   void OnDestroy() override { Tilecraft::Core::SoundManager::Instance().RemoveSounds(Common::BoardSoundNames()); }
   void Update() override {
     if (Runtime::Current()->GetInput().BackPressed()) Runtime::Current()->LoadScene("Title");
@@ -265,9 +264,11 @@ GameBoard* BuildPlayScene(Node& root, const PlaySceneOptions& options, std::stri
   hud.barFill->raycastTarget = false;
   hud.barFill->fillAmount = 0;
   for (size_t i = 0; i < hud.stars.size(); ++i) {
-    hud.stars[i] = Hud::AddImage(*barBg->GetNode(), i == 0 ? "Star1" : i == 1 ? "Star2" : "Star3",
-                                 "UI/Atlas/Dialog/StarGrey", {static_cast<float>(i + 1) / 3.f, 0.5f}, {38, 38},
-                                 {0, 0});
+    hud.stars[i] = Hud::AddImage(*barBg->GetNode(),
+                                 i == 0   ? "Star1"
+                                 : i == 1 ? "Star2"
+                                          : "Star3",
+                                 "UI/Atlas/Dialog/StarGrey", {static_cast<float>(i + 1) / 3.f, 0.5f}, {38, 38}, {0, 0});
     Hud::CentreOnAnchor(*hud.stars[i]->GetNode());
   }
 
