@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The service clients read their base URL override from the environment.
+  if (!options.servicesUrl.empty()) setenv("BRIGHTVALE_SERVICES_URL", options.servicesUrl.c_str(), 1);
+
   if (!options.profileDir.empty()) Engine::Device::SetProfileDirectory(options.profileDir);
   if (!options.lang.empty()) Engine::Device::SetLanguageOverride(options.lang);
   uint64_t seed = options.seed ? *options.seed
