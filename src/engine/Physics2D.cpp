@@ -15,6 +15,22 @@ bool TouchArea::OverlapPoint(Vec2 world) const {
   return std::abs(local.x - offset.x) <= size.x * 0.5f && std::abs(local.y - offset.y) <= size.y * 0.5f;
 }
 
+namespace {
+std::vector<TouchArea*>& LiveAreas() {
+  static std::vector<TouchArea*> live;
+  return live;
+}
+}  // namespace
+
+const std::vector<TouchArea*>& TouchArea::Live() { return LiveAreas(); }
+void TouchArea::OnEnable() { LiveAreas().push_back(this); }
+// Also on destruction: a node freed without its destroy messages must not leave a stale entry.
+TouchArea::~TouchArea() { OnDisable(); }
+void TouchArea::OnDisable() {
+  auto& live = LiveAreas();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
 namespace Physics2D {
 namespace {
 
@@ -27,26 +43,23 @@ int NodeSortingOrder(const Node& n) {
   return best == INT_MIN ? 0 : best;
 }
 
-struct Hit {
-  Node* node;
-  int order;
-  int sequence;
-};
+// Pre-order position of a node in the tree (scene first, then the persistent nodes): the later
+// one wins a tie of sorting orders, as it is drawn later.
+std::vector<int> TreeKey(const Node* n, const Node* sceneRoot) {
+  std::vector<int> key;
+  const Node* top = n;
+  for (; top->Parent(); top = top->Parent()) key.push_back(top->GetSiblingIndex());
+  key.push_back(top == sceneRoot ? 0 : 1);
+  std::reverse(key.begin(), key.end());
+  return key;
+}
 
-void Collect(Node& n, Vec2 world, std::string_view tag, std::vector<Hit>& hits, int& seq) {
-  // A piece destroyed this frame is gone for the player already.
-  if (!n.ActiveSelf() || n.IsDestroyPending()) return;
-  ++seq;
-  if (tag.empty() || n.CompareTag(tag)) {
-    for (auto& c : n.Components()) {
-      auto* area = dynamic_cast<TouchArea*>(c.get());
-      if (area && area->IsEnabled() && area->OverlapPoint(world)) {
-        hits.push_back({&n, NodeSortingOrder(n), seq});
-        break;
-      }
-    }
-  }
-  for (size_t i = 0; i < n.ChildCount(); ++i) Collect(*n.Child(i), world, tag, hits, seq);
+bool InTreeOf(const Node* n, const Runtime& rt) {
+  const Node* top = n;
+  for (; top->Parent(); top = top->Parent())
+    if (top->IsDestroyPending()) return false;  // a piece destroyed this frame is gone for the player
+  if (top->IsDestroyPending()) return false;
+  return top == &const_cast<Runtime&>(rt).SceneRoot() || top == &const_cast<Runtime&>(rt).PersistentRoot();
 }
 
 }  // namespace
@@ -55,12 +68,21 @@ std::vector<Node*> OverlapPointAll(Vec2 world, std::string_view tag) {
   std::vector<Node*> out;
   Runtime* rt = Runtime::Current();
   if (!rt) return out;
+  struct Hit {
+    Node* node;
+    int order;
+    std::vector<int> key;
+  };
   std::vector<Hit> hits;
-  int seq = 0;
-  Collect(rt->SceneRoot(), world, tag, hits, seq);
-  Collect(rt->PersistentRoot(), world, tag, hits, seq);
+  for (TouchArea* area : TouchArea::Live()) {
+    Node* n = area->GetNode();
+    if (!tag.empty() && !n->CompareTag(tag)) continue;
+    if (!area->OverlapPoint(world) || !InTreeOf(n, *rt)) continue;
+    if (std::any_of(hits.begin(), hits.end(), [n](const Hit& h) { return h.node == n; })) continue;
+    hits.push_back({n, NodeSortingOrder(*n), TreeKey(n, &rt->SceneRoot())});
+  }
   std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-    return a.order != b.order ? a.order > b.order : a.sequence > b.sequence;
+    return a.order != b.order ? a.order > b.order : a.key > b.key;
   });
   for (auto& h : hits) out.push_back(h.node);
   return out;

@@ -14,11 +14,19 @@ class TouchArea : public Component {
  public:
   TouchArea() = default;
   TouchArea(Vec2 size_, Vec2 offset_ = {}) : size(size_), offset(offset_) {}
+  ~TouchArea() override;
   Vec2 size{1, 1};  // local units
   Vec2 offset;      // centre of the box from the node's origin, local units
 
   // True when the world point lies inside the box.
   bool OverlapPoint(Vec2 world) const;
+
+  // The areas that are active and enabled now (hit tests look only at these).
+  static const std::vector<TouchArea*>& Live();
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 namespace Physics2D {

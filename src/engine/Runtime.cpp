@@ -153,28 +153,36 @@ static bool InDestroyedSubtree(const Node* n) {
   return false;
 }
 
-const std::vector<Weak<Behaviour>>& Runtime::BehavioursOf(Node& root) {
+Runtime::BehaviourCache& Runtime::BehavioursOf(Node& root) {
   BehaviourCache& cache = &root == persistentRoot_.get() ? behaviourCache_[0] : behaviourCache_[1];
   if (cache.root != &root || cache.version != Node::TreeVersion()) {
     cache.list.clear();
     CollectBehaviours(root, cache.list);
+    cache.raw.clear();
+    for (auto& w : cache.list) cache.raw.push_back(w.Get());
     cache.root = &root;
     cache.version = Node::TreeVersion();
   }
-  return cache.list;
+  return cache;
 }
 
 void Runtime::UpdateBehaviours(Node& root, bool late) {
-  // A copy (into a kept buffer): behaviours may change the tree, and so the cache, while they run.
-  behaviourScratch_ = BehavioursOf(root);
-  for (auto& w : behaviourScratch_) {
-    Behaviour* b = w.Get();
-    if (!b || !b->IsActiveAndEnabled() || InDestroyedSubtree(b->GetNode())) continue;
+  // The cache is rebuilt only here, so it stays as it is through the loop even when behaviours
+  // change the tree; while the tree is unchanged every entry is known alive, active and enabled.
+  const BehaviourCache& cache = BehavioursOf(root);
+  const uint64_t version = cache.version;
+  for (size_t i = 0; i < cache.list.size(); ++i) {
+    Behaviour* b = cache.raw[i];
+    if (Node::TreeVersion() != version) {
+      b = cache.list[i].Get();
+      if (!b || !b->IsActiveAndEnabled()) continue;
+    }
+    if (!destroyQueue_.empty() && InDestroyedSubtree(b->GetNode())) continue;
     if (!late) {
       if (!b->started_) {
         b->started_ = true;
         b->Start();
-        if (!w.Get() || !b->IsActiveAndEnabled()) continue;
+        if (Node::TreeVersion() != version && (!cache.list[i].Get() || !b->IsActiveAndEnabled())) continue;
       }
       b->Update();
     } else if (b->started_) {

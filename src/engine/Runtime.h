@@ -125,8 +125,14 @@ class Runtime {
 
  private:
   void UpdateBehaviours(Node& root, bool late);
+  struct BehaviourCache {
+    const Node* root = nullptr;
+    uint64_t version = ~uint64_t{0};
+    std::vector<Weak<Behaviour>> list;
+    std::vector<Behaviour*> raw;  // the same, for the loop while the tree is unchanged
+  };
   // The behaviours under root in tree order, collected again only after the tree changed.
-  const std::vector<Weak<Behaviour>>& BehavioursOf(Node& root);
+  BehaviourCache& BehavioursOf(Node& root);
   void CollectBehaviours(Node& n, std::vector<Weak<Behaviour>>& out);
   void RunEndOfFrame();
   void SwapScene(const std::string& name, std::unique_ptr<Node> builtRoot);
@@ -156,13 +162,7 @@ class Runtime {
   bool quitRequested_ = false;
   bool focused_ = true;
   std::map<int, std::function<void(bool)>> focusListeners_;
-  struct BehaviourCache {
-    const Node* root = nullptr;
-    uint64_t version = ~uint64_t{0};
-    std::vector<Weak<Behaviour>> list;
-  };
   BehaviourCache behaviourCache_[2];
-  std::vector<Weak<Behaviour>> behaviourScratch_;
   std::vector<float> frameWork_;
   std::vector<double> frameStarts_;
   Runtime* previous_ = nullptr;
