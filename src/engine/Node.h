@@ -39,6 +39,8 @@ class Component {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
+  bool isBehaviour_ = false;  // set by Behaviour: the runtime finds behaviours without a cast
+
  private:
   friend class Node;
   friend class Runtime;
@@ -52,6 +54,7 @@ class Component {
 // A component with per-frame logic.
 class Behaviour : public Component {
  public:
+  Behaviour() { isBehaviour_ = true; }
   virtual void Start() {}
   virtual void Update() {}
   // Runs after every behaviour's Update and the timed sequences of the frame.

@@ -142,7 +142,7 @@ void Runtime::SwapScene(const std::string& name, std::unique_ptr<Node> builtRoot
 void Runtime::CollectBehaviours(Node& n, std::vector<Weak<Behaviour>>& out) {
   if (!n.ActiveSelf()) return;
   for (auto& c : n.Components())
-    if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->IsEnabled()) out.emplace_back(b);
+    if (c->isBehaviour_ && c->IsEnabled()) out.emplace_back(static_cast<Behaviour*>(c.get()));
   for (size_t i = 0; i < n.ChildCount(); ++i) CollectBehaviours(*n.Child(i), out);
 }
 
