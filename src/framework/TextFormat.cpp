@@ -16,10 +16,10 @@ std::string Group(std::string digits) {
   return digits;
 }
 
-std::string FormatNumber(double v, bool isInt, std::string_view spec) {
-  char kind = spec.empty() ? 'G' : static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
+std::string FormatNumber(double v, bool isInt, std::string_view pattern) {
+  char kind = pattern.empty() ? 'G' : static_cast<char>(std::toupper(static_cast<unsigned char>(pattern[0])));
   int precision = -1;
-  if (spec.size() > 1) precision = std::atoi(std::string(spec.substr(1)).c_str());
+  if (pattern.size() > 1) precision = std::atoi(std::string(pattern.substr(1)).c_str());
   char buf[64];
   switch (kind) {
     case 'D': {
@@ -47,11 +47,11 @@ std::string FormatNumber(double v, bool isInt, std::string_view spec) {
 }
 
 // A custom numeric format of zeros and an optional leading literal (" 0" -> " 75").
-std::string FormatCustom(double v, std::string_view spec) {
-  size_t zero = spec.find('0');
-  std::string prefix(spec.substr(0, zero));
-  size_t dot = spec.find('.', zero);
-  int decimals = dot == std::string_view::npos ? 0 : static_cast<int>(spec.size() - dot - 1);
+std::string FormatCustom(double v, std::string_view pattern) {
+  size_t zero = pattern.find('0');
+  std::string prefix(pattern.substr(0, zero));
+  size_t dot = pattern.find('.', zero);
+  int decimals = dot == std::string_view::npos ? 0 : static_cast<int>(pattern.size() - dot - 1);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   return prefix + buf;
@@ -90,7 +90,7 @@ std::string FormatText(std::string_view format, const std::vector<FormatArg>& ar
     }
     std::string_view inside = format.substr(i + 1, close - i - 1);
     std::string_view indexText = inside.substr(0, inside.find(':'));
-    std::string_view spec = inside.find(':') == std::string_view::npos ? std::string_view{} : inside.substr(inside.find(':') + 1);
+    std::string_view pattern = inside.find(':') == std::string_view::npos ? std::string_view{} : inside.substr(inside.find(':') + 1);
     bool numeric = !indexText.empty();
     for (char d : indexText) numeric = numeric && d >= '0' && d <= '9';
     size_t index = numeric ? static_cast<size_t>(std::atoi(std::string(indexText).c_str())) : 0;
@@ -101,15 +101,15 @@ std::string FormatText(std::string_view format, const std::vector<FormatArg>& ar
       continue;
     }
     const auto& a = args[index].value;
-    bool custom = !spec.empty() && spec.find('0') != std::string_view::npos &&
-                  !std::isalpha(static_cast<unsigned char>(spec[0]));
+    bool custom = !pattern.empty() && pattern.find('0') != std::string_view::npos &&
+                  !std::isalpha(static_cast<unsigned char>(pattern[0]));
     if (auto* s = std::get_if<std::string>(&a)) {
       out += *s;
     } else if (auto* n = std::get_if<int64_t>(&a)) {
-      out += custom ? FormatCustom(static_cast<double>(*n), spec) : FormatNumber(static_cast<double>(*n), true, spec);
+      out += custom ? FormatCustom(static_cast<double>(*n), pattern) : FormatNumber(static_cast<double>(*n), true, pattern);
     } else {
       double d = std::get<double>(a);
-      out += custom ? FormatCustom(d, spec) : FormatNumber(d, false, spec);
+      out += custom ? FormatCustom(d, pattern) : FormatNumber(d, false, pattern);
     }
     i = close;
   }
