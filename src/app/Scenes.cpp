@@ -1,5 +1,7 @@
 #include "app/Scenes.h"
 
+#include "app/StartupScenes.h"
+
 #include "board/GameBoard.h"
 #include "economy/LivesSystem.h"
 #include "economy/PlayerPrefsMgr.h"
@@ -26,8 +28,17 @@ void StartAttempt(int levelId) {
   Brightvale::LivesSystem::Instance().RemoveLife();
 }
 
+bool OpensDirectly(const AppOptions& options) {
+  return options.gallery || options.level > 0 || !options.levelFile.empty() || !options.replay.empty();
+}
+
 std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
-  rt.RegisterScene("Title", BuildTitleScene);
+  rt.RegisterScene(Common::GameCore::InitMgr::kSceneName,
+                   [](Engine::Node& root) { root.CreateChild("InitMgr")->AddComponent<Common::GameCore::InitMgr>(); });
+  rt.RegisterScene(Brightvale::Splash::SplashMgr::kSceneName, [](Engine::Node& root) {
+    root.CreateChild("SplashMgr")->AddComponent<Brightvale::Splash::SplashMgr>();
+  });
+  RegisterMapPlaceholder(rt);
   rt.RegisterScene("Game", [](Engine::Node& root) {
     std::string error;
     auto* board = Scenes::BuildPlayScene(root, Scenes::NextPlaySceneOptions(), error);
@@ -39,7 +50,7 @@ std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
     Scenes::NextPlaySceneOptions().levelFile = options.levelFile;
     return "Game";
   }
-  return "Title";
+  return Common::GameCore::InitMgr::kSceneName;
 }
 
 }  // namespace App

@@ -13,7 +13,11 @@ namespace App {
 // Registers every scene with the runtime; returns the name of the first scene to load.
 std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options);
 
-// The title scene: backdrop, logo and a play button.
-void BuildTitleScene(Engine::Node& root);
+// Registers the stand-in level map "LevelScene" (MapPlaceholder.cpp).
+void RegisterMapPlaceholder(Engine::Runtime& rt);
+
+// True when the options open a level (or the gallery) directly, without the start-up scenes and
+// without waiting for the services.
+bool OpensDirectly(const AppOptions& options);
 
 }  // namespace App

@@ -1,5 +1,15 @@
 #include "app/Startup.h"
 
+#include "app/Scenes.h"
+#include "app/StartupScenes.h"
+#include "board/Utils.h"
+#include "economy/CashRewardControl.h"
+#include "economy/GiftCardABTest.h"
+#include "economy/GlobalABTest.h"
+#include "economy/LevelWebConfig.h"
+#include "economy/PlayerPrefsMgr.h"
+#include "host/AdvertisementManager.h"
+
 #include "board/Boosters.h"
 #include "board/GameConfiguration.h"
 #include "board/PuzzleMatchManager.h"
@@ -59,7 +69,64 @@ void InstallServerPrefixes() {
     Engine::Log::Error("Data/ServerPrefixCfg could not be read; the services use the local default address");
 }
 
+// The A/B records reach the rules that read them: lives, interstitials, the cash cap and the
+// gift-card switch (host pages, cash rewards, a re-read while the splash runs); remote level
+// layouts reach the level loader.
+void InstallRemoteRecords() {
+  using Brightvale::GiftCardABTest;
+  using Brightvale::GlobalABTest;
+  Tilecraft::Game::Common::PuzzleMatchManager::SetLivesRecordSource([] {
+    const GlobalABTest& ab = GlobalABTest::Instance();
+    return Tilecraft::Game::Common::LivesRecord{ab.live_init, ab.live_full, ab.live_cd};
+  });
+  Brightvale::AdvertisementManager::interstitialLevel = [] { return GlobalABTest::Instance().interstitial_level; };
+  auto giftCard = [] { return GiftCardABTest::Instance().bSwitch; };
+  Brightvale::CashRewardControl::Instance().giftCardSwitch = giftCard;
+  Brightvale::CashRewardControl::Instance().balanceMax = [] { return GlobalABTest::Instance().balance_max; };
+  Brightvale::GameToPlatform::Hooks hostHooks;
+  hostHooks.giftCardSwitch = giftCard;
+  Brightvale::GameToPlatform::SetHooks(hostHooks);
+  Brightvale::PlatformToGame::Hooks receiverHooks;
+  receiverHooks.resetGiftCardABTest = [] {
+    GiftCardABTest::Instance().Reset();
+    return GiftCardABTest::Instance().ABJson();
+  };
+  Brightvale::PlatformToGame::Instance().SetHooks(receiverHooks);
+  Tilecraft::Game::Common::LevelWebConfig::SetProvider(&Brightvale::LevelWebConfig::GetLevel);
+}
+
+void InstallHostInterfaces() {
+  Common::AppFace::AssembleAppFace(Brightvale::AppFaceMgr::Instance());
+  Network::AppFace::AssembleAppFace(Brightvale::NetworkAppFace::Instance());
+}
+
 }  // namespace
+
+void ApplyFirstRunDefaults() {
+  // Lives: limits from the game configuration (with the A/B figures), the first-run stock, and a
+  // countdown rebuilt from the stored refill time, so time passes while the game is closed.
+  using Tilecraft::Game::Common::PuzzleMatchManager;
+  Engine::Store& store = Engine::Store::Shared();
+  bool firstRun = !store.HasKey("num_lives");
+  PuzzleMatchManager::WriteFirstRunDefaults(store);
+  std::string configError;
+  auto config = PuzzleMatchManager::LoadGameConfiguration(configError);
+  Brightvale::LivesSystem& lives = Brightvale::LivesSystem::Instance();
+  if (config) {
+    lives.SetLimits({config->maxLives, config->timeToNextLife, config->livesRefillCost});
+    // A new player's starting purse, credited once with the other first-run values. It is not
+    // an earning, so the coin milestones start above it.
+    if (firstRun && config->initialCoins > 0) {
+      auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
+      prefs.SetCoinCount(prefs.CoinCount() + config->initialCoins);
+      prefs.SetLastUpdatedCoinCount(prefs.CoinCount());
+    }
+  } else {
+    Engine::Log::Error("game configuration: " + configError);
+  }
+  lives.EnsureInitialLives(PuzzleMatchManager::CurrentLivesRecord().live_init);
+  lives.CheckLives();
+}
 
 bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string& error) {
   // Game templates use the framework's behaviours and the UI kit's 9-slice borders.
@@ -72,32 +139,26 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   if (!rt.Backend().IsHeadless()) Brightvale::Desktop::DesktopHostPages::Create(rt);
 
   Brightvale::PlatformToGame::Instance().Install();
-  Common::AppFace::AssembleAppFace(Brightvale::AppFaceMgr::Instance());
-  Network::AppFace::AssembleAppFace(Brightvale::NetworkAppFace::Instance());
   Common::InstallProtectedSettings();
   Network::NetPrefs::Install(std::make_shared<ProtectedNetPrefs>());
   InstallServerPrefixes();
-  Brightvale::Statistic::Upload(Brightvale::Statistic::Enter(), "", "");
+  InstallRemoteRecords();
+  // A normal start installs the host interfaces and reports the launch in the splash scene; the
+  // direct doors (a level, a level file, a replay, the gallery) have no splash.
+  Brightvale::Splash::SplashMgr::installInterfaces = InstallHostInterfaces;
+  Brightvale::Splash::SplashMgr::seedFromClock = !options.seed.has_value();
+  Common::GameCore::InitMgr::afterRecordClean = ApplyFirstRunDefaults;
+  if (OpensDirectly(options)) {
+    InstallHostInterfaces();
+    Brightvale::Statistic::Upload(Brightvale::Statistic::Enter(), "", "");
+  }
   // The board's booster uses reach the host's analytics upload.
   Tilecraft::Game::Common::SetBoosterEventSink([](const Tilecraft::Game::Common::AnalyticsEvent& e) {
     Brightvale::GameToPlatform::Upload103(e.code, e.object, e.entrance, e.tab, e.remark);
   });
 
-  // Lives: limits from the game configuration (with the A/B figures), the first-run stock, and a
-  // countdown rebuilt from the stored refill time, so time passes while the game is closed.
-  using Tilecraft::Game::Common::PuzzleMatchManager;
-  PuzzleMatchManager::WriteFirstRunDefaults(Engine::Store::Shared());
-  std::string configError;
-  auto config = PuzzleMatchManager::LoadGameConfiguration(configError);
-  Brightvale::LivesSystem& lives = Brightvale::LivesSystem::Instance();
-  if (config) {
-    lives.SetLimits({config->maxLives, config->timeToNextLife, config->livesRefillCost});
-  } else {
-    Engine::Log::Error("game configuration: " + configError);
-  }
-  lives.EnsureInitialLives(PuzzleMatchManager::CurrentLivesRecord().live_init);
-  lives.CheckLives();
-  lives.Attach(rt);
+  ApplyFirstRunDefaults();
+  Brightvale::LivesSystem::Instance().Attach(rt);
   rt.AddFocusListener([](bool focused) {
     if (focused) Brightvale::LivesSystem::Instance().CheckLives();
   });

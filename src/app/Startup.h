@@ -15,6 +15,10 @@ namespace App {
 
 // False with a message when an option is unusable (a bad --ab file, say).
 bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string& error);
+// First-run values for keys that are absent (lives, sound switches, the starting coins, once),
+// the lives limits from the configuration and the A/B record, and the rebuilt lives countdown.
+// InstallPlatform runs it; so does the record check after it erased a foreign store.
+void ApplyFirstRunDefaults();
 // Undoes InstallPlatform before the runtime goes away.
 void UninstallPlatform();
 

@@ -1,0 +1,9 @@
+#include "economy/BaseABTest.h"
+
+#include "host/GameToPlatform.h"
+
+namespace Brightvale {
+
+std::string HostABData(int id) { return GameToPlatform::GetABDataById(id); }
+
+}  // namespace Brightvale
