@@ -23,6 +23,8 @@ namespace Brightvale {
 
 using Common::GameCore::ConfigMgr;
 
+LoadingView::CurrencyRequest LoadingView::currencyRequest;
+
 int LoadingView::ShownPercent(float progress) { return std::min(99, std::max(0, static_cast<int>(progress * 100))); }
 
 void LoadingView::Init() {
@@ -108,21 +110,22 @@ void LoadingView::AskUserInfo() {
 }
 
 void LoadingView::GetCurrency() {
-  Network::Lottery::LotteryV1HttpClient::Instance().GetCurrency(
-      [this, life = LifeToken()](const std::string& currency, double rate) {
-        if (life.expired()) return;
-        if (std::fabs(rate + 1) > 0.01) {
-          auto& user = UserModel::Instance();
-          user.CurrencyRate = static_cast<float>(rate);
-          user.Currency = currency;
-          Statistic::canUploadCashTimes = true;
-          bUserInfo = true;
-          LoadGameScene();
-        } else {
-          Engine::Log::Warning("获取汇率信息失败");
-          WaitForSeconds(kStepDelay, [this] { GetCurrency(); });
-        }
-      });
+  auto handle = [this, life = LifeToken()](const std::string& currency, double rate) {
+    if (life.expired()) return;
+    if (std::fabs(rate + 1) > 0.01) {
+      auto& user = UserModel::Instance();
+      user.CurrencyRate = static_cast<float>(rate);
+      user.Currency = currency;
+      Statistic::canUploadCashTimes = true;
+      bUserInfo = true;
+      LoadGameScene();
+    } else {
+      Engine::Log::Warning("获取汇率信息失败");
+      WaitForSeconds(kStepDelay, [this] { GetCurrency(); });
+    }
+  };
+  if (currencyRequest) return currencyRequest(handle);
+  Network::Lottery::LotteryV1HttpClient::Instance().GetCurrency(handle);
 }
 
 void LoadingView::LoadGameScene() {

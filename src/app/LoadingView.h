@@ -10,6 +10,7 @@
 #pragma once
 
 #include <any>
+#include <functional>
 #include <string>
 
 #include "engine/Runtime.h"
@@ -51,6 +52,10 @@ class LoadingView : public Common::GameCore::FullView {
 
   // The percentage the label shows for a progress value (0 .. 99).
   static int ShownPercent(float progress);
+
+  // The currency query (default: the user-asset client's GetCurrency; rate -1 = failure).
+  using CurrencyRequest = std::function<void(std::function<void(const std::string& currency, double rate)>)>;
+  static CurrencyRequest currencyRequest;
 
   Engine::Weak<Engine::RectTransform> slider;
   Engine::Weak<Engine::Text> lb_slider;
