@@ -63,10 +63,15 @@ inline void ResetProcessState() {
 
 class Start {
  public:
-  explicit Start(const std::filesystem::path& profile, App::AppOptions options = {}) : profile_(profile) {
+  // backend: null for the headless one; the clock is virtual either way.
+  explicit Start(const std::filesystem::path& profile, App::AppOptions options = {},
+                 std::unique_ptr<Engine::IBackend> backend = nullptr)
+      : profile_(profile) {
     ResetProcessState();
     Engine::Device::SetProfileDirectory(profile);
-    rt = std::make_unique<Engine::Runtime>();
+    Engine::RuntimeOptions ro;
+    ro.backend = std::move(backend);
+    rt = std::make_unique<Engine::Runtime>(std::move(ro));
     std::string error;
     EXPECT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
     Brightvale::GiftCardABTest::Instance().Reset();
@@ -114,6 +119,18 @@ class Start {
     while (std::getline(in, line)) {
       auto e = nlohmann::json::parse(line, nullptr, false);
       if (e.is_object() && e.value("code", "") == code) out.push_back(e);
+    }
+    return out;
+  }
+
+  // "code entrance" of every analytics event so far, in upload order.
+  std::vector<std::string> EventSequence() const {
+    std::vector<std::string> out;
+    std::ifstream in(profile_ / "analytics.jsonl");
+    std::string line;
+    while (std::getline(in, line)) {
+      auto e = nlohmann::json::parse(line, nullptr, false);
+      if (e.is_object()) out.push_back(e.value("code", "") + " " + e.value("entrance", ""));
     }
     return out;
   }
