@@ -45,6 +45,7 @@ void PrintStats(const Engine::Runtime& rt) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto processStart = std::chrono::steady_clock::now();
   int exitCode = -1;
   App::AppOptions options = App::ParseOptions(argc, argv, exitCode);
   if (exitCode >= 0) return exitCode;
@@ -153,6 +154,12 @@ int main(int argc, char** argv) {
     } else {
       rt.Frame();
     }
+    if (rt.Time().frameCount == 1)
+      Engine::Log::Info("first frame after " +
+                        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - processStart)
+                                           .count()) +
+                        " ms");
     if (!options.record.empty()) recorder.AddFrame(rt.Time().clockStep, rt.GetInput().AppliedThisFrame());
     if (options.frames >= 0 && rt.Time().frameCount >= options.frames) break;
     if (options.seconds >= 0 && rt.Time().time + 1e-9 >= options.seconds) break;
