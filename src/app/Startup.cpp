@@ -8,6 +8,7 @@
 #include "economy/GlobalABTest.h"
 #include "economy/LevelWebConfig.h"
 #include "economy/PlayerPrefsMgr.h"
+#include "economy/ViewControl.h"
 #include "host/AdvertisementManager.h"
 
 #include "board/Boosters.h"
@@ -151,6 +152,7 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   if (OpensDirectly(options)) {
     InstallHostInterfaces();
     Brightvale::Statistic::Upload(Brightvale::Statistic::Enter(), "", "");
+    Brightvale::ViewControl::Instance();  // dialog sounds, as the splash would install them
   }
   // The board's booster uses reach the host's analytics upload.
   Tilecraft::Game::Common::SetBoosterEventSink([](const Tilecraft::Game::Common::AnalyticsEvent& e) {
