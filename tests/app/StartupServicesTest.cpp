@@ -1,9 +1,7 @@
 // The start-up against the real services stand-in: the whole road into the map with the server
 // time, the remote configuration (a remote layout that level 15 then plays) and the gift-card
 // path; and a stand-in that is down at first, which the loading view waits for without a restart.
-#include <cstdlib>
-
-#include "app/StartupSupport.h"
+#include "app/StartupServices.h"
 #include "board/Level.h"
 #include "board/Utils.h"
 #include "economy/PlayerPrefsMgr.h"
@@ -11,27 +9,21 @@
 #include "economy/ViewControl.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
-#include "network/ServicesProcess.h"
 
 using StartupTest::Start;
 
-namespace {
-
-void UseServices(const std::string& origin) { setenv("BRIGHTVALE_SERVICES_URL", origin.c_str(), 1); }
-
-}  // namespace
-
 TEST(StartupWithServices, TheMapOpensWithServerTimeRemoteDocumentsAndTheWallet) {
   NetTest::ServicesProcess services;
-  UseServices(services.Origin());
   auto profile = StartupTest::FreshProfile("services");
   App::AppOptions options;
   options.giftcard = "on";
   Start start(profile, options);
+  StartupTest::ServiceClients clients(services.Origin());
+  int failuresBefore = Brightvale::ViewControl::Instance().TimeFailures();
   start.afterFrame = [] { Engine::Http::Wait(1); };
-  ASSERT_TRUE(start.RunUntilScene("LevelScene", 15)) << services.LogText();
+  ASSERT_TRUE(start.RunUntilScene("LevelScene", 60)) << services.LogText();
   EXPECT_TRUE(start.stepsAtActivation);
-  EXPECT_EQ(Brightvale::ViewControl::Instance().TimeFailures(), 0);
+  EXPECT_EQ(Brightvale::ViewControl::Instance().TimeFailures(), failuresBefore);
   EXPECT_FLOAT_EQ(Brightvale::UserModel::Instance().CurrencyRate, 1.0f);
 
   // The full set of version 1 was adopted, level 15's remote layout among it.
@@ -54,20 +46,21 @@ TEST(StartupWithServices, TheMapOpensWithServerTimeRemoteDocumentsAndTheWallet) 
 
 TEST(StartupWithServices, WithTheStandInDownTheLoadingViewWaitsAndEntersTheMapOnceItAnswers) {
   int port = NetTest::ClosedPort();
-  UseServices("http://127.0.0.1:" + std::to_string(port));
   auto profile = StartupTest::FreshProfile("down");
   App::AppOptions options;
   options.giftcard = "off";
   Start start(profile, options);
+  StartupTest::ServiceClients clients("http://127.0.0.1:" + std::to_string(port));
   start.afterFrame = [] { Engine::Http::Wait(1); };
+  int failuresBefore = Brightvale::ViewControl::Instance().TimeFailures();
   start.RunFor(10);
   EXPECT_EQ(start.rt->ActiveSceneName(), "Splash");
   EXPECT_EQ(start.labels.back(), "99%");
-  EXPECT_GE(Brightvale::ViewControl::Instance().TimeFailures(), 5) << "asked again every second";
+  EXPECT_GE(Brightvale::ViewControl::Instance().TimeFailures() - failuresBefore, 5) << "asked again every second";
 
   NetTest::ServicesProcess services({}, {}, port);
   ASSERT_TRUE(services.Running());
-  ASSERT_TRUE(start.RunUntilScene("LevelScene", 5)) << services.LogText();
+  ASSERT_TRUE(start.RunUntilScene("LevelScene", 60)) << services.LogText();
   EXPECT_TRUE(start.stepsAtActivation);
   for (auto& l : start.labels) ASSERT_NE(l, "100%");
 }

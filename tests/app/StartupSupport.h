@@ -55,6 +55,7 @@ inline void ResetProcessState() {
   Brightvale::Splash::SplashMgr::ResetForTests();
   Brightvale::WebConfigControl::Instance().ResetForTests();
   Brightvale::LoadingView::currencyRequest = nullptr;
+  Brightvale::ViewControl::Instance().SetTimeRequest(nullptr);
   Common::GameCore::TimeMgr::Instance().Reset();
   Network::HttpClient::HttpHelper::SetTimeSource(nullptr);
   Common::AppFace::AssembleAppFace(nullptr);

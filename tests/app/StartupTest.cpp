@@ -59,6 +59,7 @@ TEST(Startup, WithTheSwitchOffTheMapOpensOnceTheBarIsFullAndTheTimeSynced) {
   {
     // The next start of the same installation reports the switch no more.
     Start again(profile, GiftCard("off"));
+    StartupTest::FakeTimeService(up, requests);
     StartupTest::OfflineConfigService();
     ASSERT_TRUE(again.RunUntilScene("LevelScene", 12));
     again.RunFor(0.2);

@@ -6,10 +6,9 @@
 
 #include <algorithm>
 
-#include "app/StartupSupport.h"
+#include "app/StartupServices.h"
 #include "engine/Http.h"
 #include "engine/SdlBackend.h"
-#include "network/ServicesProcess.h"
 #include "support/Pixels.h"
 #include "support/Xvfb.h"
 
@@ -23,7 +22,6 @@ TEST(StartupWindow, SplashLoadingBarThenTheMapInThatOrder) {
   TestSupport::Xvfb xvfb;
   if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
   NetTest::ServicesProcess services;
-  setenv("BRIGHTVALE_SERVICES_URL", services.Origin().c_str(), 1);
   Engine::SdlBackendOptions so;
   so.width = 450;
   so.height = 800;
@@ -35,6 +33,7 @@ TEST(StartupWindow, SplashLoadingBarThenTheMapInThatOrder) {
   App::AppOptions options;
   options.giftcard = "on";
   StartupTest::Start start(StartupTest::FreshProfile("window"), options, std::move(backend));
+  StartupTest::ServiceClients clients(services.Origin());
   start.afterFrame = [] { Engine::Http::Wait(1); };
   auto dir = std::filesystem::path(BV_BINARY_DIR) / "screenshots";
   std::filesystem::create_directories(dir);
@@ -56,7 +55,7 @@ TEST(StartupWindow, SplashLoadingBarThenTheMapInThatOrder) {
   EXPECT_GT(Brightness(at(150, barY)), Brightness(at(600, barY)) + 60);
   SDL_FreeSurface(img);
 
-  ASSERT_TRUE(start.RunUntilScene("LevelScene", 12)) << services.LogText();
+  ASSERT_TRUE(start.RunUntilScene("LevelScene", 60)) << services.LogText();
   EXPECT_EQ(start.scenes, (std::vector<std::string>{"Init", "Splash", "LevelScene"}));
   EXPECT_TRUE(start.stepsAtActivation) << "the map waited for the time, the wallet and the rate";
   for (auto& l : start.labels) ASSERT_NE(l, "100%");

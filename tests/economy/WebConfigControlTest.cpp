@@ -105,8 +105,7 @@ TEST_F(WebConfigControlTest, TheVersionDecidesWhetherTheFullSetIsFetchedAndOnlyA
     EXPECT_EQ(prefs.ConfigVersion(), c.versionAfter);
     // The cache was loaded at the start either way; status 0 leaves it as it was.
     EXPECT_EQ(control.GetConfig("star_reward"), kStars);
-    if (c.status == 1) EXPECT_EQ(control.GetConfig("level12"), "{}");
-    if (c.status != 1) EXPECT_EQ(control.GetConfig("level12"), "");
+    EXPECT_EQ(control.GetConfig("level12"), c.status == 1 ? "{}" : "");
   }
 }
 
