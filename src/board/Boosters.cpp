@@ -175,6 +175,7 @@ bool GameBoard::UseBoosterAt(IBoosterButton& button, int x, int y) {
     return false;
   }
   if (dynamic_cast<Unbreakable*>(piece) || IsCollectable(piece)) return false;
+  BeginPlayerMove();
   auto booster = CreateBooster(type);
   booster->Resolve(*this, piece);
   ConsumeBooster(button);
@@ -233,6 +234,7 @@ void GameBoard::HandleSwitchBoosterInput(IBoosterButton& button) {
   if (dx > 1 || dy > 1 || (dx == 1 && dy == 1)) return;
 
   Tile* selected = selectedTile;
+  BeginPlayerMove();
   switchSwapping_ = true;
   currentlySwapping = true;
   drag = false;

@@ -33,6 +33,14 @@ std::vector<Pos> GameBoard::GenerateGravityPath(int ox, int oy) const {
     return fixed(sx, y - 1) && empty(sx, y) && InGrid(sx, y + 1) && empty(sx, y + 1) && !IsHole(sx, y + 1) &&
            !empty(x, y + 1);
   };
+  // The cell right under a fixed block (holes between them count as nothing) can be reached by
+  // nothing but a slide from beside it; without this second rule it would stay empty for good.
+  auto canSlideUnder = [&](int sx) {
+    if (!InGrid(sx, y + 1) || !empty(sx, y + 1) || IsHole(sx, y + 1) || empty(x, y + 1)) return false;
+    int cy = y;
+    while (InGrid(sx, cy) && IsHole(sx, cy)) --cy;
+    return fixed(sx, cy);
+  };
   for (;;) {
     int r = -1;
     for (int cy = y; cy < h; ++cy) {
@@ -44,17 +52,16 @@ std::vector<Pos> GameBoard::GenerateGravityPath(int ox, int oy) const {
       path.push_back({x, r});
       y = r;
     }
-    if (canSlideTo(x - 1)) {
-      path.push_back({x - 1, y + 1});
-      x -= 1;
-      y += 1;
-    } else if (canSlideTo(x + 1)) {
-      path.push_back({x + 1, y + 1});
-      x += 1;
-      y += 1;
-    } else {
-      break;
-    }
+    // The written slide first (left, then right), then the one into a cell under a block.
+    int side = 0;
+    if (canSlideTo(x - 1)) side = -1;
+    else if (canSlideTo(x + 1)) side = 1;
+    else if (canSlideUnder(x - 1)) side = -1;
+    else if (canSlideUnder(x + 1)) side = 1;
+    if (side == 0) break;
+    x += side;
+    y += 1;
+    path.push_back({x, y});
   }
   return path;
 }
@@ -236,7 +243,11 @@ bool GameBoard::CheckCollectables() {
 }
 
 void GameBoard::ExpandChocolate() {
-  if (explodedChocolate || !level) return;
+  // A move's cascade can end more than once (a collected fruit starts another pass): the
+  // chocolate has one turn per move, taken at the first end.
+  if (chocolateTurnTaken_ || !level) return;
+  chocolateTurnTaken_ = true;
+  if (explodedChocolate) return;
   std::vector<Tile*> chocolates;
   for (Tile* t : tiles)
     if (IsChocolate(t)) chocolates.push_back(t);

@@ -95,6 +95,8 @@ void GameBoard::OnDoubleTap() {
   selectedTile = nullptr;
   int idx = IndexOf(tapped);
   if (idx < 0 || !guideControl->CanDoubleClick(idx)) return;
+  // The board is still here, so starting the move before knowing whether the tap fires is safe.
+  BeginPlayerMove();
   tapped->OnDoubleClick(tiles, *fxPool, [this](bool fired) {
     if (fired) PerformMove();
   });
@@ -151,6 +153,7 @@ void GameBoard::ExchangeAndRecord(Tile* selected, Tile* target, bool recordColor
 }
 
 void GameBoard::StartComboSwap(Tile* selected, Tile* target, std::unique_ptr<Combo> combo) {
+  BeginPlayerMove();
   selected->SetSortingOrder(1);
   currentlySwapping = true;
   std::shared_ptr<Combo> shared(std::move(combo));
@@ -186,6 +189,7 @@ void GameBoard::StartInvalidSwap(Tile* selected, Tile* target) {
 }
 
 void GameBoard::StartValidSwap(Tile* selected, Tile* target) {
+  BeginPlayerMove();
   selected->SetSortingOrder(1);
   currentlySwapping = true;
   MoveTo(selected, target->GetNode()->localPosition).OnComplete([this, selected] {
