@@ -192,6 +192,8 @@ class GameBoard : public Engine::Behaviour {
   // Per-frame touch handling; the scene calls it while no booster is aimed.
   void HandleInput();
   static bool IsFixedBlock(const Tile* tile);
+  // The player can pick the piece up: on the board, not under ice, not a special block.
+  bool IsTouchable(const Tile* tile) const;
   // Spends a move (moves level) and clears the hint.
   void PerformMove();
   // The piece under a screen point (hit test against touch areas tagged "Tile"), or null.

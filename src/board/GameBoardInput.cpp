@@ -28,6 +28,11 @@ Tile* GameBoard::HitTest(Engine::Vec2 screenPoint) const {
   return t && t->board == this ? t : nullptr;
 }
 
+bool GameBoard::IsTouchable(const Tile* tile) const {
+  const int idx = IndexOf(tile);
+  return idx >= 0 && level->ElementAt(idx) != ElementType::Ice && !IsSpecialBlock(tile);
+}
+
 void GameBoard::PerformMove() {
   ClearSuggestedMatch();
   if (level && level->limitType == LimitType::Moves) {
@@ -62,10 +67,7 @@ void GameBoard::HandleInput() {
       doubleTapTimeStamp = now;
     }
     if (Tile* hit = HitTest(point)) {
-      int idx = IndexOf(hit);
-      if (idx < 0) return;
-      if (level->ElementAt(idx) == ElementType::Ice) return;
-      if (IsSpecialBlock(hit)) return;
+      if (!IsTouchable(hit)) return;
       selectedTile = hit;
       hit->PlayAnimation("Pressed");
     }
