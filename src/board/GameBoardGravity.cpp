@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "board/GameBoard.h"
+#include "engine/Assert.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SpriteRenderer.h"
@@ -21,8 +22,8 @@ bool GameBoard::IsHole(int x, int y) const {
 }
 
 std::vector<Pos> GameBoard::GenerateGravityPath(int ox, int oy) const {
+  BV_ASSERT(level);
   std::vector<Pos> path;
-  if (!level) return path;
   const int h = Height();
   int x = ox, y = oy;
   // Outside the board counts as empty and never as fixed.
@@ -96,7 +97,7 @@ void GameBoard::AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vect
 }
 
 float GameBoard::ApplyGravityInternal() {
-  if (!level) return 0;
+  BV_ASSERT(level);
   const int w = Width(), h = Height();
   const float gravitySpeed = gameConfig ? gameConfig->gravitySpeed : 0.1f;
 
@@ -136,7 +137,8 @@ float GameBoard::ApplyGravityInternal() {
       std::vector<Pos> path = GenerateGravityPath(x, 0);
       if (path.empty()) path.push_back({x, 0});
       Pos last = path.back();
-      if (!IsEmptySpace(GetTile(last.x, last.y))) continue;  // nowhere to land (cannot happen after the fall)
+      // The fall has run, so the end of a path from the top is free.
+      BV_ASSERT(IsEmptySpace(GetTile(last.x, last.y)));
       Tile* piece = CreateTile(x, 0, true);
       if (!piece) continue;
       tiles[last.x + last.y * w] = piece;
@@ -214,7 +216,7 @@ Engine::Sequence GameBoard::ApplyGravityAsync(float) {
 }
 
 bool GameBoard::CheckCollectables() {
-  if (!level) return false;
+  BV_ASSERT(level);
   const int w = Width(), h = Height();
   std::vector<Collectable*> collected;
   for (int x = 0; x < w; ++x) {
@@ -245,7 +247,8 @@ bool GameBoard::CheckCollectables() {
 void GameBoard::ExpandChocolate() {
   // A move's cascade can end more than once (a collected fruit starts another pass): the
   // chocolate has one turn per move, taken at the first end.
-  if (chocolateTurnTaken_ || !level) return;
+  BV_ASSERT(level);
+  if (chocolateTurnTaken_) return;
   chocolateTurnTaken_ = true;
   if (explodedChocolate) return;
   std::vector<Tile*> chocolates;

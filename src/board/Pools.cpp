@@ -2,6 +2,7 @@
 
 #include "board/PieceTemplates.h"
 #include "board/Tile.h"
+#include "engine/Assert.h"
 #include "engine/Log.h"
 #include "engine/ParticleEmitter.h"
 #include "engine/Physics2D.h"
@@ -198,21 +199,27 @@ void TilePool::ResetAll() {
   for (auto* p : All()) p->Reset();
 }
 
-Core::ObjectPool* TilePool::GetCandyPool(CandyColor color) const {
-  int i = static_cast<int>(color);
-  return i >= 0 && i < 6 ? candyPools[i] : nullptr;
+namespace {
+// The pool of an enumeration value in a table indexed by that enumeration. Decoded values are
+// checked on the way in, so one outside the table is a fault of the code.
+template <class Pools, class Enum>
+Core::ObjectPool* PoolFor(const Pools& pools, Enum value) {
+  const auto i = static_cast<size_t>(value);
+  BV_ASSERT(i < pools.size());
+  return i < pools.size() ? pools[i] : nullptr;
 }
+}  // namespace
+
+Core::ObjectPool* TilePool::GetCandyPool(CandyColor color) const { return PoolFor(candyPools, color); }
 Core::ObjectPool* TilePool::GetStripedCandyPool(StripeDirection direction, CandyColor) const {
   return direction == StripeDirection::Horizontal ? horizontalStripedPool : verticalStripedPool;
 }
 Core::ObjectPool* TilePool::GetWrappedCandyPool(CandyColor) const { return wrappedPool; }
 Core::ObjectPool* TilePool::GetSpecialBlockPool(SpecialBlockType type) const {
-  int i = static_cast<int>(type);
-  return i >= 0 && i < 3 ? specialBlockPools[i] : nullptr;
+  return PoolFor(specialBlockPools, type);
 }
 Core::ObjectPool* TilePool::GetCollectablePool(CollectableType type) const {
-  int i = static_cast<int>(type);
-  return i >= 0 && i < 2 ? collectablePools[i] : nullptr;
+  return PoolFor(collectablePools, type);
 }
 Core::ObjectPool* TilePool::GetPool(const std::string& name) const {
   for (auto* p : All())
@@ -295,8 +302,7 @@ void FxPool::ResetAll() {
 }
 
 Core::ObjectPool* FxPool::GetCandyExplosionPool(CandyColor color) const {
-  int i = static_cast<int>(color);
-  return i >= 0 && i < 6 ? candyExplosionPools[i] : nullptr;
+  return PoolFor(candyExplosionPools, color);
 }
 Core::ObjectPool* FxPool::GetStripedCandyExplosionPool(StripeDirection direction) const {
   return direction == StripeDirection::Horizontal ? horizontalStripedExplosionPool : verticalStripedExplosionPool;
