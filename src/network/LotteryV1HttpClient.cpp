@@ -1,12 +1,11 @@
 #include "network/LotteryV1HttpClient.h"
 
 #include <charconv>
-#include <chrono>
-#include <ctime>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "network/HttpHelper.h"
 
 namespace Network::Lottery {
@@ -14,14 +13,7 @@ namespace Network::Lottery {
 using HttpClient::HttpHelper;
 using Json = nlohmann::json;
 
-int64_t LocalNowMs() {
-  auto now = std::chrono::system_clock::now();
-  std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  return ms + static_cast<int64_t>(local.tm_gmtoff) * 1000;
-}
+int64_t LocalNowMs() { return Engine::DeviceClock::LocalMs(); }
 
 LotteryIdentity MakeLotteryIdentity(const std::string& devicesInfo, IPrefs& prefs,
                                     const std::function<std::string(const std::string&)>& newId) {
