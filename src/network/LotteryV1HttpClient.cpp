@@ -1,5 +1,7 @@
 #include "network/LotteryV1HttpClient.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 
 #include <nlohmann/json.hpp>
@@ -160,11 +162,23 @@ void LotteryV1HttpClient::StartLotteryById(const std::vector<int>& ids,
   PrepareWebRequest(req);
 }
 
+int64_t NextOrderStamp(int64_t now) {
+  // The service answers a repeated order id with the first order, so two spendings within one
+  // millisecond would be debited once: the stamps only ever rise.
+  static std::atomic<int64_t> last{0};
+  int64_t prev = last.load();
+  int64_t next = 0;
+  do {
+    next = std::max(now, prev + 1);
+  } while (!last.compare_exchange_weak(prev, next));
+  return next;
+}
+
 void LotteryV1HttpClient::Consume(double price, std::function<void(int64_t)> handle) {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, price);
   ConsumeOrderForm form;
-  form.order_id = std::to_string(TimeStamp());
+  form.order_id = std::to_string(NextOrderStamp(TimeStamp()));
   form.price = ec == std::errc() ? std::string(buf, end) : "0";
   form.price_type = 0;
   form.goods_id = "1";
