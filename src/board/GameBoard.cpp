@@ -145,6 +145,7 @@ void GameBoard::ResetLevelState() {
   regenerating_ = false;
   switchSwapping_ = false;
   regenerations = 0;
+  chocolateSpreads = 0;
   reshufflesWithoutMove_ = 0;
   stuck = false;
   hintsShown = 0;

@@ -265,6 +265,8 @@ class GameBoard : public Engine::Behaviour {
   void ExpandChocolate();
   // Seconds between two refill sweeps.
   static constexpr float kRefillSweepGap = 0.05f;
+  // Chocolate spreads since the level was laid out (the level checker reports them).
+  int chocolateSpreads = 0;
   // The chocolate shuffle's own generator; seeded from `random` when first used.
   Engine::Random chocolateRandom;
 

@@ -269,6 +269,7 @@ void GameBoard::ExpandChocolate() {
       Tile* victim = GetTile(nx, ny);
       if (IsEmptySpace(victim) || IsSpecialBlock(victim)) continue;
       CreateChocolate(nx, ny);
+      ++chocolateSpreads;
       ReturnToPool(victim);
       soundManager->PlaySound("ChocolateExpand");
       possibleSwaps = DetectPossibleSwaps();

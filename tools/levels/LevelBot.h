@@ -18,6 +18,7 @@ struct GameResult {
   bool won = false;
   bool stuck = false;  // the board was given up as stuck (no reshuffle gave it a move)
   int emptyCells = 0;  // cells (not holes) left without a piece when the game ended
+  int chocolateSpreads = 0;
   int score = 0;
   int limitLeft = 0;  // moves (or seconds) left when the goals were met
   int movesMade = 0;
