@@ -6,6 +6,7 @@
 
 #include "board/PuzzleMatchManager.h"
 #include "board/Utils.h"
+#include "engine/Assert.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -349,6 +350,8 @@ void GameBoard::CreateSpawnParticles(Engine::Vec3 position) {
 }
 
 CandyColor GameBoard::GetRandomCandyColor() {
+  // ValidateLevel refuses a level without colours, so only a fault gets here without one.
+  BV_ASSERT(level && !level->availableColors.empty());
   if (!level || level->availableColors.empty()) return CandyColor::Blue;
   return level->availableColors[random->Range(0, static_cast<int>(level->availableColors.size()))];
 }
