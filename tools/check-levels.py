@@ -8,6 +8,9 @@ Checks, per level file:
     availableColors, 0 < score1 < score2 < score3, marshmallowStep 0..2, goals that
     can be met with what the board holds, unbreakable blocks that never leave a
     dead cell below them, no match of 3 among the candies placed at start,
+  * designer's warnings (printed, the file still passes): a layout where no swap can ever
+    make a match, or where chocolate left to spread walls in every possible swap (such a
+    board is reshuffled a few times and then ends the attempt as stuck),
   * the tutorial levels: the cells the guide script raises, swaps and double-taps
     (table TUTORIAL) hold the right pieces at every step. The script plays the taught
     moves on a small model of the board (matches, special candies, combos, gravity);
@@ -105,9 +108,14 @@ class Problems:
         self.name = name
         self.errors = []
         self.notes = []
+        self.warnings = []
 
     def err(self, msg):
         self.errors.append(msg)
+
+    def warn(self, msg):
+        """A designer's warning: printed, but the file still passes."""
+        self.warnings.append(msg)
 
     def note(self, msg):
         self.notes.append(msg)
@@ -291,8 +299,9 @@ def check_design(p, lv, number):
     for i, k in enumerate(kinds):
         if elem[i] != "None" and k in ("hole", "block", "coll"):
             p.err(f"cell {i}: {elem[i]} under a {k}, it could never be cleared")
-    # An emptied cell right below a fixed block is never refilled: keep unbreakable
-    # blocks on the bottom row or on a stack of unbreakables / holes down to it.
+    # An emptied cell right below a fixed block is refilled only by a slide from beside it
+    # (slow, and never under a wall of blocks): keep unbreakable blocks on the bottom row
+    # or on a stack of unbreakables / holes down to it.
     for i, t in enumerate(tiles):
         if kinds[i] == "block" and t["type"] == "Unbreakable":
             x, y = i % w, i // w
@@ -361,6 +370,67 @@ def check_design(p, lv, number):
             p.err(f"{placed_coll[c]} {c} placed, but goals ask for {owed[c]}")
         if owed[c] > placed_coll[c] and lv["collectableChance"] <= 0:
             p.err(f"{c} owed but collectableChance is 0")
+    check_stuck(p, lv, kinds, elem)
+
+
+def has_move_shape(w, h, open_cells, swappable):
+    """True when some swap of two neighbouring swappable cells can line up three open cells
+    (colours left free): a line of three open cells with an open, swappable cell beside one of
+    its swappable cells, off the line."""
+    def is_open(x, y):
+        return 0 <= x < w and 0 <= y < h and open_cells[x + y * w]
+
+    for y in range(h):
+        for x in range(w):
+            for dx, dy in ((1, 0), (0, 1)):
+                line = [(x + k * dx, y + k * dy) for k in range(3)]
+                if not all(is_open(cx, cy) for cx, cy in line):
+                    continue
+                for cx, cy in line:
+                    if not swappable[cx + cy * w]:
+                        continue
+                    for nx, ny in ((cx - 1, cy), (cx + 1, cy), (cx, cy - 1), (cx, cy + 1)):
+                        if (nx, ny) not in line and is_open(nx, ny) and swappable[nx + ny * w]:
+                            return True
+    return False
+
+
+def check_stuck(p, lv, kinds, elem):
+    """A board with no possible move is reshuffled a few times and then ends the attempt as
+    stuck. Warn where the layout can get there whatever the colours: holes, unbreakable blocks
+    and ice leave no swap that could make a match, or chocolate, left to spread, walls in
+    every such swap within the level's limit."""
+    w, h, tiles = lv["width"], lv["height"], lv["tiles"]
+    n = w * h
+    # Cells a candy can ever stand on (marshmallows and chocolate can be cleared).
+    open_cells = [kinds[i] != "hole" and not (kinds[i] == "block" and tiles[i]["type"] == "Unbreakable")
+                  for i in range(n)]
+    swappable = [open_cells[i] and elem[i] != "Ice" for i in range(n)]
+    if not has_move_shape(w, h, open_cells, swappable):
+        p.warn("no swap can ever make a match on this layout: every game ends as a stuck board")
+        return
+    chocolate = [kinds[i] == "block" and tiles[i]["type"] == "Chocolate" for i in range(n)]
+    if not any(chocolate):
+        return
+    # Worst case: the chocolate takes every open cell it can reach through open cells, which
+    # takes one move per cell (a time level allows at most one move per second).
+    reach = list(chocolate)
+    todo = [i for i in range(n) if chocolate[i]]
+    while todo:
+        i = todo.pop()
+        x, y = i % w, i // w
+        for nx, ny in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1)):
+            j = nx + ny * w
+            if 0 <= nx < w and 0 <= ny < h and open_cells[j] and not reach[j]:
+                reach[j] = True
+                todo.append(j)
+    taken = sum(1 for i in range(n) if reach[i] and not chocolate[i])
+    if taken > lv["limit"]:
+        return
+    left = [open_cells[i] and not reach[i] for i in range(n)]
+    if not has_move_shape(w, h, left, [left[i] and swappable[i] for i in range(n)]):
+        p.warn("chocolate left to spread can wall in every possible swap: the board may end stuck "
+               "(keep a chocolate-free area with room for a match, or make the chocolate easy to reach)")
 
 
 # ---------------------------------------------------------------- board model
@@ -830,10 +900,12 @@ def main():
         status = "ok" if not p.errors else "FAIL"
         if p.errors:
             failed += 1
-        if p.errors or args.verbose or (p.notes and args.trials):
+        if p.errors or p.warnings or args.verbose or (p.notes and args.trials):
             print(f"{p.name}: {status}")
             for e in p.errors:
                 print(f"  error: {e}")
+            for e in p.warnings:
+                print(f"  warning: {e}")
             for e in p.notes:
                 if args.verbose or "random refills" in e:
                     print(f"  {e}")

@@ -28,6 +28,8 @@ class IGameScene {
   // Opens a scene popup by path ("Popups/RegenLevelPopup").
   virtual void OpenPopup(const std::string&) {}
   virtual void DisableBoosterMode() {}
+  // No reshuffle gives the board a possible move: the attempt cannot go on and ends as lost.
+  virtual void OnBoardStuck() {}
 };
 
 class IGameUi {

@@ -63,8 +63,13 @@ void AddMovesBooster::Resolve(GameBoard& board, Tile*) {
   board.UpdateLimitText();
 }
 
+// A start booster's special must be usable: a plain candy the player can pick up.
+std::function<bool(Tile*)> MovablePlainCandy(const GameBoard& board) {
+  return [&board](Tile* t) { return IsNormalCandy(t) && board.IsTouchable(t); };
+}
+
 void SpecialReplaceBooster::Resolve(GameBoard& board, Tile*) {
-  board.ReplaceTile(IsNormalCandy, [&board](int x, int y) {
+  board.ReplaceTile(MovablePlainCandy(board), [&board](int x, int y) {
     switch (board.random->Range(0, 3)) {
       case 0:
         board.CreateHorizontalStripedTile(x, y, CandyColor::Blue);
@@ -81,7 +86,7 @@ void SpecialReplaceBooster::Resolve(GameBoard& board, Tile*) {
 }
 
 void ColorBombReplaceBooster::Resolve(GameBoard& board, Tile*) {
-  board.ReplaceTile(IsNormalCandy, [&board](int x, int y) { board.CreateColorBomb(x, y); });
+  board.ReplaceTile(MovablePlainCandy(board), [&board](int x, int y) { board.CreateColorBomb(x, y); });
   board.possibleSwaps = board.DetectPossibleSwaps();
 }
 
@@ -175,6 +180,7 @@ bool GameBoard::UseBoosterAt(IBoosterButton& button, int x, int y) {
     return false;
   }
   if (dynamic_cast<Unbreakable*>(piece) || IsCollectable(piece)) return false;
+  BeginPlayerMove();
   auto booster = CreateBooster(type);
   booster->Resolve(*this, piece);
   ConsumeBooster(button);
@@ -233,6 +239,7 @@ void GameBoard::HandleSwitchBoosterInput(IBoosterButton& button) {
   if (dx > 1 || dy > 1 || (dx == 1 && dy == 1)) return;
 
   Tile* selected = selectedTile;
+  BeginPlayerMove();
   switchSwapping_ = true;
   currentlySwapping = true;
   drag = false;

@@ -6,6 +6,7 @@
 
 #include "board/PuzzleMatchManager.h"
 #include "board/Utils.h"
+#include "engine/Assert.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -95,11 +96,7 @@ bool GameBoard::ResetLevelData(std::unique_ptr<Level> newLevel, std::string* err
   if (Engine::Runtime::Current()) Engine::Tweens().KillById("BoardSwap");
   StopCascades();
   StopLevelSequences();
-  drag = doubleTapFirstTap = doubleTapSecondTap = false;
-  doubleTapTimeStamp = 0;
-  selectedTile = lastSelectedTile = lastOtherSelectedTile = nullptr;
-  currentlySwapping = inputLocked = isInGravity = false;
-  pendingCombo_.reset();
+  ResetLevelState();
 
   // 3. Per-cell lists and the collectables still owed.
   size_t cells = static_cast<size_t>(CellCount());
@@ -115,11 +112,8 @@ bool GameBoard::ResetLevelData(std::unique_ptr<Level> newLevel, std::string* err
       for (int i = 0; i < g->amount; ++i) eligibleCollectables.push_back(g->collectableType);
 
   // 4. Tally and limit.
-  currentlyAwarding = false;
-  consecutiveCascades = 0;
   currentLimit = level->limit;
   currentLimitBeforeAward = level->limit;
-  explodedChocolate = false;
   gameState.Reset();
   gameUi->SetLimitType(level->limitType);
   gameUi->SetLimit(currentLimit);
@@ -135,6 +129,33 @@ bool GameBoard::ResetLevelData(std::unique_ptr<Level> newLevel, std::string* err
 
   LayOut();
   return true;
+}
+
+void GameBoard::ResetLevelState() {
+  drag = doubleTapFirstTap = doubleTapSecondTap = false;
+  doubleTapTimeStamp = 0;
+  selectedTile = lastSelectedTile = lastOtherSelectedTile = nullptr;
+  currentlySwapping = inputLocked = isInGravity = false;
+  currentlyAwarding = false;
+  explodedChocolate = false;
+  consecutiveCascades = 0;
+  pendingCombo_.reset();
+  explodingBombs_.clear();
+  chocolateRandomSeeded_ = false;
+  chocolateTurnTaken_ = false;
+  regenerating_ = false;
+  switchSwapping_ = false;
+  regenerations = 0;
+  chocolateSpreads = 0;
+  reshufflesWithoutMove_ = 0;
+  stuck = false;
+  hintsShown = 0;
+}
+
+void GameBoard::BeginPlayerMove() {
+  consecutiveCascades = 0;
+  chocolateTurnTaken_ = false;
+  reshufflesWithoutMove_ = 0;
 }
 
 void GameBoard::LayOut() {
@@ -329,6 +350,8 @@ void GameBoard::CreateSpawnParticles(Engine::Vec3 position) {
 }
 
 CandyColor GameBoard::GetRandomCandyColor() {
+  // ValidateLevel refuses a level without colours, so only a fault gets here without one.
+  BV_ASSERT(level && !level->availableColors.empty());
   if (!level || level->availableColors.empty()) return CandyColor::Blue;
   return level->availableColors[random->Range(0, static_cast<int>(level->availableColors.size()))];
 }

@@ -5,15 +5,16 @@
 // height entries and an empty cell holds null.
 //
 // The class is split over several sources, one per stage of the loop:
-//   GameBoard.cpp        set-up: pools, level layout, creation operations, limits, hints
-//   GameBoardMatch.cpp   HasMatch, DetectPossibleSwaps (the detectors are in MatchDetector.cpp)
-//   GameBoardInput.cpp   HandleInput, swaps and their animations, PerformMove
-//   GameBoardState.cpp   the clock, Continue, EndGame, hints, reshuffle, end-of-level bonus
-//   Boosters.cpp         booster-mode input, stocks, ConsumeBooster, start boosters
-//   BoardPending.cpp     stand-ins for the stages still to come (match resolution, explosions,
-//                        gravity, special candies, combos, boosters, limits): each definition there
-//                        moves to its own source (GameBoardMatches.cpp, GameBoardGravity.cpp, ...)
-//                        when that stage is written.
+//   GameBoard.cpp          set-up: pools, level layout, creation operations, limits, score
+//   GameBoardMatch.cpp     HasMatch, DetectPossibleSwaps (the detectors are in MatchDetector.cpp)
+//   GameBoardInput.cpp     HandleInput, swaps and their animations, PerformMove
+//   GameBoardMatches.cpp   match resolution, explosions, element layers, compliments
+//   SpecialCandies.cpp     the special candies' explosions and double taps
+//   Combos.cpp             the combos (the table is ComboDetector.cpp)
+//   GameBoardGravity.cpp   fall paths, refill, the cascade step, collectables, chocolate
+//   GameBoardState.cpp     the clock, Continue, EndGame, hints, reshuffle, end-of-level bonus
+//   Boosters.cpp           booster-mode input, stocks, ConsumeBooster, start boosters
+//   BoardDriver.cpp        headless driving (RequestSwap, Settle, BoardHash)
 // The board never includes flow screens: it talks to them through BoardInterfaces.h.
 #pragma once
 
@@ -191,6 +192,8 @@ class GameBoard : public Engine::Behaviour {
   // Per-frame touch handling; the scene calls it while no booster is aimed.
   void HandleInput();
   static bool IsFixedBlock(const Tile* tile);
+  // The player can pick the piece up: on the board, not under ice, not a special block.
+  bool IsTouchable(const Tile* tile) const;
   // Spends a move (moves level) and clears the hint.
   void PerformMove();
   // The piece under a screen point (hit test against touch areas tagged "Tile"), or null.
@@ -198,7 +201,10 @@ class GameBoard : public Engine::Behaviour {
   // Seconds a swap takes each way.
   static constexpr float kSwapTime = 0.15f;
 
-  // === Still to come (BoardPending.cpp until their stages land) ===
+  // A player move begins (swap, combo, double tap, booster): the compliment count and the
+  // chocolate's one spread start again.
+  void BeginPlayerMove();
+
   // Resolves the current matches; true when any was resolved (a gravity pass then runs).
   bool HandleMatches(bool isPlayerMatch);
   void ExplodeTile(Tile* originTile, bool didAnySpecialCandyExplode);
@@ -259,6 +265,8 @@ class GameBoard : public Engine::Behaviour {
   void ExpandChocolate();
   // Seconds between two refill sweeps.
   static constexpr float kRefillSweepGap = 0.05f;
+  // Chocolate spreads since the level was laid out (the level checker reports them).
+  int chocolateSpreads = 0;
   // The chocolate shuffle's own generator; seeded from `random` when first used.
   Engine::Random chocolateRandom;
 
@@ -302,6 +310,10 @@ class GameBoard : public Engine::Behaviour {
   void StopLevelSequences();
   // Reshuffles since the level was laid out (the level checker reports them).
   int regenerations = 0;
+  // Reshuffles in a row after which a board with no possible move is given up as stuck.
+  static constexpr int kMaxReshufflesWithoutMove = 3;
+  // The board was given up as stuck (gameScene->OnBoardStuck was called).
+  bool stuck = false;
   // Hints shown since the level was laid out (tests watch them).
   int hintsShown = 0;
 
@@ -337,6 +349,9 @@ class GameBoard : public Engine::Behaviour {
   void DropStaleSelection();
 
   // Set-up steps (GameBoard.cpp).
+  // Every per-level flag, counter and selection back to its start value (one place, so a new
+  // field is not forgotten by one of the resets).
+  void ResetLevelState();
   void LayOut();
   Engine::Node* PlaceLayer(Core::ObjectPool* pool, int idx, std::vector<Engine::Node*>& list);
   Tile* TakePiece(Core::ObjectPool* pool, int x, int y);
@@ -356,6 +371,8 @@ class GameBoard : public Engine::Behaviour {
   // Gravity helpers (GameBoardGravity.cpp).
   void AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vector<Pos>& path, float delay);
   bool chocolateRandomSeeded_ = false;
+  // The chocolate has had its turn in this move (it spreads at most once per move).
+  bool chocolateTurnTaken_ = false;
   // Generated candies are waiting to go off (ExplodeGeneratedTiles).
   int generatedWaits_ = 0;
   // Running gravity passes and generated-candy waits (StopCascades ends them).
@@ -367,6 +384,10 @@ class GameBoard : public Engine::Behaviour {
   Engine::Sequence RegenerateLevelAsync();
   Engine::Sequence AwardSpecialCandiesAsync();
   bool regenerating_ = false;
+  // Ends the attempt on a board no reshuffle could give a move (log line, scene told).
+  void GiveUpStuckBoard();
+  // Reshuffles since the board last offered a move.
+  int reshufflesWithoutMove_ = 0;
   Engine::SequenceHandle regenerateTimer_, awardTimer_, startBoosterTimer_;
   // Boosters (Boosters.cpp).
   Engine::Sequence StartDashBoosterAsync(StartDashBoosterType type);

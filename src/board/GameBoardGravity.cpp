@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "board/GameBoard.h"
+#include "engine/Assert.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SpriteRenderer.h"
@@ -21,8 +22,8 @@ bool GameBoard::IsHole(int x, int y) const {
 }
 
 std::vector<Pos> GameBoard::GenerateGravityPath(int ox, int oy) const {
+  BV_ASSERT(level);
   std::vector<Pos> path;
-  if (!level) return path;
   const int h = Height();
   int x = ox, y = oy;
   // Outside the board counts as empty and never as fixed.
@@ -32,6 +33,14 @@ std::vector<Pos> GameBoard::GenerateGravityPath(int ox, int oy) const {
   auto canSlideTo = [&](int sx) {
     return fixed(sx, y - 1) && empty(sx, y) && InGrid(sx, y + 1) && empty(sx, y + 1) && !IsHole(sx, y + 1) &&
            !empty(x, y + 1);
+  };
+  // The cell right under a fixed block (holes between them count as nothing) can be reached by
+  // nothing but a slide from beside it; without this second rule it would stay empty for good.
+  auto canSlideUnder = [&](int sx) {
+    if (!InGrid(sx, y + 1) || !empty(sx, y + 1) || IsHole(sx, y + 1) || empty(x, y + 1)) return false;
+    int cy = y;
+    while (InGrid(sx, cy) && IsHole(sx, cy)) --cy;
+    return fixed(sx, cy);
   };
   for (;;) {
     int r = -1;
@@ -44,17 +53,16 @@ std::vector<Pos> GameBoard::GenerateGravityPath(int ox, int oy) const {
       path.push_back({x, r});
       y = r;
     }
-    if (canSlideTo(x - 1)) {
-      path.push_back({x - 1, y + 1});
-      x -= 1;
-      y += 1;
-    } else if (canSlideTo(x + 1)) {
-      path.push_back({x + 1, y + 1});
-      x += 1;
-      y += 1;
-    } else {
-      break;
-    }
+    // The written slide first (left, then right), then the one into a cell under a block.
+    int side = 0;
+    if (canSlideTo(x - 1)) side = -1;
+    else if (canSlideTo(x + 1)) side = 1;
+    else if (canSlideUnder(x - 1)) side = -1;
+    else if (canSlideUnder(x + 1)) side = 1;
+    if (side == 0) break;
+    x += side;
+    y += 1;
+    path.push_back({x, y});
   }
   return path;
 }
@@ -89,7 +97,7 @@ void GameBoard::AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vect
 }
 
 float GameBoard::ApplyGravityInternal() {
-  if (!level) return 0;
+  BV_ASSERT(level);
   const int w = Width(), h = Height();
   const float gravitySpeed = gameConfig ? gameConfig->gravitySpeed : 0.1f;
 
@@ -129,7 +137,8 @@ float GameBoard::ApplyGravityInternal() {
       std::vector<Pos> path = GenerateGravityPath(x, 0);
       if (path.empty()) path.push_back({x, 0});
       Pos last = path.back();
-      if (!IsEmptySpace(GetTile(last.x, last.y))) continue;  // nowhere to land (cannot happen after the fall)
+      // The fall has run, so the end of a path from the top is free.
+      BV_ASSERT(IsEmptySpace(GetTile(last.x, last.y)));
       Tile* piece = CreateTile(x, 0, true);
       if (!piece) continue;
       tiles[last.x + last.y * w] = piece;
@@ -207,7 +216,7 @@ Engine::Sequence GameBoard::ApplyGravityAsync(float) {
 }
 
 bool GameBoard::CheckCollectables() {
-  if (!level) return false;
+  BV_ASSERT(level);
   const int w = Width(), h = Height();
   std::vector<Collectable*> collected;
   for (int x = 0; x < w; ++x) {
@@ -236,7 +245,12 @@ bool GameBoard::CheckCollectables() {
 }
 
 void GameBoard::ExpandChocolate() {
-  if (explodedChocolate || !level) return;
+  // A move's cascade can end more than once (a collected fruit starts another pass): the
+  // chocolate has one turn per move, taken at the first end.
+  BV_ASSERT(level);
+  if (chocolateTurnTaken_) return;
+  chocolateTurnTaken_ = true;
+  if (explodedChocolate) return;
   std::vector<Tile*> chocolates;
   for (Tile* t : tiles)
     if (IsChocolate(t)) chocolates.push_back(t);
@@ -255,6 +269,7 @@ void GameBoard::ExpandChocolate() {
       Tile* victim = GetTile(nx, ny);
       if (IsEmptySpace(victim) || IsSpecialBlock(victim)) continue;
       CreateChocolate(nx, ny);
+      ++chocolateSpreads;
       ReturnToPool(victim);
       soundManager->PlaySound("ChocolateExpand");
       possibleSwaps = DetectPossibleSwaps();

@@ -28,6 +28,11 @@ Tile* GameBoard::HitTest(Engine::Vec2 screenPoint) const {
   return t && t->board == this ? t : nullptr;
 }
 
+bool GameBoard::IsTouchable(const Tile* tile) const {
+  const int idx = IndexOf(tile);
+  return idx >= 0 && level->ElementAt(idx) != ElementType::Ice && !IsSpecialBlock(tile);
+}
+
 void GameBoard::PerformMove() {
   ClearSuggestedMatch();
   if (level && level->limitType == LimitType::Moves) {
@@ -62,10 +67,7 @@ void GameBoard::HandleInput() {
       doubleTapTimeStamp = now;
     }
     if (Tile* hit = HitTest(point)) {
-      int idx = IndexOf(hit);
-      if (idx < 0) return;
-      if (level->ElementAt(idx) == ElementType::Ice) return;
-      if (IsSpecialBlock(hit)) return;
+      if (!IsTouchable(hit)) return;
       selectedTile = hit;
       hit->PlayAnimation("Pressed");
     }
@@ -95,6 +97,8 @@ void GameBoard::OnDoubleTap() {
   selectedTile = nullptr;
   int idx = IndexOf(tapped);
   if (idx < 0 || !guideControl->CanDoubleClick(idx)) return;
+  // The board is still here, so starting the move before knowing whether the tap fires is safe.
+  BeginPlayerMove();
   tapped->OnDoubleClick(tiles, *fxPool, [this](bool fired) {
     if (fired) PerformMove();
   });
@@ -151,6 +155,7 @@ void GameBoard::ExchangeAndRecord(Tile* selected, Tile* target, bool recordColor
 }
 
 void GameBoard::StartComboSwap(Tile* selected, Tile* target, std::unique_ptr<Combo> combo) {
+  BeginPlayerMove();
   selected->SetSortingOrder(1);
   currentlySwapping = true;
   std::shared_ptr<Combo> shared(std::move(combo));
@@ -186,6 +191,7 @@ void GameBoard::StartInvalidSwap(Tile* selected, Tile* target) {
 }
 
 void GameBoard::StartValidSwap(Tile* selected, Tile* target) {
+  BeginPlayerMove();
   selected->SetSortingOrder(1);
   currentlySwapping = true;
   MoveTo(selected, target->GetNode()->localPosition).OnComplete([this, selected] {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "board/GameBoard.h"
+#include "engine/Assert.h"
 #include "engine/Log.h"
 #include "engine/ProceduralAnimation.h"
 #include "engine/SpriteRenderer.h"
@@ -54,7 +55,7 @@ bool Contains(const std::vector<Tile*>& list, const Tile* t) {
 }  // namespace
 
 bool GameBoard::HandleMatches(bool isPlayerMatch) {
-  if (!level) return false;
+  BV_ASSERT(level);
   std::vector<Match> taken =
       ChooseMatches(tShapedMatchDetector.DetectMatches(*this), lShapedMatchDetector.DetectMatches(*this),
                     horizontalMatchDetector.DetectMatches(*this), verticalMatchDetector.DetectMatches(*this));
@@ -132,7 +133,9 @@ void GameBoard::GetTileToExplodeRecursive(Tile* tile, std::vector<Tile*>& explod
 }
 
 void GameBoard::ExplodeTile(Tile* originTile, bool didAnySpecialCandyExplode) {
-  if (!originTile || !level) return;
+  BV_ASSERT(level);
+  // A piece some earlier explosion took (a combo's second cell, say) is simply gone.
+  if (!originTile) return;
   if (IsColorBomb(originTile)) {
     didAnySpecialCandyExplode = false;
     if (Contains(explodingBombs_, originTile)) return;
@@ -194,7 +197,7 @@ void GameBoard::ExplodeTileNonRecursive(Tile* tile) {
 }
 
 void GameBoard::ExplodeTileViaBooster(Tile* tile) {
-  if (!tile || !level) return;
+  BV_ASSERT(level && tile);
   std::vector<Tile*> explodedTiles;
   GetTileToExplodeRecursive(tile, explodedTiles);
   if (!Contains(explodedTiles, tile)) explodedTiles.insert(explodedTiles.begin(), tile);
@@ -229,7 +232,7 @@ void GameBoard::DestroyTile(Tile* tile, int idx) {
 }
 
 void GameBoard::DestroyElements(Tile* tile) {
-  if (!tile || !InGrid(tile->x, tile->y)) return;
+  BV_ASSERT(tile && InGrid(tile->x, tile->y));
   const int idx = tile->x + tile->y * Width();
   LevelTile* cell = level->GetTile(idx);
   if (!cell) return;
@@ -280,7 +283,7 @@ void GameBoard::DestroyElements(Tile* tile) {
 }
 
 void GameBoard::DestroySpecialBlocks(Tile* tile, bool didAnySpecialCandyExplode) {
-  if (!tile) return;
+  BV_ASSERT(tile);
   const int neighbours[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};  // left, right, below, above
   for (auto& d : neighbours) {
     const int nx = tile->x + d[0], ny = tile->y + d[1];

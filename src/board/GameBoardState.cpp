@@ -19,7 +19,8 @@ constexpr double kAwardAfterPassDelay = 0.5;
 constexpr double kAwardEndDelay = 0.5;
 
 // The pop a converted candy makes: grows past its size with an overshoot and settles.
-void RegisterBoosterAwardAnimation() {
+constexpr const char* kAwardPopAnimation = "AwardPop";
+void RegisterAwardPopAnimation() {
   static bool registered = false;
   if (registered) return;
   registered = true;
@@ -31,7 +32,7 @@ void RegisterBoosterAwardAnimation() {
                        : 1.35f - 0.35f * Engine::Evaluate(Engine::Ease::InOutSine, (u - 0.5f) * 2);
     anim.SetScale(s, s);
   };
-  Engine::ProceduralAnimation::RegisterGlobal("BoosterAward", std::move(clip));
+  Engine::ProceduralAnimation::RegisterGlobal(kAwardPopAnimation, std::move(clip));
 }
 }  // namespace
 
@@ -80,10 +81,6 @@ void GameBoard::StopLevelSequences() {
   awardTimer_.Stop();
   startBoosterTimer_.Stop();
   if (Engine::Runtime::Current()) Engine::Tweens().KillById("BoardSwitch");
-  regenerating_ = false;
-  switchSwapping_ = false;
-  regenerations = 0;
-  hintsShown = 0;
 }
 
 // --- Hints ---
@@ -164,11 +161,19 @@ void GameBoard::HighlightRandomMatch() {
       }
     }
     if (hint.empty()) {
+      // Some boards (chocolate walling off the candies) have no move whatever the reshuffle
+      // draws: give up after a few instead of reshuffling for ever.
+      if (reshufflesWithoutMove_ >= kMaxReshufflesWithoutMove) {
+        GiveUpStuckBoard();
+        return;
+      }
+      ++reshufflesWithoutMove_;
       gameScene->OpenPopup("Popups/RegenLevelPopup");
       RegenerateLevel();
       return;
     }
   }
+  reshufflesWithoutMove_ = 0;
   for (Tile* t : hint)
     if (t && t->IsVisibleAndAnimated()) t->PlayAnimation("SuggestedMatch");
   suggestedMatch = hint;
@@ -176,6 +181,15 @@ void GameBoard::HighlightRandomMatch() {
 }
 
 // --- Reshuffle ---
+
+void GameBoard::GiveUpStuckBoard() {
+  stuck = true;
+  inputLocked = true;
+  EndGame();
+  Engine::Log::Warning("board stuck: level " + std::to_string(level->id) + " has no possible move after " +
+                       std::to_string(reshufflesWithoutMove_) + " reshuffles in a row; the attempt ends");
+  gameScene->OnBoardStuck();
+}
 
 void GameBoard::RegenerateLevel() {
   if (!level || !Engine::Runtime::Current()) return;
@@ -222,7 +236,7 @@ Engine::Sequence GameBoard::AwardSpecialCandiesAsync() {
   ClearSuggestedMatch();
   co_await Engine::WaitSeconds(kAwardStartDelay);
 
-  RegisterBoosterAwardAnimation();
+  RegisterAwardPopAnimation();
   gameScene->OpenPopup("Popups/SpecialCandiesAwardPopup");
   co_await Engine::WaitSeconds(kAwardPopupDelay);
 
@@ -247,7 +261,8 @@ Engine::Sequence GameBoard::AwardSpecialCandiesAsync() {
       created = CreateVerticalStripedTile(x, y, CandyColor::Blue);
     else
       created = CreateHorizontalStripedTile(x, y, CandyColor::Blue);
-    if (created) created->PlayAnimation("BoosterAward");
+    if (created) created->PlayAnimation(kAwardPopAnimation);
+    soundManager->PlaySound("BoosterAward");
     currentLimit -= 1;
     UpdateLimitText();
     co_await Engine::WaitSeconds(GameplayConstants::TimeBetweenRewardedCandiesCreation);

@@ -81,6 +81,17 @@ void LevelJudge::DisableBoosterMode() {
   if (onDisableBoosterMode) onDisableBoosterMode();
 }
 
+void LevelJudge::OnBoardStuck() {
+  if (gameFinished || !board) return;
+  lossPending_ = false;
+  gameFinished = true;
+  stuck = true;
+  board->EndGame();
+  outcome = Outcome::Lost;
+  OpenPopup("Popups/BoardStuckPopup");
+  Engine::StartSequence(GetNode(), CallAfter(kLosePopupDelay, false));
+}
+
 void LevelJudge::Update() {
   if (lossPending_ && board && board->IsSettled() && !board->IsRegenerating()) CheckEndGame();
 }

@@ -33,7 +33,8 @@ class LevelJudge : public Engine::Behaviour, public IGameScene {
   // Called once when the win dialog would open (after the bonus) / the out-of-moves dialog would.
   std::function<void()> onWin;
   std::function<void()> onLose;
-  // A board banner ("Popups/RegenLevelPopup", "Popups/SpecialCandiesAwardPopup").
+  // A board banner ("Popups/RegenLevelPopup", "Popups/SpecialCandiesAwardPopup",
+  // "Popups/BoardStuckPopup").
   std::function<void(const std::string&)> onPopup;
   std::function<void()> onDisableBoosterMode;
 
@@ -41,6 +42,8 @@ class LevelJudge : public Engine::Behaviour, public IGameScene {
   Outcome outcome = Outcome::Playing;
   // Moves (or seconds) left when the goals were met, before the bonus spent them.
   int limitLeftAtWin = 0;
+  // The attempt ended because the board had no move left to give (a loss on the retry road).
+  bool stuck = false;
   // True once "next_level" was raised by this win (the level was the newest one).
   bool unlockedNextLevel = false;
 
@@ -53,6 +56,8 @@ class LevelJudge : public Engine::Behaviour, public IGameScene {
   void OpenWinPopup() override;
   void OpenPopup(const std::string& path) override;
   void DisableBoosterMode() override;
+  // Banner "Popups/BoardStuckPopup", then onLose as for any loss (no offer of more moves).
+  void OnBoardStuck() override;
 
   // Re-asks a loss that waited for the board to become still (an invalid swap ends without a
   // gravity pass, so nothing else would ask).

@@ -1,6 +1,5 @@
 // The board core's stack-based object pools of pieces and effects. A pool owns a node; its
-// instances are children of that node, made from a template (a builder here: pieces are built in
-// code, see PieceTemplates). Each instance carries a PooledObject naming its pool, so any piece
+// instances are children of that node, made by the pool's builder (the board's are in Pools.cpp). Each instance carries a PooledObject naming its pool, so any piece
 // can be returned without knowing its kind. Instances are hidden by deactivating them.
 #pragma once
 

@@ -1,7 +1,7 @@
 #include "board/Pools.h"
 
-#include "board/PieceTemplates.h"
 #include "board/Tile.h"
+#include "engine/Assert.h"
 #include "engine/Log.h"
 #include "engine/ParticleEmitter.h"
 #include "engine/Physics2D.h"
@@ -29,14 +29,12 @@ Engine::Color Tint(CandyColor c) {
   return Engine::Color::White();
 }
 
-// A pool whose instances come from the content template at `templatePath` when there is one,
-// else from the built-in builder.
-ObjectPool* MakePool(Node& parent, const std::string& name, const std::string& templatePath, int size,
-                     ObjectPool::Builder builder) {
+// A pool whose instances the builder makes.
+ObjectPool* MakePool(Node& parent, const std::string& name, int size, ObjectPool::Builder builder) {
   Node* n = parent.CreateChild(name);
   auto* pool = n->AddComponent<ObjectPool>();
   pool->initialSize = size;
-  pool->builder = TemplateBuilderOr(templatePath, std::move(builder));
+  pool->builder = std::move(builder);
   return pool;
 }
 
@@ -100,7 +98,7 @@ void TilePool::Build(const PieceTemplateSettings& s) {
   for (int c = 0; c < 6; ++c) {
     auto color = static_cast<CandyColor>(c);
     std::string name = kColorNames[c];
-    candyPools[c] = MakePool(root, name, "Pieces/" + name + "Candy", s.candyPoolSize, [name, color] {
+    candyPools[c] = MakePool(root, name, s.candyPoolSize, [name, color] {
       Candy* t = nullptr;
       auto n = MakePiece<Candy>(name + "Candy", name + "Candy", &t);
       t->color = color;
@@ -114,71 +112,71 @@ void TilePool::Build(const PieceTemplateSettings& s) {
   std::string vArt = specialArt(s.stripedColor, "CandyStripedV", "StripedV");
   std::string wArt = specialArt(s.wrappedColor, "CandyWrapped", "Wrapped");
   CandyColor sc = s.stripedColor, wc = s.wrappedColor;
-  horizontalStripedPool = MakePool(root, "horizontalStriped", "Pieces/StripedH", s.specialPoolSize, [hArt, sc] {
+  horizontalStripedPool = MakePool(root, "horizontalStriped", s.specialPoolSize, [hArt, sc] {
     StripedCandy* t = nullptr;
     auto n = MakePiece<StripedCandy>("StripedH", hArt, &t);
     t->color = sc;
     t->direction = StripeDirection::Horizontal;
     return n;
   });
-  verticalStripedPool = MakePool(root, "verticalStriped", "Pieces/StripedV", s.specialPoolSize, [vArt, sc] {
+  verticalStripedPool = MakePool(root, "verticalStriped", s.specialPoolSize, [vArt, sc] {
     StripedCandy* t = nullptr;
     auto n = MakePiece<StripedCandy>("StripedV", vArt, &t);
     t->color = sc;
     t->direction = StripeDirection::Vertical;
     return n;
   });
-  wrappedPool = MakePool(root, "wrapped", "Pieces/Wrapped", s.specialPoolSize, [wArt, wc] {
+  wrappedPool = MakePool(root, "wrapped", s.specialPoolSize, [wArt, wc] {
     WrappedCandy* t = nullptr;
     auto n = MakePiece<WrappedCandy>("Wrapped", wArt, &t);
     t->color = wc;
     return n;
   });
-  colorBombPool = MakePool(root, "colorBomb", "Pieces/ColorBomb", s.specialPoolSize, [] {
+  colorBombPool = MakePool(root, "colorBomb", s.specialPoolSize, [] {
     ColorBomb* t = nullptr;
     auto n = MakePiece<ColorBomb>("ColorBomb", "ColorBomb", &t);
     t->allColor = {CandyColor::Blue, CandyColor::Green, CandyColor::Orange, CandyColor::Red, CandyColor::Yellow};
     return n;
   });
   // Honey and syrup lie behind the piece, ice in front of it.
-  honeyPool = MakePool(root, "honey", "Pieces/Honey", s.elementPoolSize, [] { return MakeLayer("Honey", "Honey", -1); });
-  icePool = MakePool(root, "ice", "Pieces/Ice", s.elementPoolSize, [] { return MakeLayer("Ice", "Ice", 1); });
-  syrup1Pool = MakePool(root, "syrup1", "Pieces/Syrup1", s.elementPoolSize, [] { return MakeLayer("Syrup1", "Syrup1", -1); });
-  syrup2Pool = MakePool(root, "syrup2", "Pieces/Syrup2", s.elementPoolSize, [] { return MakeLayer("Syrup2", "Syrup2", -1); });
-  specialBlockPools[0] = MakePool(root, "marshmallow", "Pieces/Marshmallow", s.blockPoolSize, [] {
+  honeyPool = MakePool(root, "honey", s.elementPoolSize, [] { return MakeLayer("Honey", "Honey", -1); });
+  icePool = MakePool(root, "ice", s.elementPoolSize, [] { return MakeLayer("Ice", "Ice", 1); });
+  syrup1Pool = MakePool(root, "syrup1", s.elementPoolSize, [] { return MakeLayer("Syrup1", "Syrup1", -1); });
+  syrup2Pool = MakePool(root, "syrup2", s.elementPoolSize, [] { return MakeLayer("Syrup2", "Syrup2", -1); });
+  specialBlockPools[0] = MakePool(root, "marshmallow", s.blockPoolSize, [] {
     Marshmallow* t = nullptr;
     auto n = MakePiece<Marshmallow>("Marshmallow", "Marshmallow0", &t);
     for (int i = 0; i < 3; ++i) t->sprites[i] = Engine::LoadSprite("Sprites/Game/Marshmallow" + std::to_string(i));
     t->type = SpecialBlockType::Marshmallow;
     return n;
   });
-  specialBlockPools[1] = MakePool(root, "chocolate", "Pieces/Chocolate", s.blockPoolSize, [] {
+  specialBlockPools[1] = MakePool(root, "chocolate", s.blockPoolSize, [] {
     Chocolate* t = nullptr;
     auto n = MakePiece<Chocolate>("Chocolate", "Chocolate", &t);
     t->type = SpecialBlockType::Chocolate;
     return n;
   });
-  specialBlockPools[2] = MakePool(root, "unbreakable", "Pieces/Unbreakable", s.blockPoolSize, [] {
+  specialBlockPools[2] = MakePool(root, "unbreakable", s.blockPoolSize, [] {
     Unbreakable* t = nullptr;
     auto n = MakePiece<Unbreakable>("Unbreakable", "Unbreakable", &t);
     t->type = SpecialBlockType::Unbreakable;
     t->destructable = false;
     return n;
   });
-  collectablePools[0] = MakePool(root, "cherry", "Pieces/Cherry", s.collectablePoolSize, [] {
+  collectablePools[0] = MakePool(root, "cherry", s.collectablePoolSize, [] {
     Collectable* t = nullptr;
     auto n = MakePiece<Collectable>("Cherry", "Cherry", &t);
     t->type = CollectableType::Cherry;
     return n;
   });
-  collectablePools[1] = MakePool(root, "watermelon", "Pieces/Watermelon", s.collectablePoolSize, [] {
+  collectablePools[1] = MakePool(root, "watermelon", s.collectablePoolSize, [] {
     Collectable* t = nullptr;
     auto n = MakePiece<Collectable>("Watermelon", "Watermelon", &t);
     t->type = CollectableType::Watermelon;
     return n;
   });
-  lightBgPool = MakePool(root, "lightBg", "Pieces/BgLight", s.backgroundPoolSize, [] { return MakeLayer("BgLight", "BgLight", -2); });
-  darkBgPool = MakePool(root, "darkBg", "Pieces/BgDark", s.backgroundPoolSize, [] { return MakeLayer("BgDark", "BgDark", -2); });
+  lightBgPool = MakePool(root, "lightBg", s.backgroundPoolSize, [] { return MakeLayer("BgLight", "BgLight", -2); });
+  darkBgPool = MakePool(root, "darkBg", s.backgroundPoolSize, [] { return MakeLayer("BgDark", "BgDark", -2); });
 }
 
 std::vector<Core::ObjectPool*> TilePool::All() const {
@@ -198,21 +196,27 @@ void TilePool::ResetAll() {
   for (auto* p : All()) p->Reset();
 }
 
-Core::ObjectPool* TilePool::GetCandyPool(CandyColor color) const {
-  int i = static_cast<int>(color);
-  return i >= 0 && i < 6 ? candyPools[i] : nullptr;
+namespace {
+// The pool of an enumeration value in a table indexed by that enumeration. Decoded values are
+// checked on the way in, so one outside the table is a fault of the code.
+template <class Pools, class Enum>
+Core::ObjectPool* PoolFor(const Pools& pools, Enum value) {
+  const auto i = static_cast<size_t>(value);
+  BV_ASSERT(i < pools.size());
+  return i < pools.size() ? pools[i] : nullptr;
 }
+}  // namespace
+
+Core::ObjectPool* TilePool::GetCandyPool(CandyColor color) const { return PoolFor(candyPools, color); }
 Core::ObjectPool* TilePool::GetStripedCandyPool(StripeDirection direction, CandyColor) const {
   return direction == StripeDirection::Horizontal ? horizontalStripedPool : verticalStripedPool;
 }
 Core::ObjectPool* TilePool::GetWrappedCandyPool(CandyColor) const { return wrappedPool; }
 Core::ObjectPool* TilePool::GetSpecialBlockPool(SpecialBlockType type) const {
-  int i = static_cast<int>(type);
-  return i >= 0 && i < 3 ? specialBlockPools[i] : nullptr;
+  return PoolFor(specialBlockPools, type);
 }
 Core::ObjectPool* TilePool::GetCollectablePool(CollectableType type) const {
-  int i = static_cast<int>(type);
-  return i >= 0 && i < 2 ? collectablePools[i] : nullptr;
+  return PoolFor(collectablePools, type);
 }
 Core::ObjectPool* TilePool::GetPool(const std::string& name) const {
   for (auto* p : All())
@@ -223,49 +227,49 @@ Core::ObjectPool* TilePool::GetPool(const std::string& name) const {
 void FxPool::Build(const PieceTemplateSettings& s) {
   Node& root = *GetNode();
   int n = s.effectPoolSize;
-  spawnParticlesPool = MakePool(root, "spawnParticles", "Effects/SpawnParticles", n, [] {
+  spawnParticlesPool = MakePool(root, "spawnParticles", n, [] {
     return MakeEffect("SpawnParticles", "Spark", {1, 1, 0.85f, 1}, 8, 0.8f);
   });
   for (int c = 0; c < 6; ++c) {
     auto color = static_cast<CandyColor>(c);
-    candyExplosionPools[c] = MakePool(root, std::string(kColorNames[c]) + "Explosion", "Effects/" + std::string(kColorNames[c]) + "CandyExplosion", n * 2, [color] {
+    candyExplosionPools[c] = MakePool(root, std::string(kColorNames[c]) + "Explosion", n * 2, [color] {
       return MakeEffect("CandyExplosion", "Shard", Tint(color), 10, 0.8f);
     });
   }
-  horizontalStripedExplosionPool = MakePool(root, "horizontalStripedExplosion", "Effects/StripedExplosionH", n, [] {
+  horizontalStripedExplosionPool = MakePool(root, "horizontalStripedExplosion", n, [] {
     return MakeEffect("StripedExplosionH", "Spark", Engine::Color::White(), 6, 0.6f, "Beam", 0);
   });
-  verticalStripedExplosionPool = MakePool(root, "verticalStripedExplosion", "Effects/StripedExplosionV", n, [] {
+  verticalStripedExplosionPool = MakePool(root, "verticalStripedExplosion", n, [] {
     return MakeEffect("StripedExplosionV", "Spark", Engine::Color::White(), 6, 0.6f, "Beam", 90);
   });
-  wrappedExplosionPool = MakePool(root, "wrappedExplosion", "Effects/WrappedExplosion", n, [] {
+  wrappedExplosionPool = MakePool(root, "wrappedExplosion", n, [] {
     return MakeEffect("WrappedExplosion", "Star", {1, 0.9f, 0.5f, 1}, 16, 0.8f, "Ring");
   });
-  colorBombExplosionPool = MakePool(root, "colorBombExplosion", "Effects/ColorBombExplosion", n, [] {
+  colorBombExplosionPool = MakePool(root, "colorBombExplosion", n, [] {
     return MakeEffect("ColorBombExplosion", "Star", {1, 1, 1, 1}, 24, 1.0f, "Glow");
   });
-  honeyExplosionPool = MakePool(root, "honeyExplosion", "Effects/HoneyExplosion", n, [] {
+  honeyExplosionPool = MakePool(root, "honeyExplosion", n, [] {
     return MakeEffect("HoneyExplosion", "Bubble", {1, 0.8f, 0.3f, 1}, 8, 0.8f);
   });
-  iceExplosionPool = MakePool(root, "iceExplosion", "Effects/IceExplosion", n, [] {
+  iceExplosionPool = MakePool(root, "iceExplosion", n, [] {
     return MakeEffect("IceExplosion", "Shard", {0.8f, 0.95f, 1, 1}, 10, 0.8f);
   });
-  syrupExplosionPool = MakePool(root, "syrupExplosion", "Effects/SyrupExplosion", n, [] {
+  syrupExplosionPool = MakePool(root, "syrupExplosion", n, [] {
     return MakeEffect("SyrupExplosion", "Bubble", {1, 0.55f, 0.75f, 1}, 8, 0.8f);
   });
-  marshmallowExplosionPool = MakePool(root, "marshmallowExplosion", "Effects/MarshmallowExplosion", n, [] {
+  marshmallowExplosionPool = MakePool(root, "marshmallowExplosion", n, [] {
     return MakeEffect("MarshmallowExplosion", "Bubble", {1, 0.95f, 0.97f, 1}, 8, 0.8f);
   });
-  chocolateExplosionPool = MakePool(root, "chocolateExplosion", "Effects/ChocolateExplosion", n, [] {
+  chocolateExplosionPool = MakePool(root, "chocolateExplosion", n, [] {
     return MakeEffect("ChocolateExplosion", "Shard", {0.45f, 0.27f, 0.15f, 1}, 10, 0.8f);
   });
-  collectableExplosionPool = MakePool(root, "collectableExplosion", "Effects/CollectableExplosion", n, [] {
+  collectableExplosionPool = MakePool(root, "collectableExplosion", n, [] {
     return MakeEffect("CollectableExplosion", "Star", {1, 0.85f, 0.3f, 1}, 14, 1.0f, "Glow");
   });
   const char* words[3] = {"Good", "Super", "Yummy"};
   for (int i = 0; i < 3; ++i) {
     std::string w = words[i];
-    complimentPools[i] = MakePool(root, w, "Effects/" + w, 1, [w] {
+    complimentPools[i] = MakePool(root, w, 1, [w] {
       auto node = std::make_unique<Node>(w);
       auto* r = node->AddComponent<Engine::SpriteRenderer>(Engine::LoadSprite("Sprites/Fx/" + w));
       r->sortingOrder = 10;
@@ -295,8 +299,7 @@ void FxPool::ResetAll() {
 }
 
 Core::ObjectPool* FxPool::GetCandyExplosionPool(CandyColor color) const {
-  int i = static_cast<int>(color);
-  return i >= 0 && i < 6 ? candyExplosionPools[i] : nullptr;
+  return PoolFor(candyExplosionPools, color);
 }
 Core::ObjectPool* FxPool::GetStripedCandyExplosionPool(StripeDirection direction) const {
   return direction == StripeDirection::Horizontal ? horizontalStripedExplosionPool : verticalStripedExplosionPool;

@@ -1,6 +1,7 @@
 // The board's piece pools (TilePool) and effect pools (FxPool). Both are components on a node;
-// each pool is a child node with a Core::ObjectPool. The templates are built in code by
-// PieceTemplates (art from content/Sprites/Game and content/Sprites/Fx).
+// each pool is a child node with a Core::ObjectPool. Pieces and effects are built in code (Pools.cpp):
+// each piece's behaviour, tag and touch area are wired where the compiler checks them; the art is
+// content (content/Sprites/Game, content/Sprites/Fx), so it changes without a rebuild.
 #pragma once
 
 #include <array>

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 
 #include "economy/CoinsSystem.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Store.h"
+#include "engine/Time.h"
 
 namespace Brightvale {
 
@@ -21,15 +21,14 @@ void LivesSystem::SetLimits(Limits limits) { limits_ = limits; }
 
 int LivesSystem::TimeToNextLife() const { return limits_.timeToNextLife > 0 ? limits_.timeToNextLife : 300; }
 
-void LivesSystem::SetDeviceClock(std::function<int64_t()> nowSeconds) { clock_ = std::move(nowSeconds); }
 void LivesSystem::SetStore(Engine::Store* store) { store_ = store; }
 
 Engine::Store& LivesSystem::Store() const { return store_ ? *store_ : Engine::Store::Shared(); }
 
 int64_t LivesSystem::Now() const {
-  if (clock_) return clock_();
   // The device clock is the rule here: lives refill on the phone's own time.
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const int64_t ms = Engine::DeviceClock::UtcMs();
+  return ms / 1000 - (ms % 1000 < 0);
 }
 
 void LivesSystem::Attach(Engine::Runtime& runtime) {
@@ -164,7 +163,6 @@ void LivesSystem::ResetForTests() {
   Detach();
   listeners_.clear();
   limits_ = {};
-  clock_ = nullptr;
   store_ = nullptr;
   timeSpan_ = 0;
   runningCountdown_ = false;

@@ -34,8 +34,7 @@ class LivesSystem {
   // Seconds per life in use (the fallback when the configured figure is not positive).
   int TimeToNextLife() const;
 
-  // The device clock in whole seconds since 1970 UTC (default: the system clock). Tests set it.
-  void SetDeviceClock(std::function<int64_t()> nowSeconds);
+  // Time comes from the device clock (Engine::DeviceClock), in whole seconds.
   // The store used (default Engine::Store::Shared()).
   void SetStore(Engine::Store* store);
   // Drives the countdown from the runtime's frame time (a frame poller); Detach stops that.
@@ -79,7 +78,6 @@ class LivesSystem {
   void NotifyFinish();
 
   Limits limits_;
-  std::function<int64_t()> clock_;
   Engine::Store* store_ = nullptr;
   Engine::Runtime* runtime_ = nullptr;
   int pollerId_ = 0;

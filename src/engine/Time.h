@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace Engine {
 
@@ -45,5 +46,23 @@ struct FrameTime {
   int64_t frameCount = 0;
   double clockStep = 0;          // the clock's own advance this frame, before any clamping (recordings)
 };
+
+// The device clock: the one place the program reads the calendar time of the device (lives
+// refill, request stamps, dates, analytics lines). Frame time above never comes from it.
+namespace DeviceClock {
+
+// Milliseconds since 1970-01-01 00:00 UTC.
+int64_t UtcMs();
+// The device zone's offset from UTC at the UTC instant utcMs, in milliseconds.
+int64_t LocalOffsetMs(int64_t utcMs);
+// Local wall time in milliseconds since 1970 (UtcMs plus the offset at that instant).
+int64_t LocalMs();
+
+// Replaces the device clock; tests set it once instead of hooking each class. An empty
+// function restores the system's clock (or zone).
+void Set(std::function<int64_t()> utcMs, std::function<int64_t(int64_t)> localOffsetMs = {});
+void Reset();
+
+}  // namespace DeviceClock
 
 }  // namespace Engine

@@ -17,6 +17,7 @@
 #include "engine/Text.h"
 #include "engine/Tween.h"
 #include "flow/HudKit.h"
+#include "framework/ConfigMgr.h"
 #include "flow/PlayScene.h"
 
 namespace Tilecraft::Game::Scenes {
@@ -168,7 +169,10 @@ class LevelFlow final : public Behaviour {
     regenBanner = path == "Popups/RegenLevelPopup";
     bannerStart = now;
     bannerUntil = now + (regenBanner ? kRegenBannerSeconds : kAwardBannerSeconds);
-    bannerText->text = regenBanner ? "Regenerating level." : "Bonus!";
+    if (path == "Popups/BoardStuckPopup")
+      bannerText->text = ::Common::GameCore::ConfigMgr::Instance().GetMessage("board_stuck_banner");
+    else
+      bannerText->text = regenBanner ? "Regenerating level." : "Bonus!";
     banner->SetActive(true);
     banner->localScale = {0.6f, 0.6f, 1};
     Tweens().Scale(banner, 1.f, 0.3f).SetEase(Ease::OutBack);
@@ -198,6 +202,7 @@ class LevelFlow final : public Behaviour {
     int stars = score >= level.score3 ? 3 : score >= level.score2 ? 2 : score >= level.score1 ? 1 : 0;
     panelTitle->text =
         win ? "Level complete!" : (level.limitType == Common::LimitType::Time ? "Out of time" : "Out of moves");
+    if (!win && judge->stuck) panelTitle->text = ::Common::GameCore::ConfigMgr::Instance().GetMessage("board_stuck_title");
     panelBody->text = "Score " + std::to_string(score);
     // Without the stars the score moves up into their place.
     panelBody->GetNode()->GetComponent<RectTransform>()->anchoredPosition = {0, win ? -10.f : 60.f};

@@ -1,18 +1,11 @@
 #include "framework/TimeUtil.h"
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
+
+#include "engine/Time.h"
 
 namespace Common::GameCore {
 namespace {
-
-int64_t (*g_deviceClock)() = nullptr;
-
-int64_t SystemUtcMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -39,13 +32,7 @@ int64_t DaysFromCivil(int y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
-// The device zone's offset from UTC at a UTC instant, in milliseconds.
-int64_t ZoneOffsetMs(int64_t utcMs) {
-  std::time_t t = static_cast<std::time_t>(FloorDiv(utcMs, 1000));
-  std::tm local{};
-  if (!localtime_r(&t, &local)) return 0;
-  return static_cast<int64_t>(local.tm_gmtoff) * 1000;
-}
+int64_t ZoneOffsetMs(int64_t utcMs) { return Engine::DeviceClock::LocalOffsetMs(utcMs); }
 
 }  // namespace
 
@@ -92,8 +79,7 @@ std::string DateTime::ToString() const {
   return buf;
 }
 
-DateTime TimeUtil::UtcNow() { return {g_deviceClock ? g_deviceClock() : SystemUtcMs()}; }
+DateTime TimeUtil::UtcNow() { return {Engine::DeviceClock::UtcMs()}; }
 DateTime TimeUtil::LocalNow() { return UtcNow().ToLocal(); }
-void TimeUtil::SetDeviceClock(int64_t (*utcMs)()) { g_deviceClock = utcMs; }
 
 }  // namespace Common::GameCore

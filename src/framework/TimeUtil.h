@@ -47,11 +47,9 @@ class TimeUtil {
   static int64_t ToTimeStamp(DateTime dt) { return dt.ms; }
   // 1970-01-01 00:00 plus ms milliseconds (UTC wall time).
   static DateTime ToDateTime(int64_t ms) { return {ms}; }
-  // The device clock's now, UTC and local (replaceable for tests: SetDeviceClock).
+  // The device clock's now (Engine::DeviceClock), UTC and local.
   static DateTime UtcNow();
   static DateTime LocalNow();
-  // Milliseconds since 1970 UTC of the device clock; null restores the system clock.
-  static void SetDeviceClock(int64_t (*utcMs)());
 };
 
 }  // namespace Common::GameCore

@@ -1,9 +1,8 @@
 #include "network/HttpHelper.h"
 
-#include <chrono>
-
 #include "engine/Crypto.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "network/AppFace.h"
 
 namespace Network::HttpClient {
@@ -27,8 +26,7 @@ std::string HttpHelper::GetDeviceInfo() { return AppFace::Instance().GetDevicesI
 
 int64_t HttpHelper::GetTimeStamp() {
   if (auto& source = TimeSource()) return source();
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return Engine::DeviceClock::UtcMs();
 }
 
 void HttpHelper::SetTimeSource(std::function<int64_t()> source) { TimeSource() = std::move(source); }

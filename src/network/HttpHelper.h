@@ -18,8 +18,9 @@ class HttpHelper {
   // The installed network face's device information.
   static std::string GetDeviceInfo();
 
-  // Milliseconds since 1970-01-01 00:00 UTC of the game's server-anchored clock. The framework's
-  // TimeMgr installs its source with SetTimeSource; until then the system clock is used.
+  // Milliseconds since 1970-01-01 00:00 UTC that stamp the signed requests: the installed time
+  // source (the server-anchored clock once it is synchronised), else the device clock
+  // (Engine::DeviceClock). An empty source restores the device clock.
   static int64_t GetTimeStamp();
   static void SetTimeSource(std::function<int64_t()> source);
 

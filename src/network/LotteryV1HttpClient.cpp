@@ -1,12 +1,13 @@
 #include "network/LotteryV1HttpClient.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
-#include <chrono>
-#include <ctime>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/Time.h"
 #include "network/HttpHelper.h"
 
 namespace Network::Lottery {
@@ -14,14 +15,7 @@ namespace Network::Lottery {
 using HttpClient::HttpHelper;
 using Json = nlohmann::json;
 
-int64_t LocalNowMs() {
-  auto now = std::chrono::system_clock::now();
-  std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  return ms + static_cast<int64_t>(local.tm_gmtoff) * 1000;
-}
+int64_t LocalNowMs() { return Engine::DeviceClock::LocalMs(); }
 
 LotteryIdentity MakeLotteryIdentity(const std::string& devicesInfo, IPrefs& prefs,
                                     const std::function<std::string(const std::string&)>& newId) {
@@ -168,11 +162,23 @@ void LotteryV1HttpClient::StartLotteryById(const std::vector<int>& ids,
   PrepareWebRequest(req);
 }
 
+int64_t NextOrderStamp(int64_t now) {
+  // The service answers a repeated order id with the first order, so two spendings within one
+  // millisecond would be debited once: the stamps only ever rise.
+  static std::atomic<int64_t> last{0};
+  int64_t prev = last.load();
+  int64_t next = 0;
+  do {
+    next = std::max(now, prev + 1);
+  } while (!last.compare_exchange_weak(prev, next));
+  return next;
+}
+
 void LotteryV1HttpClient::Consume(double price, std::function<void(int64_t)> handle) {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, price);
   ConsumeOrderForm form;
-  form.order_id = std::to_string(TimeStamp());
+  form.order_id = std::to_string(NextOrderStamp(TimeStamp()));
   form.price = ec == std::errc() ? std::string(buf, end) : "0";
   form.price_type = 0;
   form.goods_id = "1";

@@ -34,6 +34,9 @@ LotteryIdentity MakeLotteryIdentity(const std::string& devicesInfo, IPrefs& pref
                                     const std::function<std::string(const std::string& did)>& newId);
 // The device's local wall clock as milliseconds since 1970, taking its fields as they are.
 int64_t LocalNowMs();
+// The order id stamp of a spending: `now` (milliseconds), or one more than the last stamp handed
+// out when that is not below it, so no two orders of this process share an id.
+int64_t NextOrderStamp(int64_t now);
 
 class LotteryV1HttpClient : public HttpClient::BaseHttpClient {
  public:

@@ -271,6 +271,49 @@ TEST(StartBoosters, ReplaceOnePlainCandyOrDoNothingWhenThereIsNone) {
   }
 }
 
+TEST(Compliments, EveryKindOfMoveStartsTheCountAgain) {
+  // After a long cascade the count is high; whatever the next move is, its first cascade must
+  // count from the start again (compliments on the 2nd, 4th and 6th cascade of each move).
+  struct Case {
+    const char* name;
+    const char* board;
+    std::function<bool(BoosterFixture&)> move;
+  };
+  const Case cases[] = {
+      {"combo", "h v B / G B Y / B Y G", [](BoosterFixture& f) { return f.board->RequestSwap(0, 0, 1, 0); }},
+      {"double tap", "h G B / G B Y / B Y G", [](BoosterFixture& f) { return f.board->RequestDoubleTap(0, 0); }},
+      {"booster", "R G B / G B Y / B Y G",
+       [](BoosterFixture& f) {
+         f.Stock(BoosterType::Lollipop, 1);
+         PlainBoosterButton hammer(BoosterType::Lollipop);
+         return f.board->UseBoosterAt(hammer, 1, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoosterFixture f(MakeLevel(c.board));
+    f.board->consecutiveCascades = 4;
+    ASSERT_TRUE(c.move(f));
+    EXPECT_EQ(f.board->consecutiveCascades, 0);
+  }
+}
+
+TEST(StartBoosters, ASpecialLandsOnlyWhereThePlayerCanUseIt) {
+  // Every plain candy but the centre one is under ice, which refuses a touch.
+  const char* board = "R[Ice] G[Ice] B[Ice] / G[Ice] Y B[Ice] / B[Ice] Y[Ice] G[Ice]";
+  for (auto type : {StartDashBoosterType::ReplaceWithSpecial, StartDashBoosterType::ReplaceWithColorBomb}) {
+    for (uint64_t seed = 1; seed <= 5; ++seed) {
+      SCOPED_TRACE(std::string(ToString(type)) + " seed " + std::to_string(seed));
+      BoosterFixture f(MakeLevel(board));
+      f.board->random->Seed(seed);
+      PuzzleMatchManager::Instance().startDashBooster = type;
+      f.board->StartGame();
+      f.rt.RunFor(1.0);
+      EXPECT_TRUE(IsSpecialCandy(f.At(1, 1)) || IsColorBomb(f.At(1, 1)));
+    }
+  }
+}
+
 TEST(StartBoosters, NamesFromTheCommandLine) {
   StartDashBoosterType t = StartDashBoosterType::None;
   EXPECT_TRUE(ParseStartDashBooster("addmoves", t));

@@ -39,6 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"TakesTheRightWhenTheLeftIsFull", "M _ M / G R _ / B G _", 1, 1, {{2, 2}}},
         // A hole is no landing cell at the end of a slide either.
         PathCase{"NeverSlidesIntoAHole", "M R / _ G / # B", 1, 1, {}},
+        // The cell right under a block, which no slide of the rule above reaches.
+        PathCase{"SlidesIntoTheCellUnderABlock", "M R / _ G", 1, 0, {{0, 1}}},
+        PathCase{"SlidesUnderABlockAndHoles", "M R / # G / # B / _ Y", 1, 2, {{0, 3}}},
+        PathCase{"TheWrittenSlideComesFirst", "M R M / M G _ / _ B _", 1, 1, {{2, 2}}},
         PathCase{"NoSlideOffTheBoard", "R / G", 0, 0, {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -50,11 +54,22 @@ TEST(Gravity, AColumnClosedByABlockIsFilledOnlyBySlides) {
   float t = b.ApplyGravityInternal();
   EXPECT_EQ(f.At(0, 2), blue);   // slid under the marshmallow
   EXPECT_EQ(f.At(1, 1), green);  // fell into the freed cell
-  EXPECT_EQ(f.At(0, 1), nullptr);
-  EXPECT_NE(f.At(1, 0), nullptr);  // one refill, in the open column only
+  // The first new piece slides on into the cell right under the marshmallow, the second stays
+  // on top of the open column: the closed column is full after one pass.
+  ASSERT_NE(f.At(0, 1), nullptr);
+  EXPECT_NE(f.At(1, 0), nullptr);
   EXPECT_EQ(blue->x, 0);
   EXPECT_EQ(blue->y, 2);
-  EXPECT_NEAR(t, 0.05 + 2 * 0.1, 1e-6);
+  EXPECT_NEAR(t, 2 * 0.05 + 2 * 0.1, 1e-6);
+}
+
+TEST(Gravity, ChocolateNeverLeavesDeadCellsUnderIt) {
+  // Chocolate over a column used to leave its cells empty for good.
+  BoardFixture f(MakeLevel("X R G / _ B Y / _ Y R / _ G B"));
+  GameBoard& b = *f.board;
+  b.ApplyGravity();
+  ASSERT_TRUE(b.Settle());
+  for (int i = 0; i < b.CellCount(); ++i) EXPECT_NE(b.tiles[i], nullptr) << "cell " << i;
 }
 
 // Seconds after `start` at which the node stands at `target`, stepping the clock by `step`.
@@ -182,20 +197,36 @@ TEST(Chocolate, SpreadsAtMostOneCellPerSettledMoveAndNotAfterLosingAPiece) {
   BoardFixture f(MakeLevel("X G B X / R Y G B / B R Y G"));
   GameBoard& b = *f.board;
   ASSERT_EQ(Count(b, IsChocolate), 2);
-  b.ApplyGravity();
-  ASSERT_TRUE(b.Settle());
+  auto move = [&] {
+    b.BeginPlayerMove();
+    b.ApplyGravity();
+    ASSERT_TRUE(b.Settle());
+  };
+  move();
   EXPECT_EQ(Count(b, IsChocolate), 3);
   EXPECT_EQ(std::count(f.recorder.sounds.begin(), f.recorder.sounds.end(), "ChocolateExpand"), 1);
 
+  b.BeginPlayerMove();
   b.explodedChocolate = true;  // a chocolate was destroyed during this move
   b.ApplyGravity();
   ASSERT_TRUE(b.Settle());
   EXPECT_EQ(Count(b, IsChocolate), 3);
   EXPECT_FALSE(b.explodedChocolate);  // cleared for the next move
 
+  move();
+  EXPECT_EQ(Count(b, IsChocolate), 4);
+}
+
+TEST(Chocolate, SpreadsOnceWhenACollectedFruitStartsAnotherPass) {
+  // The first pass ends with a spread, then collects the cherry; the pass that fills its cell
+  // ends the cascade a second time, within the same move.
+  BoardFixture f(MakeLevel("G B R / c Y X"));
+  GameBoard& b = *f.board;
+  b.BeginPlayerMove();
   b.ApplyGravity();
   ASSERT_TRUE(b.Settle());
-  EXPECT_EQ(Count(b, IsChocolate), 4);
+  EXPECT_EQ(b.gameState.collectedCollectables[CollectableType::Cherry], 1);
+  EXPECT_EQ(Count(b, IsChocolate), 2);
 }
 
 }  // namespace

@@ -177,6 +177,35 @@ TEST(Hints, AColourBombNextToACandyIsHintedInsteadOfAReshuffle) {
   EXPECT_EQ(f.board->suggestedMatch[1], f.At(1, 2)) << "right of the bomb comes before above it";
 }
 
+TEST(Hints, ABoardNoReshuffleCanFreeEndsTheAttemptAsLost) {
+  // Every candy is walled in by unbreakable blocks: no reshuffle can ever give it a swap.
+  StateFixture f(MakeLevel("R U G / U B U / Y U R"));
+  auto* judge = f.rt.SceneRoot().CreateChild("Judge")->AddComponent<LevelJudge>();
+  judge->board = f.board;
+  f.board->gameScene = judge;
+  std::vector<std::string> popups;
+  judge->onPopup = [&](const std::string& p) { popups.push_back(p); };
+  double lostAt = -1;
+  judge->onLose = [&] { lostAt = f.rt.Time().time; };
+  f.board->StartGame();
+  // A reshuffle 7 s after each still board (5 s to the hint, 2 s of banner); after the third
+  // the next hint finds nothing again and the board is given up.
+  const double stuckAt = 3 * 7.0 + 5.0;
+  f.RunTo(stuckAt - 0.1);
+  EXPECT_EQ(f.board->regenerations, GameBoard::kMaxReshufflesWithoutMove);
+  EXPECT_FALSE(judge->gameFinished);
+  f.RunTo(stuckAt + 0.05);
+  EXPECT_TRUE(f.board->stuck);
+  EXPECT_TRUE(judge->stuck);
+  EXPECT_EQ(judge->outcome, LevelJudge::Outcome::Lost);
+  ASSERT_FALSE(popups.empty());
+  EXPECT_EQ(popups.back(), "Popups/BoardStuckPopup");
+  EXPECT_EQ(std::count(popups.begin(), popups.end(), "Popups/RegenLevelPopup"), GameBoard::kMaxReshufflesWithoutMove);
+  f.RunTo(stuckAt + 10);
+  EXPECT_NEAR(lostAt, stuckAt + LevelJudge::kLosePopupDelay, 0.05);
+  EXPECT_EQ(f.board->regenerations, GameBoard::kMaxReshufflesWithoutMove) << "no reshuffle after giving up";
+}
+
 TEST(LevelJudge, TheMoveThatUsesTheLastMoveAndMeetsTheGoalsWins) {
   auto level = WithScoreGoal(MakeLevel("R G R R / B R G B / G B B G / B G R B"), 1);
   level->limit = 1;
@@ -263,6 +292,7 @@ TEST(Bonus, ConvertsExactlyTheMovesLeftHalfASecondApartThenOpensTheWinDialog) {
   int specials = 0;
   for (Tile* t : f.board->tiles) specials += IsStriped(t) || IsWrapped(t);
   EXPECT_EQ(specials, 5);
+  EXPECT_EQ(std::count(f.recorder.sounds.begin(), f.recorder.sounds.end(), "BoosterAward"), 5);
 
   f.RunTo(120);
   EXPECT_TRUE(won);

@@ -14,6 +14,7 @@
 #include "economy/LivesSystem.h"
 #include "economy/CoinsSystem.h"
 #include "economy/UserModel.h"
+#include "engine/Time.h"
 #include "engine/Device.h"
 #include "engine/HostBridge.h"
 #include "engine/Store.h"
@@ -80,6 +81,7 @@ class ProfileTest : public ::testing::Test {
     Engine::HostClass::Register(Brightvale::kHostClassName, "getInstance", [h](const Engine::HostArgs&) { return h; });
   }
   void TearDown() override {
+    Engine::DeviceClock::Reset();
     Brightvale::LivesSystem::Instance().ResetForTests();
     Engine::HostBridge::ResetForTests();
     Brightvale::GameToPlatform::ResetForTests();

@@ -4,6 +4,7 @@
 
 #include "EconomyTestSupport.h"
 #include "engine/Runtime.h"
+#include "engine/Time.h"
 
 using namespace Brightvale;
 
@@ -13,7 +14,7 @@ class LivesSystemTest : public BvTest::ProfileTest {
  protected:
   void SetUp() override {
     BvTest::ProfileTest::SetUp();
-    lives.SetDeviceClock([this] { return deviceNow; });
+    Engine::DeviceClock::Set([this] { return deviceNow * 1000; });
     token = lives.Subscribe([this](int64_t left, int n) { updates.push_back({left, n}); },
                             [this](int n) { finishes.push_back(n); });
     updates.clear();
@@ -132,7 +133,7 @@ TEST_F(LivesSystemTest, CountdownOnTheVirtualClock) {
   Engine::Runtime rt;
   lives.Attach(rt);
   // The device clock moves with the virtual one.
-  lives.SetDeviceClock([this, &rt] { return deviceNow + static_cast<int64_t>(rt.Time().unscaledTime); });
+  Engine::DeviceClock::Set([this, &rt] { return (deviceNow + static_cast<int64_t>(rt.Time().unscaledTime)) * 1000; });
   Stored(3, std::nullopt);
   lives.RemoveLife();  // 2 of 5, 300 s
   rt.RunFor(10.0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FrameworkFixture.h"
+#include "engine/Time.h"
 #include "framework/Clocker.h"
 
 using namespace Common::GameCore;
@@ -13,7 +14,7 @@ int64_t FakeDevice() { return g_deviceMs; }
 class TimeTest : public fwtest::FrameworkTest {
  protected:
   void TearDown() override {
-    TimeUtil::SetDeviceClock(nullptr);
+    Engine::DeviceClock::Reset();
     fwtest::FrameworkTest::TearDown();
   }
 };
@@ -21,7 +22,7 @@ class TimeTest : public fwtest::FrameworkTest {
 TEST_F(TimeTest, NowIsTheServerAnchorPlusRealTimeWhateverTheDeviceSays) {
   auto& tm = TimeMgr::Instance();
   g_deviceMs = 1'000'000;
-  TimeUtil::SetDeviceClock(&FakeDevice);
+  Engine::DeviceClock::Set(&FakeDevice);
   Rt().RunFor(2.0);
   DateTime server = DateTime::FromFields(2026, 3, 1, 23, 59, 0);
   tm.SyncTime(server);

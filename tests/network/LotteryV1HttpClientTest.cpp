@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Crypto.h"
+#include "engine/Time.h"
 #include "network/HttpHelper.h"
 #include "network/LotteryV1HttpClient.h"
 #include "network/ServicesProcess.h"
@@ -173,6 +174,35 @@ TEST(LotteryV1HttpClient, FailedSyncKeepsTheUserNew) {
   EXPECT_EQ(a.calls, 1);
   EXPECT_FALSE(a.info);
   EXPECT_TRUE(client.bNewUser);
+}
+
+TEST(LotteryV1HttpClient, TwoSpendingsInOneMillisecondAreTwoOrders) {
+  NetTest::ServicesProcess services;
+  NetTest::ScopedFace face;
+  Engine::Runtime rt;
+  MemoryPrefs prefs;
+  LotteryV1HttpClient client(NetTest::Row(3, services.Origin()), prefs);
+  ASSERT_TRUE(AskUser(rt, [&](auto h) { client.UserSync(h); }).info);
+  ASSERT_TRUE(Draw(rt, client, {7947}).result);  // 1.00 to spend
+  // The device clock stands still: both orders carry the same millisecond.
+  const int64_t frozen = Engine::DeviceClock::UtcMs();
+  Engine::DeviceClock::Set([frozen] { return frozen; });
+  std::vector<int64_t> orders;
+  for (int i = 0; i < 2; ++i) {
+    bool done = false;
+    client.Consume(0.5, [&](int64_t id) {
+      orders.push_back(id);
+      done = true;
+    });
+    ASSERT_TRUE(NetTest::Pump(rt, [&] { return done; }));
+  }
+  Engine::DeviceClock::Reset();
+  ASSERT_EQ(orders.size(), 2u);
+  EXPECT_GT(orders[0], 0);
+  EXPECT_GT(orders[1], orders[0]) << "the second spending was taken for a repeat of the first";
+  UserAnswer u = AskUser(rt, [&](auto h) { client.GetUserInfo(h); });
+  ASSERT_TRUE(u.info);
+  EXPECT_EQ(u.info->cash, "0.00");
 }
 
 TEST(LotteryV1HttpClient, DrawCreditsEveryUnitAndSpendingDebits) {

@@ -289,6 +289,10 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
     }
     ++result.movesMade;
   }
+  result.stuck = result.stuck || board->stuck;
+  for (int i = 0; i < board->CellCount(); ++i)
+    if (!board->tiles[i] && !board->IsHole(i % board->Width(), i / board->Width())) ++result.emptyCells;
+  result.chocolateSpreads = board->chocolateSpreads;
   result.won = judge->outcome == LevelJudge::Outcome::Won;
   result.score = board->gameState.score;
   result.limitLeft = result.won ? judge->limitLeftAtWin : 0;

@@ -16,7 +16,9 @@ struct GameResult {
   bool loaded = false;
   std::string error;  // why the level did not load
   bool won = false;
-  bool stuck = false;  // gave up: the board never became playable again
+  bool stuck = false;  // the board was given up as stuck (no reshuffle gave it a move)
+  int emptyCells = 0;  // cells (not holes) left without a piece when the game ended
+  int chocolateSpreads = 0;
   int score = 0;
   int limitLeft = 0;  // moves (or seconds) left when the goals were met
   int movesMade = 0;

@@ -32,7 +32,8 @@ struct LevelRow {
   std::string goals, limit;
   int score1 = 0, score2 = 0, score3 = 0;
   int games = 0, wins = 0, stuck = 0;
-  double medianScore = 0, medianMovesLeft = 0, reshufflesPerGame = 0;
+  double medianScore = 0, medianMovesLeft = 0, reshufflesPerGame = 0, emptyCellsPerGame = 0, spreadsPerGame = 0;
+  int mostEmptyCells = 0;
   double scoreP10 = 0, scoreP25 = 0, scoreP75 = 0, scoreP90 = 0, winScoreP10 = 0;
   int totalMoves = 0;
   int64_t frames = 0;
@@ -52,6 +53,9 @@ nlohmann::json ToJson(const LevelRow& r) {
           {"median", r.medianScore},
           {"left", r.medianMovesLeft},
           {"reshuffles", r.reshufflesPerGame},
+          {"empty", r.emptyCellsPerGame},
+          {"empty_max", r.mostEmptyCells},
+          {"spreads", r.spreadsPerGame},
           {"p10", r.scoreP10},
           {"p25", r.scoreP25},
           {"p75", r.scoreP75},
@@ -68,6 +72,9 @@ LevelRow FromJson(const nlohmann::json& j) {
   r.score1 = j.at("s1"), r.score2 = j.at("s2"), r.score3 = j.at("s3");
   r.games = j.at("games"), r.wins = j.at("wins"), r.stuck = j.at("stuck");
   r.medianScore = j.at("median"), r.medianMovesLeft = j.at("left"), r.reshufflesPerGame = j.at("reshuffles");
+  r.emptyCellsPerGame = j.at("empty");
+  r.mostEmptyCells = j.at("empty_max");
+  r.spreadsPerGame = j.at("spreads");
   r.scoreP10 = j.at("p10"), r.scoreP25 = j.at("p25"), r.scoreP75 = j.at("p75"), r.scoreP90 = j.at("p90");
   r.winScoreP10 = j.at("wp10"), r.totalMoves = j.at("moves"), r.frames = j.at("frames"), r.error = j.at("error");
   return r;
@@ -265,7 +272,7 @@ int main(int argc, char** argv) {
     row.limit = std::to_string(level->limit) + (level->limitType == LimitType::Time ? " s" : " moves");
     row.score1 = level->score1, row.score2 = level->score2, row.score3 = level->score3;
     std::vector<double> scores, left, winScores;
-    int reshuffles = 0;
+    int reshuffles = 0, emptyCells = 0, spreads = 0;
     for (int g = 0; g < settings.games; ++g) {
       LevelCheck::BotOptions o;
       o.level = n;
@@ -286,6 +293,9 @@ int main(int argc, char** argv) {
       if (r.won) left.push_back(r.limitLeft);
       if (r.won) winScores.push_back(r.score);
       reshuffles += r.regenerations;
+      emptyCells += r.emptyCells;
+      row.mostEmptyCells = std::max(row.mostEmptyCells, r.emptyCells);
+      spreads += r.chocolateSpreads;
       row.totalMoves += r.movesMade;
       row.frames += r.frames;
       onGame();
@@ -298,6 +308,8 @@ int main(int argc, char** argv) {
     row.winScoreP10 = Percentile(winScores, 0.10);
     row.medianMovesLeft = Median(left);
     row.reshufflesPerGame = row.games ? static_cast<double>(reshuffles) / row.games : 0;
+    row.emptyCellsPerGame = row.games ? static_cast<double>(emptyCells) / row.games : 0;
+    row.spreadsPerGame = row.games ? static_cast<double>(spreads) / row.games : 0;
     return row;
   };
 
@@ -351,25 +363,32 @@ int main(int argc, char** argv) {
                      {"median_moves_left", r.medianMovesLeft},
                      {"reshuffles_per_game", r.reshufflesPerGame},
                      {"stuck_games", r.stuck},
+                     {"empty_cells_at_end", r.emptyCellsPerGame},
+                     {"most_empty_cells_at_end", r.mostEmptyCells},
+                     {"chocolate_spreads_per_game", r.spreadsPerGame},
                      {"load_error", r.error}});
     }
     std::cout << out.dump(2) << "\n";
   } else {
     // median: median final score; stars: what the median score earns; left: median moves (seconds)
-    // left when the goals were met; reshuf: reshuffles per game.
-    std::printf("%-5s %-62s %-10s %5s %7s %-17s %5s %5s %6s %s\n", "level", "goals", "limit", "win%", "median",
-                "stars at 1/2/3", "stars", "left", "reshuf", "load error");
+    // left when the goals were met; reshuf: reshuffles per game; choc: chocolate spreads per game;
+    // empty: cells left without a piece at the end of a game (mean / most in one game); the last
+    // column names load errors and stuck games.
+    std::printf("%-5s %-62s %-10s %5s %7s %-17s %5s %5s %6s %5s %9s %s\n", "level", "goals", "limit", "win%", "median",
+                "stars at 1/2/3", "stars", "left", "reshuf", "choc", "empty", "load error / stuck");
     for (auto& r : rows) {
       if (!r.error.empty()) {
-        std::printf("%-5d %-62s %-10s %5s %7s %-17s %5s %5s %6s %s\n", r.level, "-", "-", "-", "-", "-", "-", "-", "-",
-                    r.error.c_str());
+        std::printf("%-5d %-62s %-10s %5s %7s %-17s %5s %5s %6s %5s %9s %s\n", r.level, "-", "-", "-", "-", "-", "-",
+                    "-", "-", "-", "-", r.error.c_str());
         continue;
       }
       std::string goals = r.goals.size() > 62 ? r.goals.substr(0, 59) + "..." : r.goals;
       std::string stars = std::to_string(r.score1) + "/" + std::to_string(r.score2) + "/" + std::to_string(r.score3);
-      std::printf("%-5d %-62s %-10s %4.0f%% %7.0f %-17s %5d %5.1f %6.2f %s\n", r.level, goals.c_str(), r.limit.c_str(),
-                  r.games ? 100.0 * r.wins / r.games : 0.0, r.medianScore, stars.c_str(), StarsFor(r.medianScore, r),
-                  r.medianMovesLeft, r.reshufflesPerGame,
+      char empty[32];
+      std::snprintf(empty, sizeof empty, "%.1f/%d", r.emptyCellsPerGame, r.mostEmptyCells);
+      std::printf("%-5d %-62s %-10s %4.0f%% %7.0f %-17s %5d %5.1f %6.2f %5.1f %9s %s\n", r.level, goals.c_str(),
+                  r.limit.c_str(), r.games ? 100.0 * r.wins / r.games : 0.0, r.medianScore, stars.c_str(),
+                  StarsFor(r.medianScore, r), r.medianMovesLeft, r.reshufflesPerGame, r.spreadsPerGame, empty,
                   r.stuck ? ("stuck in " + std::to_string(r.stuck)).c_str() : "");
     }
   }

@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 
 #include "engine/Device.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/Time.h"
 #include "host/GameToPlatform.h"
 
 namespace Brightvale::Desktop {
@@ -37,8 +37,7 @@ constexpr size_t kBool = 1, kInt = 2, kText = 5;
 
 int64_t WallMilliseconds() {
   // Analytics lines carry the real time of the event, as an upload would.
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return Engine::DeviceClock::UtcMs();
 }
 
 std::string ReadText(const std::filesystem::path& file, bool& ok) {
