@@ -13,6 +13,9 @@ namespace App {
 // Registers every scene with the runtime; returns the name of the first scene to load.
 std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options);
 
+// Counts an attempt at a level and spends its life, both in one store commit.
+void StartAttempt(int levelId);
+
 // The title scene: backdrop, logo and a play button.
 void BuildTitleScene(Engine::Node& root);
 
