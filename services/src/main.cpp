@@ -33,7 +33,7 @@ bool ReadKeys(const std::string& file, Services::Settings& s, std::string* error
       *error = file + ": every row needs an integer \"key\"";
       return false;
     }
-    int key = row["key"].get<int>();
+    int64_t key = row["key"].get<int64_t>();
     Services::ServiceKeys* target = key == 3 ? &s.assets : key == 5 ? &s.config : nullptr;
     if (!target) continue;
     for (auto [name, field] : {std::pair{"apiKey", &target->apiKey}, std::pair{"apiSecret", &target->apiSecret},
