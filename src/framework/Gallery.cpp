@@ -121,6 +121,11 @@ void GalleryController::Update() {
   Engine::Runtime* rt = Engine::Runtime::Current();
   if (!rt || pages.empty()) return;
   auto& in = rt->GetInput();
+  // The gallery is a tool with no way back into the game: Escape (Back) leaves it.
+  if (in.KeyPressed(Engine::Key::Back)) {
+    rt->Quit();
+    return;
+  }
   if (in.KeyPressed(Engine::Key::Right) || in.KeyPressed(Engine::Key::Space) || in.KeyPressed(Engine::Key::Enter))
     Show(current_ + 1);
   else if (in.KeyPressed(Engine::Key::Left))
