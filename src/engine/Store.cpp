@@ -298,6 +298,9 @@ bool Store::BackupNow() {
     sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
     ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
     if (sqlite3_backup_finish(b) != SQLITE_OK) ok = false;
+    // The copy takes the store's WAL mode with its pages; as a single file it is read (and
+    // put back) without journal files beside it.
+    if (ok) ok = sqlite3_exec(to, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   std::string error = ok ? "" : (to ? sqlite3_errmsg(to) : "out of memory");
   sqlite3_close(from);

@@ -216,9 +216,12 @@ TEST_F(StoreDir, ADamagedStoreIsPutBackFromItsLastGoodCopyAndToldOnce) {
     fs::path sub = dir / c.name;
     {
       Store s(sub);
-      // Enough keys that the file spans many pages and a cut lands inside the data.
-      for (int i = 0; i < 300; ++i) s.SetString("level_" + std::to_string(i), std::string(100, 'x'));
-      s.SetInt("coins", 1234);
+      {
+        // Enough keys that the file spans many pages and a cut lands inside the data.
+        Store::Transaction fill(s);
+        for (int i = 0; i < 300; ++i) s.SetString("level_" + std::to_string(i), std::string(100, 'x'));
+        s.SetInt("coins", 1234);
+      }
       EXPECT_TRUE(s.BackupNow());
       EXPECT_FALSE(s.BackupNow()) << "nothing changed since the last copy";
     }
@@ -230,6 +233,7 @@ TEST_F(StoreDir, ADamagedStoreIsPutBackFromItsLastGoodCopyAndToldOnce) {
     EXPECT_EQ(s.GetInt("coins"), 1234);
     EXPECT_EQ(s.GetString("level_299"), std::string(100, 'x'));
     EXPECT_EQ(CountStartingWith(sub, "store.db.broken-"), 1);
+    EXPECT_EQ(CountStartingWith(sub, "store.db.last-good"), 1) << "the copy is one file, with no journal beside it";
     EXPECT_EQ(s.TakeRecoveryNotice(), "store_restored");
     EXPECT_EQ(s.TakeRecoveryNotice(), "");
     // The store put back is a working one.
