@@ -1,9 +1,5 @@
 #include "Services.h"
 
-#include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "AssetDb.h"
+#include "Web.h"
+#include "WebServer.h"
 #include "engine/Crypto.h"
 
 namespace Services {
@@ -77,12 +75,12 @@ bool IsDecimal(const std::string& s, size_t maxLen = 19) {
   return true;
 }
 
-void SendJson(httplib::Response& res, int status, const Json& body) {
+void SendJson(Web::Response& res, int status, const Json& body) {
   res.status = status;
   res.set_content(body.dump(), "application/json");
 }
 
-void Refuse(httplib::Response& res, int status, const std::string& message) {
+void Refuse(Web::Response& res, int status, const std::string& message) {
   // These statuses carry no body; one sent anyway would be read as the start of the next answer.
   if (status < 200 || status == 204 || status == 304) {
     res.status = status;
@@ -91,40 +89,26 @@ void Refuse(httplib::Response& res, int status, const std::string& message) {
   SendJson(res, status, Json{{"code", status}, {"error", message}});
 }
 
-void Envelope(httplib::Response& res, int code, Json data) {
+void Envelope(Web::Response& res, int code, Json data) {
   SendJson(res, 200, Json{{"code", code}, {"data", std::move(data)}});
 }
 
 // The raw query text exactly as the client put it in the URL (the signature covers it as sent).
-std::string RawQuery(const httplib::Request& req) {
+std::string RawQuery(const Web::Request& req) {
   auto q = req.target.find('?');
   return q == std::string::npos ? std::string() : req.target.substr(q + 1);
 }
 
-std::string Param(const httplib::Request& req, const char* name) {
+std::string Param(const Web::Request& req, const char* name) {
   return req.has_param(name) ? req.get_param_value(name) : std::string();
-}
-
-// The packaged cpp-httplib listens with a backlog of 5: fifty clients connecting at once then
-// lose SYNs and wait a second or more for the retransmission. Listening again on the same
-// socket only raises the backlog (Linux), so find the listening socket and do that.
-void WidenListenBacklog(int port) {
-  for (int fd = 3; fd < 1024; ++fd) {
-    sockaddr_in addr{};
-    socklen_t len = sizeof addr;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sin_family != AF_INET) continue;
-    int listening = 0;
-    socklen_t optLen = sizeof listening;
-    if (ntohs(addr.sin_port) == port && getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &optLen) == 0 && listening)
-      ::listen(fd, 1024);
-  }
 }
 
 }  // namespace
 
 struct Server::Impl {
   Settings settings;
-  httplib::Server http;
+  Web::Router http;
+  std::unique_ptr<WebServer> transport;
   std::unique_ptr<AssetDb> db;
   Faults faults;
   std::mutex logMutex;
@@ -147,7 +131,7 @@ struct Server::Impl {
   }
 
   // Checks the signature the client computed over method, path, query and (for POST) body.
-  bool SignatureMatches(const httplib::Request& req, const std::string& secret, const std::string& given) {
+  bool SignatureMatches(const Web::Request& req, const std::string& secret, const std::string& given) {
     std::string text = req.method + "\n" + req.path + "\n" + RawQuery(req) + "\n" + (req.method == "POST" ? req.body : "");
     return !given.empty() && SameText(Crypto::Base64UrlEncode(Crypto::HmacSha256(secret, text)), given);
   }
@@ -162,7 +146,7 @@ struct Server::Impl {
   }
 
   // Authentication of the user-asset service; answers the caller's user id or refuses.
-  std::optional<std::string> AuthAssets(const httplib::Request& req, httplib::Response& res) {
+  std::optional<std::string> AuthAssets(const Web::Request& req, Web::Response& res) {
     const ServiceKeys& keys = settings.assets;
     if (!SameText(Param(req, "api_key"), keys.apiKey) || keys.apiKey.empty()) {
       Refuse(res, 401, "unknown api_key");
@@ -185,7 +169,7 @@ struct Server::Impl {
     return user;
   }
 
-  bool AuthConfig(const httplib::Request& req, httplib::Response& res) {
+  bool AuthConfig(const Web::Request& req, Web::Response& res) {
     const ServiceKeys& keys = settings.config;
     if (!SameText(Param(req, "app_key"), keys.apiKey) || keys.apiKey.empty()) {
       Refuse(res, 401, "unknown app_key");
@@ -213,17 +197,17 @@ struct Server::Impl {
   }
 
   void Routes() {
-    http.Get("/health", [](const httplib::Request&, httplib::Response& res) {
+    http.Get("/health", [](const Web::Request&, Web::Response& res) {
       SendJson(res, 200, Json{{"status", "ok"}});
     });
 
-    http.Get("/adv_time/time/getCurrentTime", [](const httplib::Request&, httplib::Response& res) {
+    http.Get("/adv_time/time/getCurrentTime", [](const Web::Request&, Web::Response& res) {
       SendJson(res, 200, Json{{"code", 0}, {"currentTime", NowMs()}});
     });
 
-    http.Get("/api/v4/configurations", [this](const httplib::Request& req, httplib::Response& res) { Configurations(req, res); });
+    http.Get("/api/v4/configurations", [this](const Web::Request& req, Web::Response& res) { Configurations(req, res); });
 
-    http.Get("/api/v2/user", [this](const httplib::Request& req, httplib::Response& res) {
+    http.Get("/api/v2/user", [this](const Web::Request& req, Web::Response& res) {
       auto user = AuthAssets(req, res);
       if (!user) return;
       auto row = db->FindUser(*user);
@@ -231,7 +215,7 @@ struct Server::Impl {
       Envelope(res, kSuccess, UserJson(*row));
     });
 
-    http.Post("/api/v2/user/sync", [this](const httplib::Request& req, httplib::Response& res) {
+    http.Post("/api/v2/user/sync", [this](const Web::Request& req, Web::Response& res) {
       auto user = AuthAssets(req, res);
       if (!user) return;
       Json body = Json::parse(req.body, nullptr, false);
@@ -246,7 +230,7 @@ struct Server::Impl {
       Envelope(res, kSuccess, UserJson(UserRow{*user, 0, 0, 0}));
     });
 
-    http.Get("/api/v1/goods", [this](const httplib::Request& req, httplib::Response& res) {
+    http.Get("/api/v1/goods", [this](const Web::Request& req, Web::Response& res) {
       if (!AuthAssets(req, res)) return;
       Json list = Json::array();
       list.push_back({{"name", "Gift card 10"}, {"price", 10.0 * Rate()}, {"point_price", 1000000}, {"redeem_way", 1}});
@@ -255,18 +239,18 @@ struct Server::Impl {
       Envelope(res, kSuccess, list);
     });
 
-    http.Get("/api/v1/lottery", [this](const httplib::Request& req, httplib::Response& res) {
+    http.Get("/api/v1/lottery", [this](const Web::Request& req, Web::Response& res) {
       if (!AuthAssets(req, res)) return;
       Json list = Json::array();
       for (const auto& a : kActivities) list.push_back({{"id", a.id}, {"group", a.group}, {"sequence", a.sequence}});
       Envelope(res, kSuccess, list);
     });
 
-    http.Post("/api/v1/lottery", [this](const httplib::Request& req, httplib::Response& res) { Draw(req, res); });
+    http.Post("/api/v1/lottery", [this](const Web::Request& req, Web::Response& res) { Draw(req, res); });
 
-    http.Post("/api/v1/consume", [this](const httplib::Request& req, httplib::Response& res) { Consume(req, res); });
+    http.Post("/api/v1/consume", [this](const Web::Request& req, Web::Response& res) { Consume(req, res); });
 
-    http.Get("/api/v1/currency", [this](const httplib::Request& req, httplib::Response& res) {
+    http.Get("/api/v1/currency", [this](const Web::Request& req, Web::Response& res) {
       if (!AuthAssets(req, res)) return;
       Envelope(res, kSuccess,
                Json{{"currency", settings.currency},
@@ -279,7 +263,7 @@ struct Server::Impl {
     return Json{{"cash", CashText(row.cashCents)}, {"point", row.point}, {"draws", row.draws}};
   }
 
-  void Configurations(const httplib::Request& req, httplib::Response& res) {
+  void Configurations(const Web::Request& req, Web::Response& res) {
     if (!AuthConfig(req, res)) return;
     std::string names = Param(req, "config_names");
     static const std::regex kName("[a-z][a-z0-9_]{0,63}");
@@ -313,7 +297,7 @@ struct Server::Impl {
     res.set_content(body, "application/json");
   }
 
-  void Draw(const httplib::Request& req, httplib::Response& res) {
+  void Draw(const Web::Request& req, Web::Response& res) {
     auto user = AuthAssets(req, res);
     if (!user) return;
     std::string ids = Param(req, "lottery_ids");
@@ -347,7 +331,7 @@ struct Server::Impl {
     Envelope(res, kDrawDone, Json{{"awards", awards}, {"draw_id", outcome->drawId}});
   }
 
-  void Consume(const httplib::Request& req, httplib::Response& res) {
+  void Consume(const Web::Request& req, Web::Response& res) {
     auto user = AuthAssets(req, res);
     if (!user) return;
     Json body = Json::parse(req.body, nullptr, false);
@@ -379,31 +363,34 @@ struct Server::Impl {
     }
   }
 
-  // Faults run before routing: a delay, then an error status or a dropped connection.
-  httplib::Server::HandlerResponse ApplyFaults(const httplib::Request& req, httplib::Response& res) {
-    if (faults.Empty()) return httplib::Server::HandlerResponse::Unhandled;
+  // Faults run before routing: a delay, then an error status or a dropped connection. True when
+  // the fault wrote the whole answer.
+  bool ApplyFaults(const Web::Request& req, Web::Response& res) {
+    if (faults.Empty()) return false;
     FaultRule f = faults.Pick(req.path);
     if (f.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(f.delayMs));
     if (f.drop) {
       // The headers go out, then the connection closes before the body: the client sees a
       // broken exchange, not an answer.
-      res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink&) { return false; });
-      return httplib::Server::HandlerResponse::Handled;
+      res.status = 200;
+      res.contentType = "application/json";
+      res.drop = true;
+      return true;
     }
     if (f.status > 0) {
       Refuse(res, f.status, "injected fault");
-      return httplib::Server::HandlerResponse::Handled;
+      return true;
     }
     if (f.code != 0) {
       Envelope(res, f.code, nullptr);
-      return httplib::Server::HandlerResponse::Handled;
+      return true;
     }
     if (f.empty || f.garbage) {
       res.status = 200;
       res.set_content(f.garbage ? "<html>not what you asked for" : "", "application/octet-stream");
-      return httplib::Server::HandlerResponse::Handled;
+      return true;
     }
-    return httplib::Server::HandlerResponse::Unhandled;
+    return false;
   }
 };
 
@@ -417,46 +404,36 @@ bool Server::Bind() {
     error_ = "cannot open the database " + s.settings.dbFile + ": " + s.db->Error();
     return false;
   }
-  int threads = std::max(4, s.settings.threads);
-  s.http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-  s.http.set_keep_alive_max_count(100000);
-  s.http.set_keep_alive_timeout(5);
-  // Without TCP_NODELAY the header and body writes meet delayed ACKs: about 40 ms per answer.
-  s.http.set_tcp_nodelay(true);
-  s.http.set_payload_max_length(64 * 1024);
-  s.http.set_read_timeout(10, 0);
-  s.http.set_pre_routing_handler([&s](const httplib::Request& req, httplib::Response& res) { return s.ApplyFaults(req, res); });
-  s.http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    // Handlers that already wrote a JSON refusal keep it.
-    if (res.body.empty()) Refuse(res, res.status, res.status == 404 ? "no such path" : "request refused");
-  });
-  s.http.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    Refuse(res, 500, "internal error");
-  });
+  s.http.SetPreRouting([&s](const Web::Request& req, Web::Response& res) { return s.ApplyFaults(req, res); });
+  s.http.SetRefusal([](Web::Response& res, int status, const std::string& message) { Refuse(res, status, message); });
   // Only the method, path and status: queries carry device tokens and headers carry signatures.
-  s.http.set_logger([&s](const httplib::Request& req, const httplib::Response& res) {
-    s.LogLine(req.method + " " + req.path + " " + std::to_string(res.status));
+  // The path is escaped, so control characters in it cannot end the line or forge another.
+  s.http.SetLogger([&s](const Web::Request& req, const Web::Response& res) {
+    s.LogLine(Web::EscapeForLog(req.method) + " " + Web::EscapeForLog(req.path) + " " + std::to_string(res.status));
   });
   s.Routes();
-  if (s.settings.port == 0) {
-    port_ = s.http.bind_to_any_port("127.0.0.1");
-  } else {
-    port_ = s.http.bind_to_port("127.0.0.1", s.settings.port) ? s.settings.port : -1;
-  }
-  if (port_ <= 0) {
-    error_ = "cannot listen on 127.0.0.1:" + std::to_string(s.settings.port);
+  WebServerOptions options;
+  options.bodyLimit = 64 * 1024;
+  options.workers = std::max(2, s.settings.threads);
+  options.idleTimeoutSeconds = 10;
+  s.transport = std::make_unique<WebServer>(s.http, options);
+  if (!s.transport->Bind("127.0.0.1", s.settings.port)) {
+    error_ = s.transport->Error();
     return false;
   }
-  WidenListenBacklog(port_);
+  port_ = s.transport->Port();
   return true;
 }
 
-bool Server::Run() { return impl_->http.listen_after_bind(); }
+bool Server::Run() {
+  if (!impl_->transport) return false;
+  if (impl_->transport->Run()) return true;
+  error_ = impl_->transport->Error();
+  return false;
+}
 
 void Server::Stop() {
-  // stop() before the listener runs would be lost; wait for it to start.
-  while (!impl_->http.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  impl_->http.stop();
+  if (impl_->transport) impl_->transport->Stop();
 }
 
 }  // namespace Services

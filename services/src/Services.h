@@ -31,7 +31,7 @@ struct Settings {
   double scale = 1.0;
   std::vector<FaultRule> faults;
   unsigned seed = 1;
-  int threads = 64;                // worker threads; one serves a keep-alive connection for its life
+  int threads = 16;                // threads that run requests (connections wait on one event thread)
 };
 
 class Server {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <sys/resource.h>
 #include <filesystem>
 #include <cstdlib>
 #include <cstdio>
@@ -33,7 +34,7 @@ bool ReadKeys(const std::string& file, Services::Settings& s, std::string* error
       *error = file + ": every row needs an integer \"key\"";
       return false;
     }
-    int key = row["key"].get<int>();
+    int64_t key = row["key"].get<int64_t>();
     Services::ServiceKeys* target = key == 3 ? &s.assets : key == 5 ? &s.config : nullptr;
     if (!target) continue;
     for (auto [name, field] : {std::pair{"apiKey", &target->apiKey}, std::pair{"apiSecret", &target->apiSecret},
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
   app.add_option("--fault", faultTexts,
                  "inject a fault: PATH:delay=MS,status=CODE,drop,code=N,empty,garbage,rate=P (PATH may be *); repeatable");
   app.add_option("--seed", s.seed, "seed of the fault rates")->capture_default_str();
-  app.add_option("--threads", s.threads, "worker threads (each keep-alive connection holds one)")->capture_default_str();
+  app.add_option("--threads", s.threads, "threads that run requests (idle connections hold none)")->capture_default_str();
   app.add_flag("--quiet", s.quiet, "no line per request");
   CLI11_PARSE(app, argc, argv);
 
@@ -110,6 +111,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brightvale-services: --port must be 0 to 65535\n");
     return 2;
   }
+
+  // Every client holds a socket: allow as many as the system lets this process have.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  // A client that goes away mid-answer must not end the process.
+  std::signal(SIGPIPE, SIG_IGN);
 
   // SIGINT / SIGTERM end the server from a thread of its own (stop() is not signal-safe).
   sigset_t stopSignals;

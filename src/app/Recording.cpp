@@ -1,5 +1,7 @@
 #include "app/Recording.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 namespace App {
@@ -84,13 +86,18 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
       if (!j.contains("brightvale_recording")) return bad("not a Brightvale recording (no header line)");
       if (!j.value("seed", json()).is_number_unsigned() || !j.value("level", json()).is_number_integer())
         return bad("the header needs \"seed\" and \"level\"");
+      int64_t level = j["level"].get<int64_t>();
+      if (level < 0 || level > 1'000'000) return bad("the header's \"level\" is out of range");
+      json levelFile = j.value("level_file", json(""));
+      if (!levelFile.is_string()) return bad("the header's \"level_file\" must be text");
       out.seed = j["seed"].get<uint64_t>();
-      out.level = j["level"].get<int>();
-      out.levelFile = j.value("level_file", std::string());
+      out.level = static_cast<int>(level);
+      out.levelFile = levelFile.get<std::string>();
       header = true;
       continue;
     }
-    if (!j.contains("dt") || !j["dt"].is_number() || j["dt"].get<double>() < 0) return bad("a frame needs a \"dt\" >= 0");
+    if (!j.contains("dt") || !j["dt"].is_number() || !(j["dt"].get<double>() >= 0) || j["dt"].get<double>() > 3600)
+      return bad("a frame needs a \"dt\" from 0 to 3600 seconds");
     double dt = j["dt"].get<double>();
     if (j.contains("n")) {
       if (!j["n"].is_number_unsigned() || j["n"].get<uint64_t>() > 10'000'000) return bad("bad frame count \"n\"");
@@ -105,12 +112,14 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
       Engine::InputEvent e{Engine::InputEvent::Kind::PointerMove, {}};
       if (k == "k") {
         if (ev.size() != 2 || !ev[1].is_number_integer()) return bad("bad key event");
-        int key = ev[1].get<int>();
-        if (key < 0 || key > static_cast<int>(Engine::Key::Other)) return bad("unknown key");
+        int64_t key = ev[1].get<int64_t>();
+        if (key < 0 || key > static_cast<int64_t>(Engine::Key::Other)) return bad("unknown key");
         e.kind = Engine::InputEvent::Kind::KeyDown;
         e.key = static_cast<Engine::Key>(key);
       } else {
-        if (ev.size() != 3 || !ev[1].is_number() || !ev[2].is_number()) return bad("bad pointer event");
+        if (ev.size() != 3 || !ev[1].is_number() || !ev[2].is_number() || std::fabs(ev[1].get<double>()) > 1e7 ||
+            std::fabs(ev[2].get<double>()) > 1e7)
+          return bad("bad pointer event");
         if (k == "d")
           e.kind = Engine::InputEvent::Kind::PointerDown;
         else if (k == "u")

@@ -11,13 +11,16 @@
 #include "engine/Runtime.h"
 #include "flow/PlayScene.h"
 #include "framework/Gallery.h"
+#include "framework/Toast.h"
 
 namespace App {
 
 namespace Scenes = Tilecraft::Game::Scenes;
 
-// Every start of an attempt, a retry too, is counted and costs one life.
+// Every start of an attempt, a retry too, is counted and costs one life, in one commit: a kill
+// in between must not leave a counted attempt with its life unspent, or the other way round.
 void StartAttempt(int levelId) {
+  Engine::Store::Transaction attempt(Engine::Store::Shared());
   int next = static_cast<int>(Engine::Store::Shared().GetInt("next_level", 0));
   auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
   prefs.AddPlayCount(levelId);
@@ -28,6 +31,9 @@ void StartAttempt(int levelId) {
   Brightvale::LivesSystem::Instance().RemoveLife();
 }
 
+// A damaged store that was put back (or could not be) is told once, on the first scene shown.
+void TellStoreRecovery() { Brightvale::Toast::Open(Engine::Store::Shared().TakeRecoveryNotice()); }
+
 bool OpensDirectly(const AppOptions& options) {
   return options.gallery || options.level > 0 || !options.levelFile.empty() || !options.replay.empty();
 }
@@ -37,12 +43,14 @@ std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
                    [](Engine::Node& root) { root.CreateChild("InitMgr")->AddComponent<Common::GameCore::InitMgr>(); });
   rt.RegisterScene(Brightvale::Splash::SplashMgr::kSceneName, [](Engine::Node& root) {
     root.CreateChild("SplashMgr")->AddComponent<Brightvale::Splash::SplashMgr>();
+    TellStoreRecovery();
   });
   RegisterMapPlaceholder(rt);
   rt.RegisterScene("Game", [](Engine::Node& root) {
     std::string error;
     auto* board = Scenes::BuildPlayScene(root, Scenes::NextPlaySceneOptions(), error);
     if (board && board->level) StartAttempt(board->level->id);
+    TellStoreRecovery();
   });
   if (options.gallery) return Framework::RegisterGalleryScene(rt);
   if (!options.levelFile.empty() || options.level > 0) {

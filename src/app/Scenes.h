@@ -20,4 +20,7 @@ void RegisterMapPlaceholder(Engine::Runtime& rt);
 // without waiting for the services.
 bool OpensDirectly(const AppOptions& options);
 
+// Counts an attempt at a level and spends its life, both in one store commit.
+void StartAttempt(int levelId);
+
 }  // namespace App

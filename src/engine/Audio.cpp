@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -54,6 +55,23 @@ double WavLength(const std::string& file) {
   return 0;
 }
 
+// ALSA prints its own errors straight to stderr (nine lines on a machine without a sound card)
+// while SDL probes it. SDL loads libasound itself; when it is there, give it a handler that drops
+// them: the one line below says what matters.
+extern "C" void DropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(&DropAlsaError);
+  // Kept loaded: the handler must stay installed while SDL uses the library.
+}
+
 bool TryOpenDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
@@ -74,19 +92,22 @@ Audio::Mode Audio::Open(bool forceNull) {
     g_mode = Mode::Null;
     return g_mode;
   }
+  QuietAlsa();
   if (TryOpenDevice()) {
     g_mode = Mode::Device;
     return g_mode;
   }
-  Log::Warning(std::string("no sound device (") + SDL_GetError() + "); trying the silent dummy driver");
+  const std::string why = SDL_GetError();
   // The hint alone loses against an SDL_AUDIODRIVER already set in the environment.
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (TryOpenDevice()) {
+    Log::Warning("no sound device (" + why + "): playing without sound");
     g_mode = Mode::Device;
     return g_mode;
   }
-  Log::Warning(std::string("audio off for this run: ") + SDL_GetError());
+  Log::Warning("no sound device (" + why + "): playing without sound; the silent driver failed too (" +
+               SDL_GetError() + ")");
   g_mode = Mode::Null;
   return g_mode;
 }

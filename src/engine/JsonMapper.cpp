@@ -63,17 +63,148 @@ bool WholeNumber(const Json& j, int64_t lo, int64_t hi, int64_t& out) {
 
 }  // namespace
 
-bool JsonMapper::Parse(std::string_view text, Json& out) {
-  try {
-    out = Json::parse(text.begin(), text.end());
-    return true;
-  } catch (const Json::parse_error& e) {
-    // nlohmann's message names the byte and what it expected; keep the part after its prefix.
+namespace {
+
+// Builds the document like nlohmann's own DOM parser while tracking the member path, so that a
+// failure (malformed text, a number beyond a double) can say where it happened.
+class PathTrackingSax {
+ public:
+  explicit PathTrackingSax(Json& out) : dom_(out, false) {}
+
+  bool null() { return Value() && Done() && dom_.null(); }
+  bool boolean(bool v) { return Value() && Done() && dom_.boolean(v); }
+  bool number_integer(Json::number_integer_t v) { return Value() && Done() && dom_.number_integer(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return Value() && Done() && dom_.number_unsigned(v); }
+  bool number_float(Json::number_float_t v, const std::string& s) {
+    return Value() && Done() && dom_.number_float(v, s);
+  }
+  bool string(std::string& v) { return Value() && Done() && dom_.string(v); }
+  bool binary(Json::binary_t& v) { return Value() && Done() && dom_.binary(v); }
+  bool start_object(std::size_t n) {
+    Value();
+    frames_.push_back({true, {}, true, 0});
+    return dom_.start_object(n);
+  }
+  bool key(std::string& k) {
+    frames_.back().key = k;
+    frames_.back().done = false;
+    return dom_.key(k);
+  }
+  bool end_object() {
+    frames_.pop_back();
+    Done();
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t n) {
+    Value();
+    frames_.push_back({false, {}, true, 0});
+    return dom_.start_array(n);
+  }
+  bool end_array() {
+    frames_.pop_back();
+    Done();
+    return dom_.end_array();
+  }
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+    position_ = position;
     std::string what = e.what();
     auto pos = what.find("] ");
-    Fail("malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2)));
+    if (pos != std::string::npos) what = what.substr(pos + 2);
+    if (e.id == 406)
+      reason_ = "the number " + token + " is beyond the range of a number";
+    else
+      reason_ = "malformed JSON: " + what;
+    path_ = PathText();
     return false;
   }
+
+  std::size_t Position() const { return position_; }
+  const std::string& Reason() const { return reason_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  struct Frame {
+    bool object;
+    std::string key;
+    bool done;          // the value of key is complete
+    std::size_t count;  // values started in this array
+  };
+
+  bool Value() {
+    if (!frames_.empty() && !frames_.back().object) ++frames_.back().count;
+    return true;
+  }
+  bool Done() {
+    if (!frames_.empty()) frames_.back().done = true;
+    return true;
+  }
+
+  // The member being read when the failure came: the key of an object whose value had not ended,
+  // or the element of an array that was about to start.
+  std::string PathText() const {
+    std::string s;
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+      const Frame& f = frames_[i];
+      if (f.object) {
+        if (f.done && i + 1 == frames_.size()) break;
+        s += (s.empty() ? "" : ".") + f.key;
+      } else {
+        std::size_t index = i + 1 == frames_.size() ? f.count : f.count - 1;
+        s += "[" + std::to_string(index) + "]";
+      }
+    }
+    return s.empty() ? "(document)" : s;
+  }
+
+  nlohmann::detail::json_sax_dom_parser<Json> dom_;
+  std::vector<Frame> frames_;
+  std::size_t position_ = 0;
+  std::string reason_;
+  std::string path_;
+};
+
+}  // namespace
+
+bool ParseJsonText(std::string_view text, Json& out, std::string& error) {
+  Json doc;
+  PathTrackingSax sax(doc);
+  bool ok = false;
+  try {
+    ok = Json::sax_parse(text.begin(), text.end(), &sax);
+  } catch (const Json::exception& e) {
+    // The SAX path reports every failure it knows; this is a last guard for the ones it does not.
+    error = std::string("malformed JSON: ") + e.what();
+    out = nullptr;
+    return false;
+  }
+  if (!ok) {
+    // The byte offset means little to whoever edits the file: report line and column.
+    std::size_t at = std::min(sax.Position() == 0 ? 0 : sax.Position() - 1, text.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < at; ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    error = sax.Path() + ": " + sax.Reason() + " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+    out = nullptr;
+    return false;
+  }
+  out = std::move(doc);
+  return true;
+}
+
+bool JsonMapper::Parse(std::string_view text, Json& out) {
+  std::string error;
+  if (ParseJsonText(text, out, error)) return true;
+  if (!failed_) {
+    failed_ = true;
+    error_ = file_ + ": " + error;
+  }
+  return false;
 }
 
 void JsonMapper::Fail(std::string_view what) {

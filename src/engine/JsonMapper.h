@@ -47,6 +47,11 @@ struct JsonEnumName {
 
 class JsonFieldReader;
 
+// Parses outside JSON text without throwing. On failure answers false and sets error to
+// "<member path>: <reason> (line L, column C)" (a number beyond a double, 1e400, is such a
+// failure, as is malformed text); out is then left null.
+bool ParseJsonText(std::string_view text, Json& out, std::string& error);
+
 template <class Base>
 struct JsonKind {
   std::string_view name;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonMapper.h"
 #include "engine/Log.h"
 #include "engine/Template.h"
 
@@ -85,23 +86,10 @@ std::optional<std::string> Resources::TryLoadText(std::string_view path) {
 std::string Resources::LoadText(std::string_view path) { return TryLoadText(path).value_or(std::string()); }
 
 nlohmann::json Resources::ParseJson(std::string_view text, std::string_view source) {
-  try {
-    return nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& e) {
-    // The byte offset means little to whoever edits the file: report line and column too.
-    size_t at = std::min(e.byte == 0 ? 0 : e.byte - 1, text.size());
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < at; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    Log::Error("Resources: bad JSON in " + std::string(source) + " at line " + std::to_string(line) + ", column " +
-               std::to_string(column) + ": " + e.what());
-  }
+  nlohmann::json doc;
+  std::string error;
+  if (ParseJsonText(text, doc, error)) return doc;
+  Log::Error("Resources: bad JSON in " + std::string(source) + ": " + error);
   return nlohmann::json(nlohmann::json::value_t::discarded);
 }
 

@@ -2,14 +2,25 @@
 // database ("store.db") in the profile directory.
 //
 // Every write is committed before the call returns (WAL, synchronous=NORMAL): a process that is
-// killed right after a Set loses nothing. Values keep their type; reading a key stored with
-// another type answers the default and logs a warning. A damaged database is moved aside
-// ("store.db.broken-<time>") with a logged error and the store starts empty; when no file can
-// be opened at all the store lives in memory for the run (logged), so the game still plays.
+// killed right after a Set loses nothing; a Transaction groups several writes into one commit.
+// Values keep their type; reading a key stored with another type logs the type it really holds
+// and answers the default, as for an absent key.
+//
+// Last good copy: after a successful open, and then every few minutes from a thread of its own
+// (StartPeriodicBackups, never on the frame's thread), the store is copied with SQLite's backup
+// API to "store.db.last-good", replacing it only when the copy checks out and holds keys. A
+// store that does not open, or opens empty where a profile existed before (a 0-byte file, a
+// missing table, every key gone), is damage: the damaged file is moved aside
+// ("store.db.broken-<time>"), the last good copy is put back, and Recovery() says so once, so
+// the game can tell the player. Without a copy the store starts empty (Recovery() Lost). When no
+// file can be opened at all the store lives in memory for the run (logged), so the game still
+// plays.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +30,9 @@ namespace Engine {
 class Store {
  public:
   enum class Type { None, String, Int, Float };
+  // What opening found: nothing wrong, a damaged store put back from its last good copy, or a
+  // damaged store with no copy to put back (the profile starts over).
+  enum class Recovery { None, Restored, Lost };
 
   // Opens (creating when needed) directory/store.db.
   explicit Store(const std::filesystem::path& directory);
@@ -42,7 +56,39 @@ class Store {
   // The stored type of the key; None when absent.
   Type TypeOf(std::string_view key) const;
   void DeleteKey(std::string_view key);
+  // Removes every key and the last good copy (a wiped profile must not come back).
   void DeleteAll();
+
+  // Groups the writes made during its life into one commit: a kill before the end keeps none of
+  // them. Nests (only the outermost commits). A store in memory or unopened ignores it.
+  class Transaction {
+   public:
+    explicit Transaction(Store& store);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+   private:
+    Store& store_;
+  };
+
+  // What opening the store found (see the top of this file).
+  Recovery RecoveryFound() const { return recovery_; }
+  // The message-table key of the notice the player should see about the recovery, once: the
+  // first call answers it ("store_restored" or "store_lost"), later calls answer "".
+  std::string TakeRecoveryNotice();
+
+  // Copies the store to its last good copy now (on the calling thread); false when nothing was
+  // copied (in memory, unchanged since the last copy, empty, or the copy failed its check).
+  bool BackupNow();
+  // Starts a thread that calls BackupNow every interval until the store closes.
+  void StartPeriodicBackups(std::chrono::milliseconds interval);
+  // The last good copy's file (beside the store).
+  std::filesystem::path BackupFile() const;
+
+  // Test hook: called after every committed or queued write with its key (a test kills a
+  // process between two writes with it). Empty by default.
+  static void SetWriteObserver(std::function<void(std::string_view key)> observer);
 
   // The database file (empty for the in-memory fallback).
   const std::filesystem::path& File() const { return file_; }
@@ -52,8 +98,13 @@ class Store {
   struct Db;
 
  private:
+  void Wrote(std::string_view key);
+
   std::filesystem::path file_;
   bool persistent_ = false;
+  Recovery recovery_ = Recovery::None;
+  bool noticeTaken_ = false;
+  int transactionDepth_ = 0;
   std::unique_ptr<Db> db_;
 };
 

@@ -1,6 +1,8 @@
 #include "engine/Template.h"
 
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <map>
 #include <fstream>
 #include <sstream>
@@ -67,7 +69,7 @@ json* FindByPath(json& node, std::string_view path) {
     if (ch == cur->end() || !ch->is_array()) return nullptr;
     json* next = nullptr;
     for (auto& c : *ch)
-      if (c.is_object() && c.value("name", std::string()) == part) {
+      if (c.is_object() && c.value("name", json()) == json(part)) {
         next = &c;
         break;
       }
@@ -429,10 +431,15 @@ bool Expected(std::string_view member, const char* what, const json& got) {
   Error(member, std::string("expected ") + what + ", got " + shown);
   return false;
 }
+// A number a float holds (1e300 would turn into infinity in a layout).
+bool FloatNumber(const json& e) {
+  return e.is_number() && std::fabs(e.get<double>()) <= std::numeric_limits<float>::max();
+}
+
 bool Numbers(const json& v, size_t min, size_t max) {
   if (!v.is_array() || v.size() < min || v.size() > max) return false;
   for (auto& e : v)
-    if (!e.is_number()) return false;
+    if (!FloatNumber(e)) return false;
   return true;
 }
 }  // namespace
@@ -451,7 +458,8 @@ bool Read(const json& fields, std::string_view member, int& out) {
   if (!v->is_number()) return Expected(member, "a whole number", *v);
   // get<int>() would truncate 1.5 and wrap large values.
   double d = v->get<double>();
-  if (d != static_cast<double>(static_cast<int64_t>(d)) || d < -2147483648.0 || d > 2147483647.0)
+  // Range first: converting a double beyond int64 to an integer is undefined.
+  if (!(d >= -2147483648.0 && d <= 2147483647.0) || d != static_cast<double>(static_cast<int64_t>(d)))
     return Expected(member, "a whole number", *v);
   out = static_cast<int>(d);
   return true;
@@ -460,7 +468,7 @@ bool Read(const json& fields, std::string_view member, int& out) {
 bool Read(const json& fields, std::string_view member, float& out) {
   const json* v = Member(fields, member);
   if (!v) return false;
-  if (!v->is_number()) return Expected(member, "a number", *v);
+  if (!FloatNumber(*v)) return Expected(member, "a number", *v);
   out = v->get<float>();
   return true;
 }
@@ -478,7 +486,7 @@ bool ReadName(const json& fields, std::string_view member, std::string& out) { r
 bool Read(const json& fields, std::string_view member, Vec2& out) {
   const json* v = Member(fields, member);
   if (!v) return false;
-  if (v->is_number()) {
+  if (FloatNumber(*v)) {
     float k = v->get<float>();
     out = {k, k};
     return true;

@@ -21,6 +21,7 @@ namespace Framework {
 
 using Common::GameCore::ConfigMgr;
 using Common::GameCore::UIMgr;
+using Common::GameCore::EViewType;
 
 namespace {
 
@@ -121,6 +122,18 @@ void GalleryController::Update() {
   Engine::Runtime* rt = Engine::Runtime::Current();
   if (!rt || pages.empty()) return;
   auto& in = rt->GetInput();
+  // Escape (the back key) first closes an open dialog (the view manager does that); with none
+  // open, in this frame or the last, it leaves the gallery, a tool with no way back into a game.
+  UIMgr* ui = UIMgr::Existing();
+  bool viewOpen = false;
+  for (int i = static_cast<int>(EViewType::InGame); ui && i <= static_cast<int>(EViewType::Other); ++i)
+    if (ui->GetLast(static_cast<EViewType>(i))) viewOpen = true;
+  const bool wasOpen = viewOpen_;
+  viewOpen_ = viewOpen;
+  if (in.KeyPressed(Engine::Key::Back) && !viewOpen && !wasOpen) {
+    rt->Quit();
+    return;
+  }
   if (in.KeyPressed(Engine::Key::Right) || in.KeyPressed(Engine::Key::Space) || in.KeyPressed(Engine::Key::Enter))
     Show(current_ + 1);
   else if (in.KeyPressed(Engine::Key::Left))

@@ -60,6 +60,7 @@ class GalleryController : public Engine::Behaviour {
  private:
   void Leave();
   int current_ = -1;
+  bool viewOpen_ = false;  // a view the back key closes was open in the last frame
   Engine::Weak<Engine::Node> pageNode_;
 };
 

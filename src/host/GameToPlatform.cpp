@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "engine/Log.h"
@@ -67,14 +68,34 @@ bool GiftCardOn() { return S().hooks.giftCardSwitch && S().hooks.giftCardSwitch(
 // A JSON member as an integer or float, from a number or a text holding one.
 template <class T>
 bool Convert(const nlohmann::json& v, T& out) {
-  if (v.is_number_integer() || v.is_number_unsigned()) {
-    out = static_cast<T>(v.get<int64_t>());
+  // A host number out of T's range is refused: a cast would wrap it (or be undefined).
+  if (v.is_number_unsigned()) {
+    uint64_t u = v.get<uint64_t>();
+    if (static_cast<double>(u) > static_cast<double>(std::numeric_limits<T>::max())) return false;
+    if constexpr (std::is_integral_v<T>) {
+      if (u > static_cast<uint64_t>(std::numeric_limits<T>::max())) return false;
+    }
+    out = static_cast<T>(u);
+    return true;
+  }
+  if (v.is_number_integer()) {
+    int64_t i = v.get<int64_t>();
+    if constexpr (std::is_integral_v<T>) {
+      if (i < static_cast<int64_t>(std::numeric_limits<T>::min()) || i > static_cast<int64_t>(std::numeric_limits<T>::max()))
+        return false;
+    }
+    out = static_cast<T>(i);
     return true;
   }
   if (v.is_number_float()) {
     double d = v.get<double>();
+    if (!std::isfinite(d)) return false;
     if constexpr (std::is_integral_v<T>) {
-      if (d != std::floor(d)) return false;
+      if (d != std::floor(d) || d < static_cast<double>(std::numeric_limits<T>::min()) ||
+          d >= static_cast<double>(std::numeric_limits<T>::max()) + 1.0)
+        return false;
+    } else {
+      if (std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) return false;
     }
     out = static_cast<T>(d);
     return true;

@@ -42,7 +42,8 @@ std::optional<std::vector<ServerPrefixCfg>> ServerPrefixes::ReadJson(std::string
   for (size_t i = 0; i < doc.size(); ++i) {
     const Json& r = doc[i];
     std::string where = std::string(file) + ": row " + std::to_string(i) + ": ";
-    if (!r.is_object() || !r.contains("key") || !r["key"].is_number_integer()) {
+    if (!r.is_object() || !r.contains("key") || !r["key"].is_number_integer() || r["key"].get<int64_t>() < 0 ||
+        r["key"].get<int64_t>() > 1'000'000) {
       Engine::Log::Error(where + "needs an integer \"key\"");
       return std::nullopt;
     }

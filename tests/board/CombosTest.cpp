@@ -62,6 +62,7 @@ struct ComboCase {
   int ax, ay, bx, by;
   const char* after;  // the board once the combo has resolved, before anything falls
 };
+void PrintTo(const ComboCase& c, std::ostream* os) { *os << c.name; }
 
 class ComboEffect : public ::testing::TestWithParam<ComboCase> {};
 

@@ -16,6 +16,7 @@ struct PathCase {
   int ox, oy;
   std::vector<Pos> path;
 };
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
 
 class GravityPath : public ::testing::TestWithParam<PathCase> {};
 
@@ -174,6 +175,7 @@ struct SpreadCase {
   const char* board;
   const char* after;
 };
+void PrintTo(const SpreadCase& c, std::ostream* os) { *os << c.name; }
 
 class ChocolateSpread : public ::testing::TestWithParam<SpreadCase> {};
 

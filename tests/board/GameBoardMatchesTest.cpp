@@ -18,6 +18,7 @@ struct PlayerMatchCase {
   int cellX, cellY;            // where the special candy must appear ("" letter: nowhere)
   const char* letter;
 };
+void PrintTo(const PlayerMatchCase& c, std::ostream* os) { *os << c.name; }
 
 class PlayerMatch : public ::testing::TestWithParam<PlayerMatchCase> {};
 

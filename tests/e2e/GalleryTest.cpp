@@ -103,6 +103,7 @@ TEST(Gallery, PagesRenderAndTheSampleDialogClosesOnBack) {
   rt.Frame();
   rt.RunFor(0.4);
   EXPECT_EQ(ui->GetState<Framework::SampleDialog>(), EViewState::Close);
+  EXPECT_FALSE(rt.QuitRequested()) << "the back key closed the dialog; it must not leave the gallery too";
   std::string closed = shot("4-dialog-closed");
   Rgb corner = PixelAt(dialogShot, 20, 200, *sdl);
   Rgb cornerAfter = PixelAt(closed, 20, 200, *sdl);
@@ -120,4 +121,10 @@ TEST(Gallery, PagesRenderAndTheSampleDialogClosesOnBack) {
   rt.Frame();
   EXPECT_EQ(controller->Current(), 4);
   EXPECT_EQ(ui->GetState<Brightvale::WaitingView>(), EViewState::Close);
+  // With nothing open, the back key (Escape) leaves the gallery.
+  EXPECT_FALSE(rt.QuitRequested());
+  rt.RunFor(2.5);  // the toast page's message has gone
+  rt.GetInput().KeyDown(Engine::Key::Back);
+  rt.Frame();
+  EXPECT_TRUE(rt.QuitRequested());
 }

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include <sqlite3.h>
+
 #include "engine/Log.h"
 #include "engine/Store.h"
 
@@ -94,7 +96,8 @@ TEST_F(StoreDir, ADamagedDatabaseIsMovedAsideAndTheStoreStartsEmpty) {
   }
   Log::Capture cap;
   Store s(dir);
-  EXPECT_TRUE(cap.Contains("unreadable"));
+  EXPECT_TRUE(cap.Contains("damaged"));
+  EXPECT_EQ(s.RecoveryFound(), Store::Recovery::Lost);  // no copy to put back
   EXPECT_TRUE(s.IsPersistent());
   EXPECT_FALSE(s.HasKey("anything"));
   s.SetInt("fresh", 1);
@@ -119,7 +122,7 @@ TEST_F(StoreDir, ADatabaseDamagedInsideIsMovedAside) {
   }
   Log::Capture cap;
   Store s(dir);
-  EXPECT_TRUE(cap.Contains("unreadable"));
+  EXPECT_TRUE(cap.Contains("damaged"));
   EXPECT_FALSE(s.HasKey("key1"));
   s.SetInt("ok", 1);
   EXPECT_EQ(s.GetInt("ok"), 1);
@@ -175,4 +178,144 @@ TEST_F(StoreDir, WritesSurviveSigkillRightAfterTheyReturn) {
       ASSERT_EQ(s.GetFloat("f" + std::to_string(i), -1), static_cast<float>(i) / 4) << i;
     }
   }
+}
+
+namespace {
+
+void RunSql(const fs::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+int CountStartingWith(const fs::path& dir, const std::string& prefix) {
+  int n = 0;
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) ++n;
+  return n;
+}
+
+}  // namespace
+
+// Each way a store lost its data before: the last good copy comes back, the damaged file stays
+// beside it, and the notice is answered once.
+TEST_F(StoreDir, ADamagedStoreIsPutBackFromItsLastGoodCopyAndToldOnce) {
+  struct Case {
+    const char* name;
+    void (*damage)(const fs::path& file);
+  };
+  const Case cases[] = {
+      {"truncated", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+      {"zero bytes", [](const fs::path& f) { fs::resize_file(f, 0); }},
+      {"table dropped", [](const fs::path& f) { RunSql(f, "DROP TABLE kv"); }},
+      {"every key gone", [](const fs::path& f) { RunSql(f, "DELETE FROM kv"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path sub = dir / c.name;
+    {
+      Store s(sub);
+      {
+        // Enough keys that the file spans many pages and a cut lands inside the data.
+        Store::Transaction fill(s);
+        for (int i = 0; i < 300; ++i) s.SetString("level_" + std::to_string(i), std::string(100, 'x'));
+        s.SetInt("coins", 1234);
+      }
+      EXPECT_TRUE(s.BackupNow());
+      EXPECT_FALSE(s.BackupNow()) << "nothing changed since the last copy";
+    }
+    c.damage(sub / "store.db");
+    Log::Capture cap;
+    Store s(sub);
+    EXPECT_EQ(s.RecoveryFound(), Store::Recovery::Restored);
+    EXPECT_TRUE(cap.Contains("damaged"));
+    EXPECT_EQ(s.GetInt("coins"), 1234);
+    EXPECT_EQ(s.GetString("level_299"), std::string(100, 'x'));
+    EXPECT_EQ(CountStartingWith(sub, "store.db.broken-"), 1);
+    EXPECT_EQ(CountStartingWith(sub, "store.db.last-good"), 1) << "the copy is one file, with no journal beside it";
+    EXPECT_EQ(s.TakeRecoveryNotice(), "store_restored");
+    EXPECT_EQ(s.TakeRecoveryNotice(), "");
+    // The store put back is a working one.
+    s.SetInt("coins", 1300);
+    EXPECT_EQ(Store(sub).GetInt("coins"), 1300);
+  }
+}
+
+TEST_F(StoreDir, AFirstRunAndAWipedProfileAreNotDamage) {
+  {
+    Store first(dir);
+    EXPECT_EQ(first.RecoveryFound(), Store::Recovery::None);
+    EXPECT_FALSE(first.BackupNow()) << "an empty store never becomes the last good copy";
+    first.SetInt("coins", 5);
+    EXPECT_TRUE(first.BackupNow());
+    // A wiped profile takes its copy with it, so it is not "restored" at the next start.
+    first.DeleteAll();
+    EXPECT_FALSE(fs::exists(first.BackupFile()));
+  }
+  Store again(dir);
+  EXPECT_EQ(again.RecoveryFound(), Store::Recovery::None);
+  EXPECT_EQ(again.TakeRecoveryNotice(), "");
+  EXPECT_FALSE(again.HasKey("coins"));
+}
+
+TEST_F(StoreDir, ADamagedStoreWithoutACopyStartsOverAndSaysSo) {
+  { Store(dir).SetInt("coins", 5); }  // the copy at open saw an empty store: none was taken
+  fs::resize_file(dir / "store.db", 0);
+  Store s(dir);
+  EXPECT_EQ(s.RecoveryFound(), Store::Recovery::Lost);
+  EXPECT_EQ(s.TakeRecoveryNotice(), "store_lost");
+  EXPECT_FALSE(s.HasKey("coins"));
+}
+
+TEST_F(StoreDir, AValueUnderTheWrongTypeLogsWhatItHoldsAndIsAbsent) {
+  {
+    Store s(dir);
+    s.SetInt("coins", 10);
+    s.SetFloat("cash", 1.5f);
+  }
+  RunSql(dir / "store.db", "UPDATE kv SET value = 'ten' WHERE key = 'coins'; UPDATE kv SET value = x'00' WHERE key = 'cash'");
+  Store s(dir);
+  Log::Capture cap;
+  EXPECT_EQ(s.GetInt("coins", -1), -1);
+  EXPECT_EQ(s.GetFloat("cash", -1), -1);
+  EXPECT_TRUE(cap.Contains("\"coins\" holds a text value (stored as integer), read as an integer; treated as absent"))
+      << (cap.Lines().empty() ? "" : cap.Lines()[0]);
+  EXPECT_TRUE(cap.Contains("\"cash\" holds a binary value (stored as float)"));
+  EXPECT_EQ(s.RecoveryFound(), Store::Recovery::None);
+}
+
+// The two writes of a level start share one commit: a child is killed between them and the
+// parent finds both or neither, never one.
+TEST_F(StoreDir, ATransactionKilledBetweenItsWritesLeavesNeither) {
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    Store s(dir);
+    s.SetInt("lives", 5);
+    s.SetInt("play_count", 0);
+    int writes = 0;
+    Store::SetWriteObserver([&](std::string_view) {
+      if (++writes == 1) raise(SIGKILL);
+    });
+    Store::Transaction attempt(s);
+    s.SetInt("play_count", 1);
+    s.SetInt("lives", 4);
+    _exit(3);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  Store s(dir);
+  EXPECT_EQ(s.GetInt("play_count", -1), 0);
+  EXPECT_EQ(s.GetInt("lives", -1), 5);
+  // Without a kill the transaction commits both.
+  {
+    Store::Transaction attempt(s);
+    s.SetInt("play_count", 1);
+    s.SetInt("lives", 4);
+  }
+  Store back(dir);
+  EXPECT_EQ(back.GetInt("play_count"), 1);
+  EXPECT_EQ(back.GetInt("lives"), 4);
 }

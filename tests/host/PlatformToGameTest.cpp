@@ -148,7 +148,12 @@ TEST_F(PlatformToGameTest, UserInformationAcceptsNumbersAsTexts) {
   EXPECT_EQ(results[1].userId, "77");
 
   for (const char* bad : {"104:not json", R"(104:{"point":"many","cash":1,"currency":"$","user_id":"u"})",
-                          R"(104:{"cash":1})", "104:[1,2]"}) {
+                          R"(104:{"cash":1})", "104:[1,2]",
+                          // Numbers out of range are refused, not wrapped (or undefined).
+                          R"(104:{"point":4294967297,"cash":1,"currency":"$","user_id":"u"})",
+                          R"(104:{"point":1e300,"cash":1,"currency":"$","user_id":"u"})",
+                          R"(104:{"point":1,"cash":1e300,"currency":"$","user_id":"u"})",
+                          R"(104:{"point":1e400,"cash":1,"currency":"$","user_id":"u"})"}) {
     ask();
     HostSends("Response", bad);
     EXPECT_FALSE(results.back().ok) << bad;

@@ -59,6 +59,7 @@ class ServicesProcess {
   ServicesProcess& operator=(const ServicesProcess&) = delete;
 
   int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
   bool Running() const { return pid_ > 0; }
   std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
   const std::filesystem::path& Db() const { return db_; }

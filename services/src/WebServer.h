@@ -1,0 +1,48 @@
+// The stand-in's HTTP transport, on libmicrohttpd: one event thread watches every connection
+// (epoll), so idle and slow clients cost a socket and a little memory, never a thread; the
+// routes run on a small pool of workers while their connection is suspended. Request bodies are
+// bounded here, before any route or authentication: a declared length over the limit is refused
+// at once with 413, a chunked body that passes the limit closes its connection there (MHD takes
+// no answer in the middle of a body), and compressed bodies are refused with 415 (the stand-in
+// never inflates what a client sends).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Web.h"
+
+namespace Services {
+
+struct WebServerOptions {
+  size_t bodyLimit = 64 * 1024;  // bytes of request body, after chunked decoding
+  unsigned connectionLimit = 8192;
+  unsigned idleTimeoutSeconds = 10;  // a connection with nothing happening is closed
+  int workers = 16;                  // threads that run the routes
+};
+
+class WebServer {
+ public:
+  WebServer(const Web::Router& router, WebServerOptions options);
+  ~WebServer();
+  WebServer(const WebServer&) = delete;
+  WebServer& operator=(const WebServer&) = delete;
+
+  // Listens on host:port (0 = any free port); false with Error() when that fails.
+  bool Bind(const std::string& host, int port);
+  int Port() const { return port_; }
+  // Serves until Stop(); false when the server could not start.
+  bool Run();
+  // Ends Run() (from any thread, also before Run started).
+  void Stop();
+  const std::string& Error() const { return error_; }
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  int port_ = 0;
+  std::string error_;
+};
+
+}  // namespace Services
