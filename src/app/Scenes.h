@@ -16,4 +16,9 @@ std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options);
 // The title scene: backdrop, logo and a play button.
 void BuildTitleScene(Engine::Node& root);
 
+// The testers' door to the check-in calendar (--daily): the title, the server time fetched (again
+// every second until it answers), then the calendar opened as the map's daily button opens it.
+// Registers the scene "DailyDoor" and returns its name.
+std::string RegisterDailyDoor(Engine::Runtime& rt);
+
 }  // namespace App
