@@ -217,8 +217,8 @@ struct Server::Impl {
       SendJson(res, 200, Json{{"status", "ok"}});
     });
 
-    http.Get("/adv_time/time/getCurrentTime", [](const httplib::Request&, httplib::Response& res) {
-      SendJson(res, 200, Json{{"code", 0}, {"currentTime", NowMs()}});
+    http.Get("/adv_time/time/getCurrentTime", [this](const httplib::Request&, httplib::Response& res) {
+      SendJson(res, 200, Json{{"code", 0}, {"currentTime", NowMs() + settings.timeOffsetMs}});
     });
 
     http.Get("/api/v4/configurations", [this](const httplib::Request& req, httplib::Response& res) { Configurations(req, res); });
