@@ -201,8 +201,8 @@ struct Server::Impl {
       SendJson(res, 200, Json{{"status", "ok"}});
     });
 
-    http.Get("/adv_time/time/getCurrentTime", [](const Web::Request&, Web::Response& res) {
-      SendJson(res, 200, Json{{"code", 0}, {"currentTime", NowMs()}});
+    http.Get("/adv_time/time/getCurrentTime", [this](const Web::Request&, Web::Response& res) {
+      SendJson(res, 200, Json{{"code", 0}, {"currentTime", NowMs() + settings.timeOffsetMs}});
     });
 
     http.Get("/api/v4/configurations", [this](const Web::Request& req, Web::Response& res) { Configurations(req, res); });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ struct Settings {
   std::vector<FaultRule> faults;
   unsigned seed = 1;
   int threads = 16;                // threads that run requests (connections wait on one event thread)
+  int64_t timeOffsetMs = 0;        // added to the time the time service answers (testers move the game clock)
 };
 
 class Server {

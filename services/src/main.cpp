@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <sys/resource.h>
@@ -50,6 +51,36 @@ bool ReadKeys(const std::string& file, Services::Settings& s, std::string* error
   return true;
 }
 
+// "26h", "-1d", "1h30m", "90s", "500ms": a signed sum of numbers with units d, h, m, s, ms.
+bool ParseTimeOffset(const std::string& text, int64_t& ms, std::string* error) {
+  size_t i = 0;
+  int sign = 1;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) sign = text[i++] == '-' ? -1 : 1;
+  int64_t total = 0;
+  bool any = false;
+  while (i < text.size()) {
+    size_t start = i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    if (i == start || i - start > 9) break;
+    int64_t n = std::stoll(text.substr(start, i - start));
+    int64_t unit = 0;
+    if (text.compare(i, 2, "ms") == 0) unit = 1, i += 2;
+    else if (text[i] == 'd') unit = 86400000, ++i;
+    else if (text[i] == 'h') unit = 3600000, ++i;
+    else if (text[i] == 'm') unit = 60000, ++i;
+    else if (text[i] == 's') unit = 1000, ++i;
+    if (unit == 0) break;
+    total += n * unit;
+    any = true;
+  }
+  if (!any || i != text.size()) {
+    *error = "--time-offset wants a duration such as 26h, -1d, 1h30m or 90s (got \"" + text + "\")";
+    return false;
+  }
+  ms = sign * total;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +112,9 @@ int main(int argc, char** argv) {
   app.add_option("--seed", s.seed, "seed of the fault rates")->capture_default_str();
   app.add_option("--threads", s.threads, "threads that run requests (idle connections hold none)")->capture_default_str();
   app.add_flag("--quiet", s.quiet, "no line per request");
+  std::string timeOffset;
+  app.add_option("--time-offset", timeOffset,
+                 "shift the time the time service answers, e.g. 26h, -1d, 1h30m (the game's daily rules follow it)");
   CLI11_PARSE(app, argc, argv);
 
   // Only now: finding the profile directory creates it, which --db makes unnecessary.
@@ -99,6 +133,10 @@ int main(int argc, char** argv) {
   override(s.config.apiKey, flagConfig.apiKey);
   override(s.config.apiSecret, flagConfig.apiSecret);
   override(s.config.desKey, flagConfig.desKey);
+  if (!timeOffset.empty() && !ParseTimeOffset(timeOffset, s.timeOffsetMs, &error)) {
+    std::fprintf(stderr, "brightvale-services: %s\n", error.c_str());
+    return 2;
+  }
   for (const auto& text : faultTexts) {
     auto rule = Services::ParseFaultRule(text, &error);
     if (!rule) {

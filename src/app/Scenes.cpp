@@ -53,6 +53,7 @@ std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
     TellStoreRecovery();
   });
   if (options.gallery) return Framework::RegisterGalleryScene(rt);
+  if (options.daily) return RegisterDailyDoor(rt);
   if (!options.levelFile.empty() || options.level > 0) {
     Scenes::NextPlaySceneOptions().level = options.level > 0 ? options.level : 1;
     Scenes::NextPlaySceneOptions().levelFile = options.levelFile;

@@ -23,4 +23,9 @@ bool OpensDirectly(const AppOptions& options);
 // Counts an attempt at a level and spends its life, both in one store commit.
 void StartAttempt(int levelId);
 
+// The testers' door to the check-in calendar (--daily): the title, the server time fetched (again
+// every second until it answers), then the calendar opened as the map's daily button opens it.
+// Registers the scene "DailyDoor" and returns its name.
+std::string RegisterDailyDoor(Engine::Runtime& rt);
+
 }  // namespace App

@@ -18,6 +18,7 @@
 #include "economy/LivesSystem.h"
 #include "economy/NetworkAppFace.h"
 #include "economy/ProtectedSettings.h"
+#include "economy/TimedTaskMgr.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Store.h"
@@ -161,6 +162,8 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
 
   ApplyFirstRunDefaults();
   Brightvale::LivesSystem::Instance().Attach(rt);
+  // The midnight task and online time; they start once the game clock is synchronised.
+  Brightvale::TimedTaskMgr::Create(rt);
   rt.AddFocusListener([](bool focused) {
     if (focused) Brightvale::LivesSystem::Instance().CheckLives();
   });

@@ -1,5 +1,6 @@
 #include "economy/CashRewardControl.h"
 
+#include "economy/LevelModel.h"
 #include "economy/UserModel.h"
 
 namespace Brightvale {
@@ -16,6 +17,10 @@ void CashRewardControl::ReceiveCoinReward(int rewardCoin, std::function<void(int
   auto& user = UserModel::Instance();
   user.SetCoinCount(user.CoinCount() + rewardCoin);
   if (callBack) callBack(rewardCoin);
+}
+
+int CashRewardControl::GetSigninRewardCoin(Engine::Random& random) {
+  return coin_rewards[static_cast<size_t>(WeightedPick(signin_coin_weights, random))];
 }
 
 }  // namespace Brightvale

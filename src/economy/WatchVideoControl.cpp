@@ -31,6 +31,17 @@ void WatchVideoControl::SetNoAdsPresentTimes(int count) { PlayerPrefsMgr::Instan
 int WatchVideoControl::GetDoubleLivesTimes() { return PlayerPrefsMgr::Instance().DoubleLivesTimes(); }
 void WatchVideoControl::SetDoubleLivesTimes(int count) { PlayerPrefsMgr::Instance().SetDoubleLivesTimes(count); }
 
+void WatchVideoControl::RefillDailyAllowances() {
+  int grants = itemMax ? itemMax() : 10;
+  for (BoosterType type : {BoosterType::Lollipop, BoosterType::ColorBomb, BoosterType::Switch})
+    SetWatchAdsInGameBoosterTimes(type, grants);
+  for (StartDashBoosterType type : {StartDashBoosterType::ReplaceWithSpecial, StartDashBoosterType::ReplaceWithColorBomb,
+                                    StartDashBoosterType::AddMoves})
+    SetWatchAdsOpenBoosterTimes(type, grants);
+  SetNoAdsPresentTimes(NoAdsPropTimesInDay);
+  SetDoubleLivesTimes(liveTimes ? liveTimes() : 5);
+}
+
 bool WatchVideoControl::WatchVideo(std::function<void(bool)> callback, const std::string& entrance) {
   std::string level = std::to_string(Engine::Store::Shared().GetInt(PlainKeys::NextLevel, 0));
   Statistic::Upload(Statistic::VideoStatus(), entrance, "1", level);

@@ -23,6 +23,15 @@ class WatchVideoControl : public BaseControl<WatchVideoControl> {
   int GetDoubleLivesTimes();
   void SetDoubleLivesTimes(int count);
 
+  // The day's grants, set again by the midnight task: every booster's video grants to item_max,
+  // NoAdsPresentTimes to NoAdsPropTimesInDay and DoubleLivesTimes to live_times. The in-game
+  // Bomb has no video offer, so it is left alone.
+  void RefillDailyAllowances();
+  static constexpr int NoAdsPropTimesInDay = 3;
+  // Sources of GlobalABTest.item_max and live_times (the A/B records install theirs); defaults 10, 5.
+  std::function<int()> itemMax;
+  std::function<int()> liveTimes;
+
   // The rewarded video of every video button: reports the request ("bright_video_status" tab
   // "1", object = the plain "next_level"), asks the host, counts a watched video, reports the
   // outcome (tab "2" watched, "3" failed) and then calls callback(watched). While a request

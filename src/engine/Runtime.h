@@ -103,7 +103,8 @@ class Runtime {
   int AddFramePoller(std::function<void()> poller);
   void RemoveFramePoller(int id);
 
-  // The app going to the background (false) and coming back (true): window focus on a desktop.
+  // The app going to the background (false) and coming back (true): on a desktop the window
+  // losing or regaining focus, or being minimised and restored.
   // Listeners run at once, in the order they were added.
   int AddFocusListener(std::function<void(bool focused)> fn);
   void RemoveFocusListener(int id);

@@ -388,8 +388,11 @@ void SdlBackend::PollEvents(Runtime& rt) {
       case SDL_QUIT: rt.Quit(); break;
       case SDL_WINDOWEVENT:
         // Focus stands for the app's foreground on a phone: timers rebuilt from the clock on return.
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) rt.NotifyFocus(true);
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) rt.NotifyFocus(false);
+        // A minimised window is in the background too, focused or not.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
+          rt.NotifyFocus(true);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          rt.NotifyFocus(false);
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) in.PointerDown(WindowToLogical({float(e.button.x), float(e.button.y)}));

@@ -92,7 +92,8 @@ struct RichSpan {
   std::string quad;      // an inline image: its name (text empty)
   float quadWidth = 0, quadOffset = 0;
 };
-// Splits rich text into spans; tags it does not know are kept as text.
+// Splits rich text into spans (color, size, quad, b; a link's <a ...> and </a> are dropped);
+// tags it does not know are kept as text.
 std::vector<RichSpan> ParseRichText(std::string_view text, bool bold);
 
 }  // namespace Engine

@@ -110,7 +110,10 @@ std::vector<Graphic*> RaycastAll(Vec2 screenPixel) {
     for (auto v = visits.rbegin(); v != visits.rend(); ++v) {
       if (!v->graphic->raycastTarget || !v->blocksRaycasts) continue;
       if (v->clipped && !v->clip.Contains(screenPixel)) continue;
-      Vec2 local = v->toScreen.Inverse().Apply(screenPixel);
+      // A graphic scaled to nothing covers no pixel (its inverse would be the identity).
+      const Affine& m = v->toScreen;
+      if (m.a * m.d - m.b * m.c == 0) continue;
+      Vec2 local = m.Inverse().Apply(screenPixel);
       const Rect& r = v->rect;
       if (local.x < r.x || local.x > r.x + r.w || local.y < r.y || local.y > r.y + r.h) continue;
       Canvas* canvas = v->graphic->GetNode()->GetComponentInParent<Canvas>();

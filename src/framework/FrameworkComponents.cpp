@@ -48,6 +48,12 @@ void RegisterUiKitBorders() {
       {"Sprites/UI/ProgressFill", {20, 0, 20, 0}},   {"Sprites/UI/Badge", {30, 0, 30, 0}},
       {"Sprites/UI/ToastBg", {40, 40, 40, 40}},      {"Sprites/UI/Balloon", {56, 48, 48, 56}},
       {"Sprites/UI/Mask", {1, 1, 1, 1}},
+      // The check-in calendar's day cards.
+      {"UI/Atlas/Reward/daily_reward_bg_normal", {32, 48, 40, 44}}, {"UI/Atlas/Reward/daily_reward_bg_today", {32, 48, 40, 44}},
+      {"UI/Atlas/Reward/daily_reward_bg_sel", {32, 48, 40, 44}},
+      {"UI/Atlas/Reward/daily_reward_big_normal", {32, 48, 40, 44}}, {"UI/Atlas/Reward/daily_reward_big_today", {32, 48, 40, 44}},
+      {"UI/Atlas/Reward/daily_reward_big_sel", {32, 48, 40, 44}}, {"UI/Atlas/Reward/daily_reward_big_cash", {32, 48, 40, 44}},
+      {"UI/Atlas/Reward/daily_reward_big_cash_today", {32, 48, 40, 44}},
   };
   for (const auto& e : kBorders) Engine::Sprites::SetBorder(e.path, e.border);
 }

@@ -84,6 +84,8 @@ void BuildGallery(Engine::Node& root) {
       {"Dialog", GalleryController::Kind::Dialog, ""},
       {"Toast", GalleryController::Kind::Toast, ""},
       {"Waiting", GalleryController::Kind::Waiting, ""},
+      {"Daily reward (template)", GalleryController::Kind::Template, "UI/DailyRewardDialog"},
+      {"Sign-in boxes (template)", GalleryController::Kind::Template, "UI/SigninRewardBoxDialog"},
   };
 }
 

@@ -66,6 +66,17 @@ TEST_F(UiHits, RaycastTakesTheTopMostHitTestableGraphic) {
   EXPECT_EQ(all[1], back);
 }
 
+TEST_F(UiHits, AGraphicScaledToNothingTakesNoHits) {
+  // A dialog's input blocker waits at scale 0 over the whole screen while the dialog is open.
+  Canvas* c = MakeCanvas("Canvas", 0);
+  Image* button = Box(c->GetNode(), "Button", {360, 640}, {200, 100});
+  Image* blocker = Box(c->GetNode(), "Blocker", {360, 640}, {2000, 2000});
+  blocker->GetNode()->localScale = {0, 0, 0};
+  EXPECT_EQ(UI::Raycast({360, 640}), button);
+  blocker->GetNode()->localScale = {1, 1, 1};
+  EXPECT_EQ(UI::Raycast({360, 640}), blocker);
+}
+
 TEST_F(UiHits, MasksClipHitsAndDrawingToTheirRect) {
   Canvas* c = MakeCanvas("Canvas", 0);
   Image* viewport = Box(c->GetNode(), "Viewport", {360, 640}, {200, 200});
