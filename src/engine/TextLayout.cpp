@@ -244,6 +244,8 @@ std::vector<RichSpan> ParseRichText(std::string_view text, bool bold) {
             // The closing tag, when it follows at once, belongs to the quad.
             if (text.substr(close + 1).starts_with("</quad>")) close += 7;
           }
+        } else if (tag.starts_with("a ") || tag == "a" || tag == "/a") {
+          // A link span (<a href=0>..</a>): drawn as plain text; the button around it takes the press.
         } else if (tag == "b") {
           flush();
           ++boldDepth;
