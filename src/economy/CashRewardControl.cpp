@@ -1,5 +1,7 @@
 #include "economy/CashRewardControl.h"
 
+#include <chrono>
+
 #include <nlohmann/json.hpp>
 
 #include "economy/CommonPrefsMgr.h"
@@ -113,7 +115,8 @@ void CashRewardControl::WriteJournal(const std::vector<int>& ids, int cashCents,
     writes.push_back({w.key, old, w.value});
   }
   auto& user = UserModel::Instance();
-  nlohmann::json journal = {{"ids", ids},        {"cash", cashCents},          {"coins", coins},
+  int64_t sentAt = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  nlohmann::json journal = {{"at", sentAt}, {"ids", ids},        {"cash", cashCents},          {"coins", coins},
                             {"point", user.CoinCount()}, {"cashValue", user.CashValue()}, {"claim", writes}};
   P().SetString(kJournalKey, journal.dump());
   for (auto& w : claim) P().SetInt(w.key, w.value);
@@ -220,6 +223,12 @@ void CashRewardControl::RecoverPendingReward(std::function<void(bool)> done) {
   if (!journal.is_object()) {
     if (HasPendingReward()) ClearJournal();  // unreadable: nothing to settle
     if (done) done(false);
+    return;
+  }
+  int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  double wait = (static_cast<double>(journal.value("at", int64_t{0})) + settleSeconds * 1000 - static_cast<double>(now)) / 1000;
+  if (wait > 0) {
+    WaitForSeconds(std::min(wait, 1.0), [this, done] { RecoverPendingReward(done); });
     return;
   }
   auto& client = LuckyDogControl::Instance().Client();

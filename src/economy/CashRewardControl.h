@@ -74,8 +74,12 @@ class CashRewardControl : public BaseControl<CashRewardControl> {
   // True while a request of a reward is out (or was out when the game stopped).
   bool HasPendingReward();
   // Settles a journal left by a stopped game (see above); done(paid) when settled, at once with
-  // false when there is none. Asks again each second while the service does not answer.
+  // false when there is none. It settles no earlier than settleSeconds of wall time after the
+  // request was sent, so a request the service was still working on has ended by then; it asks
+  // again each second while the service does not answer.
   void RecoverPendingReward(std::function<void(bool paid)> done = {});
+  // Longer than the request's time-out and its automatic retries.
+  double settleSeconds = 60;
 
   // Sources of the switch and the cap (InstallHostABValues or the A/B records); defaults off, 9000.
   std::function<bool()> giftCardSwitch;
