@@ -336,9 +336,10 @@ void StarRewardDialog::StarAnimation(int total) {
     if (gen != generation_) return;
     int shownEnd = std::min(total, requestStars);
     float from = barWidth_, to = std::min(static_cast<float>(total * 638 / requestStars), kBarWidth);
-    auto done = [this, gen, total, shownEnd] {
+    auto done = [this, gen, total, to] {
       if (gen != generation_) return;
-      SetBar(shownEnd, requestStars);
+      barWidth_ = to;
+      if (barFill_) barFill_->fillAmount = to / kBarWidth;
       if (total < requestStars) {
         PlayerPrefsMgr::Instance().SetCurrentStars(total);
         Finish();
