@@ -4,6 +4,7 @@
 
 #include "economy/CashRewardControl.h"
 #include "engine/Log.h"
+#include "framework/Notice.h"
 #include "host/AdvertisementManager.h"
 #include "host/GameToPlatform.h"
 
@@ -92,6 +93,14 @@ RewardABValues ReadHostABValues() {
   if (auto b = IntMember(global, "balance_max")) v.balanceMax = *b;
   if (auto l = IntMember(global, "interstitial_level")) v.interstitialLevel = *l;
   return v;
+}
+
+namespace {
+void ReinstallOnABChange(int, const std::any&) { InstallHostABValues(); }
+}  // namespace
+
+void ListenForHostABChanges() {
+  NoticeCenter::Instance().Register(ENotice::ABData, NoticeHandler::Of(&ReinstallOnABChange));
 }
 
 void InstallHostABValues() {

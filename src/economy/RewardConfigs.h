@@ -65,5 +65,7 @@ struct RewardABValues {
 };
 RewardABValues ReadHostABValues();
 void InstallHostABValues();
+// Installs them again whenever the host's A/B data changes (notice ABData); call once.
+void ListenForHostABChanges();
 
 }  // namespace Brightvale

@@ -573,6 +573,8 @@ void LevelRewardBoxDialog::OnShow() {
   auto& prefs = PlayerPrefsMgr::Instance();
   int count = prefs.LevelBoxRewardCount();
   std::vector<ClaimWrite> claim{{"_level_box_reward_count", count + 1}};
+  claim.insert(claim.end(), extraClaim.begin(), extraClaim.end());
+  extraClaim.clear();
   int gen = generation_;
   // A refused payment still lets the player leave; the box count stays (no claim recorded).
   auto failed = [this, gen] {
@@ -743,6 +745,65 @@ void RedeemDialog::UpdateData(int code) {
 }
 
 void RedeemDialog::OnClose() { UserModel::Instance().UnRegisterDataUpdate(this); }
+
+// ---- the gift button's chest ----
+
+int LevelChest::Kind(int level) { return LevelModel::Instance().GetChestType(level); }
+
+void LevelChest::Press(int level, std::function<void()> hideButton) {
+  int kind = Kind(level);
+  if (kind == 0) return;
+  LevelRewardDialog::Open(kind, [level, kind, hideButton](bool watched) {
+    if (!watched) return;
+    std::string chestKey = "_has_get_chest_" + std::to_string(level);
+    if (kind == 2) {
+      auto& cash = CashRewardControl::Instance();
+      cash.ReceiveCashReward(
+          cash.GetCashReward(),
+          [hideButton](float value) {
+            BalanceDialog::Open(value, {}, false);
+            if (hideButton) hideButton();
+          },
+          {}, {{chestKey, 1}});
+      return;
+    }
+    auto* ui = UIMgr::Instance();
+    if (!ui) return;
+    auto& boxes = ui->GetView<LevelRewardBoxDialog>();
+    boxes.extraClaim = {{chestKey, 1}};
+    boxes.Open();
+    // Taken once the boxes are paid for; a refused payment undoes the mark with the claim.
+    if (hideButton) hideButton();
+  });
+}
+
+// ---- views by name ----
+
+std::vector<std::string> RewardViewNames() {
+  return {"StarRewardDialog", "LevelRewardDialog", "LevelRewardBoxDialog", "CommonRewardDialog", "BalanceDialog",
+          "RedeemDialog"};
+}
+
+bool OpenRewardView(const std::string& className) {
+  auto* ui = UIMgr::Instance();
+  if (!ui) return false;
+  if (className == "StarRewardDialog") {
+    StarRewardDialog::Open(3);
+  } else if (className == "LevelRewardDialog") {
+    LevelRewardDialog::Open(CashRewardControl::Instance().CanRewardCash() ? 2 : 1, {});
+  } else if (className == "LevelRewardBoxDialog") {
+    ui->GetView<LevelRewardBoxDialog>().Open();
+  } else if (className == "CommonRewardDialog") {
+    CommonRewardDialog::Open(CommonRewardType::BigHammer, 1);
+  } else if (className == "BalanceDialog") {
+    BalanceDialog::Open(LocalCash(150), {}, true);
+  } else if (className == "RedeemDialog") {
+    ui->GetView<RedeemDialog>().Open();
+  } else {
+    return false;
+  }
+  return true;
+}
 
 // ---- autopilot ----
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/CashRewardControl.h"
 #include "economy/RewardTypes.h"
 #include "engine/Tween.h"
 #include "engine/Weak.h"
@@ -163,6 +164,8 @@ class LevelRewardBoxDialog : public Common::GameCore::Dialog {
   bool ClaimShown() const;
   // Which box held the main prize (0 or 1), -1 before.
   int mainBox = -1;
+  // More claim writes that go out with this opening's payment (the chest's mark); used once.
+  std::vector<ClaimWrite> extraClaim;
 
  private:
   void Finish(BoxType kind, float value);
@@ -231,6 +234,23 @@ class RedeemDialog : public Common::GameCore::Dialog {
   void RefreshCoins();
   void RefreshCash();
 };
+
+// The game scene's gift button: the chest of the level being played, one time only.
+struct LevelChest {
+  // 0 none, 1 gift chest, 2 money chest (LevelModel.GetChestType).
+  static int Kind(int level);
+  // The press: opens the offer; after a watched video a money chest pays cash (and the balance
+  // dialog) and a gift chest opens the level reward boxes; then the chest is taken and
+  // hideButton runs. A video not watched changes nothing. The chest's mark goes out with the
+  // payment's claim, so a payment that fails leaves the chest offered.
+  static void Press(int level, std::function<void()> hideButton);
+};
+
+// Opens a reward view by class name with sample figures (the --view option, screenshots):
+// StarRewardDialog, LevelRewardDialog, LevelRewardBoxDialog, CommonRewardDialog, BalanceDialog,
+// RedeemDialog. False for any other name.
+bool OpenRewardView(const std::string& className);
+std::vector<std::string> RewardViewNames();
 
 // Presses the next button of the reward dialog on top, as a player would (the autopilot calls
 // it every few frames). True when it pressed something.

@@ -286,3 +286,15 @@ TEST_F(RewardsTest, KilledBeforeTheServicePaidOffersTheRewardAgain) {
   EXPECT_EQ(UserModel::Instance().CoinCount(), 0);
   EXPECT_FALSE(cash.HasPendingReward());
 }
+
+TEST_F(RewardsTest, AUserTheServiceDoesNotKnowIsRegisteredAndTheDrawRunsOnce) {
+  Start({}, "first_run_user");
+  int coins = -1;
+  CashRewardControl::Instance().ReceiveReward(0, 30, [&](float, int n) { coins = n; });
+  ASSERT_TRUE(PumpUntil([&] { return coins >= 0; }));
+  EXPECT_EQ(client->draws.size(), 2u);  // refused as unknown, then run after the registration
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 30);
+  auto service = ServiceUser();
+  ASSERT_TRUE(service);
+  EXPECT_EQ(service->point, 30);
+}
