@@ -115,9 +115,16 @@ void CashRewardControl::WriteJournal(const std::vector<int>& ids, int cashCents,
     writes.push_back({w.key, old, w.value});
   }
   auto& user = UserModel::Instance();
-  int64_t sentAt = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  nlohmann::json journal = {{"at", sentAt}, {"ids", ids},        {"cash", cashCents},          {"coins", coins},
-                            {"point", user.CoinCount()}, {"cashValue", user.CashValue()}, {"claim", writes}};
+  int64_t sentAt =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  nlohmann::json journal = {{"at", sentAt},
+                            {"ids", ids},
+                            {"cash", cashCents},
+                            {"coins", coins},
+                            {"point", user.CoinCount()},
+                            {"cashValue", user.CashValue()},
+                            {"claim", writes}};
   P().SetString(kJournalKey, journal.dump());
   for (auto& w : claim) P().SetInt(w.key, w.value);
 }
@@ -171,8 +178,10 @@ void CashRewardControl::ReceiveReward(int cashReward, int coinReward, std::funct
         if (beforeCredit) beforeCredit();
         Sums sums = SumAwards(*result);
         auto& user = UserModel::Instance();
-        if (sums.cash > 0) user.SetCashValue(user.CashValue() + sums.cash);
-        else if (cash > 0) PlayerPrefsMgr::Instance().SetCashRewardCount(PlayerPrefsMgr::Instance().CashRewardCount() - 1);
+        if (sums.cash > 0)
+          user.SetCashValue(user.CashValue() + sums.cash);
+        else if (cash > 0)
+          PlayerPrefsMgr::Instance().SetCashRewardCount(PlayerPrefsMgr::Instance().CashRewardCount() - 1);
         user.SetCoinCount(sums.coins + user.CoinCount());
         ClearJournal();
         if (callBack) callBack(sums.cash, coins);
@@ -225,8 +234,11 @@ void CashRewardControl::RecoverPendingReward(std::function<void(bool)> done) {
     if (done) done(false);
     return;
   }
-  int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  double wait = (static_cast<double>(journal.value("at", int64_t{0})) + settleSeconds * 1000 - static_cast<double>(now)) / 1000;
+  int64_t now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  double wait =
+      (static_cast<double>(journal.value("at", int64_t{0})) + settleSeconds * 1000 - static_cast<double>(now)) / 1000;
   if (wait > 0) {
     WaitForSeconds(std::min(wait, 1.0), [this, done] { RecoverPendingReward(done); });
     return;

@@ -68,8 +68,8 @@ class CashRewardControl : public BaseControl<CashRewardControl> {
   void ReceiveCashReward(int cashReward, std::function<void(float cash)> callBack, Failed onFailed = {},
                          std::vector<ClaimWrite> claim = {});
   // Switch off: credited locally at once. On: through the service (waiting view when isShowWait).
-  void ReceiveCoinReward(int rewardCoin, std::function<void(int coins)> callBack, bool isShowWait,
-                         Failed onFailed = {}, std::vector<ClaimWrite> claim = {});
+  void ReceiveCoinReward(int rewardCoin, std::function<void(int coins)> callBack, bool isShowWait, Failed onFailed = {},
+                         std::vector<ClaimWrite> claim = {});
 
   // True while a request of a reward is out (or was out when the game stopped).
   bool HasPendingReward();

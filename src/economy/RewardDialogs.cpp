@@ -295,6 +295,7 @@ void StarRewardDialog::OnShow() {
   if (stars_) stars_->SetActive(true);
   if (prize_) prize_->SetActive(true);
   if (boxesNode_) boxesNode_->SetActive(false);
+  SetText(*this, "Panel/Hint", "");
   for (auto& b : boxes_) b->Reset();
 
   auto cfg = StarsRewardControl::Instance().GetStarsRewardCfg();
@@ -378,6 +379,7 @@ void StarRewardDialog::OnBarFull() {
   }
   if (prize_) prize_->SetActive(false);
   if (boxesNode_) boxesNode_->SetActive(true);
+  SetText(*this, "Panel/Hint", Msg("star_reward_pick"));
   PrepareBoxes();
   auto& prefs = PlayerPrefsMgr::Instance();
   prefs.SetStarsRewardCount(prefs.StarsRewardCount() + 1);
@@ -758,13 +760,12 @@ void LevelChest::Press(int level, std::function<void()> hideButton) {
     std::string chestKey = "_has_get_chest_" + std::to_string(level);
     if (kind == 2) {
       auto& cash = CashRewardControl::Instance();
-      cash.ReceiveCashReward(
-          cash.GetCashReward(),
-          [hideButton](float value) {
-            BalanceDialog::Open(value, {}, false);
-            if (hideButton) hideButton();
-          },
-          {}, {{chestKey, 1}});
+      cash.ReceiveCashReward(cash.GetCashReward(),
+                             [hideButton](float value) {
+                               BalanceDialog::Open(value, {}, false);
+                               if (hideButton) hideButton();
+                             },
+                             {}, {{chestKey, 1}});
       return;
     }
     auto* ui = UIMgr::Instance();
@@ -780,8 +781,8 @@ void LevelChest::Press(int level, std::function<void()> hideButton) {
 // ---- views by name ----
 
 std::vector<std::string> RewardViewNames() {
-  return {"StarRewardDialog", "LevelRewardDialog", "LevelRewardBoxDialog", "CommonRewardDialog", "BalanceDialog",
-          "RedeemDialog"};
+  return {"StarRewardDialog",   "LevelRewardDialog", "LevelRewardBoxDialog",
+          "CommonRewardDialog", "BalanceDialog",     "RedeemDialog"};
 }
 
 bool OpenRewardView(const std::string& className) {

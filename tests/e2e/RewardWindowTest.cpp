@@ -127,7 +127,9 @@ TEST_F(RewardWindow, StarRewardBoxesBalanceRedeemAndALevelChest) {
   Shot("2-star-boxes");
 
   // The free box (cash on this record), then its balance dialog.
-  ASSERT_TRUE(Autopilot([&] { return IsOpen<BalanceDialog>(); }));
+  ASSERT_TRUE(Autopilot([&] { return star.Box(0)->IsOpened(); }));
+  for (int i = 0; i < 40 && !IsOpen<BalanceDialog>(); ++i) Run(0.1);
+  ASSERT_TRUE(IsOpen<BalanceDialog>());
   Run(0.6);
   Shot("3-balance");
   float balance = user.CashValue();
@@ -135,6 +137,7 @@ TEST_F(RewardWindow, StarRewardBoxesBalanceRedeemAndALevelChest) {
   auto* total = UIMgr::Instance()->GetView<BalanceDialog>().Find<Engine::Text>("Panel/Total");
   ASSERT_NE(total, nullptr);
   EXPECT_EQ(total->text, "Balance: $" + FormatF2(balance));
+  ASSERT_TRUE(Autopilot([&] { return !IsOpen<BalanceDialog>(); }));
   // The video box (watched at once), then continue back to the map.
   ASSERT_TRUE(Autopilot([&] { return star.openCount == 3; }));
   Run(0.8);
@@ -166,7 +169,9 @@ TEST_F(RewardWindow, StarRewardBoxesBalanceRedeemAndALevelChest) {
   LevelChest::Press(5, [&] { hidden = true; });
   Run(0.6);
   Shot("7-level-chest-offer");
-  ASSERT_TRUE(Autopilot([&] { return IsOpen<LevelRewardBoxDialog>() && UIMgr::Instance()->GetView<LevelRewardBoxDialog>().ClaimShown(); }));
+  ASSERT_TRUE(Autopilot([&] {
+    return IsOpen<LevelRewardBoxDialog>() && UIMgr::Instance()->GetView<LevelRewardBoxDialog>().ClaimShown();
+  }));
   Shot("8-level-chest-boxes");
   EXPECT_TRUE(hidden);
   EXPECT_GE(user.CoinCount() - coins, 1000);

@@ -46,7 +46,8 @@ TEST(CashRewardIds, AmountsSplitIntoActivityUnits) {
       {210, 11, Repeated({{7947, 2}, {7945, 1}, {8017, 1}, {8015, 1}})},
       {0, 0, {}},
   };
-  for (auto& c : cases) EXPECT_EQ(CashRewardControl::LotteryIds(c.cents, c.coins), c.ids) << c.cents << " / " << c.coins;
+  for (auto& c : cases)
+    EXPECT_EQ(CashRewardControl::LotteryIds(c.cents, c.coins), c.ids) << c.cents << " / " << c.coins;
 }
 
 TEST_F(RewardsTest, CashAndCoinsGoInOneRequestAndCreditWhatTheServiceAnswers) {
@@ -70,7 +71,8 @@ TEST_F(RewardsTest, CashAndCoinsGoInOneRequestAndCreditWhatTheServiceAnswers) {
 
   // Coins alone do not advance the cash step.
   gotCoins = -1;
-  cash.ReceiveCoinReward(5, [&](int n) { gotCoins = n; }, true);
+  cash.ReceiveCoinReward(
+      5, [&](int n) { gotCoins = n; }, true);
   ASSERT_TRUE(PumpUntil([&] { return gotCoins >= 0; }));
   EXPECT_EQ(client->draws.back(), Joined(Repeated({{8015, 5}})));
   EXPECT_EQ(UserModel::Instance().CoinCount(), 1505);
@@ -117,10 +119,13 @@ TEST_F(RewardsTest, GiftCardSwitchOffCreditsCoinsLocallyAndNoCash) {
     EXPECT_EQ(c, 0);
     EXPECT_EQ(n, 0);
   });
-  cash.ReceiveCoinReward(1500, [&](int n) {
-    ++calls;
-    EXPECT_EQ(n, 1500);
-  }, true);
+  cash.ReceiveCoinReward(
+      1500,
+      [&](int n) {
+        ++calls;
+        EXPECT_EQ(n, 1500);
+      },
+      true);
   EXPECT_EQ(calls, 2);  // both at once
   EXPECT_EQ(UserModel::Instance().CoinCount(), 1500);
   EXPECT_EQ(UserModel::Instance().CashValue(), 0);
@@ -138,8 +143,9 @@ TEST_F(RewardsTest, ARefusalClosesTheWaitingViewCreditsNothingAndUndoesTheClaim)
   auto& cash = CashRewardControl::Instance();
   PlayerPrefsMgr::Instance().SetLevelBoxRewardCount(3);
   bool failed = false, credited = false;
-  cash.ReceiveCashReward(250, [&](float) { credited = true; }, [&] { failed = true; },
-                         {{"_level_box_reward_count", 4}, {"_has_get_chest_20", 1}});
+  cash.ReceiveCashReward(
+      250, [&](float) { credited = true; }, [&] { failed = true; },
+      {{"_level_box_reward_count", 4}, {"_has_get_chest_20", 1}});
   auto* ui = Common::GameCore::UIMgr::Existing();
   ASSERT_TRUE(ui);
   EXPECT_TRUE(ui->GetView<WaitingView>().IsShowing);

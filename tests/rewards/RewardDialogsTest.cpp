@@ -68,7 +68,8 @@ class DialogsTest : public RewardTest::RewardsTest {
   }
   int boosterStock() {
     int n = 0;
-    for (int b : {0, 2, 3}) n += static_cast<int>(Engine::Store::Shared().GetInt("num_boosters_" + std::to_string(b), 0));
+    for (int b : {0, 2, 3})
+      n += static_cast<int>(Engine::Store::Shared().GetInt("num_boosters_" + std::to_string(b), 0));
     for (auto t : {StartDashBoosterType::ReplaceWithSpecial, StartDashBoosterType::ReplaceWithColorBomb,
                    StartDashBoosterType::AddMoves})
       n += GameModel::Instance().GetOpenBoosterCount(t);
@@ -258,7 +259,8 @@ TEST_F(DialogsTest, BalanceAndRedeemShowTheWalletAndHandOverToTheHost) {
   Start();
   UserModel::Instance().SetCashValue(12.34f);
   int listener = 0;
-  BalanceDialog::Open(1.5f, [&] { ++listener; }, true);
+  BalanceDialog::Open(
+      1.5f, [&] { ++listener; }, true);
   auto& b = Ui().GetView<BalanceDialog>();
   EXPECT_EQ(TextOf(b, "Panel/Amount"), "$ 1.50");
   EXPECT_EQ(TextOf(b, "Panel/Total"), "Balance: $12.34");
@@ -284,7 +286,8 @@ TEST_F(DialogsTest, BalanceAndRedeemShowTheWalletAndHandOverToTheHost) {
   r.Close();
   Run(0.6);
 
-  BalanceDialog::Open(2, [&] { ++listener; }, false);
+  BalanceDialog::Open(
+      2, [&] { ++listener; }, false);
   EXPECT_EQ(TextOf(b, "Panel/btn_ok/Label"), "OK");
   b.Close();
   Run(0.6);
