@@ -5,6 +5,7 @@
 #include "economy/PlayerPrefsMgr.h"
 #include "engine/Log.h"
 #include "engine/Store.h"
+#include "host/AdvertisementManager.h"
 #include "host/Statistic.h"
 #include "engine/Runtime.h"
 #include "flow/PlayScene.h"
@@ -24,6 +25,7 @@ void StartAttempt(int levelId) {
                                                                             : Brightvale::LiveCostTabType::ClearedLevel)),
                                 std::to_string(levelId));
   Brightvale::LivesSystem::Instance().RemoveLife();
+  Brightvale::AdvertisementManager::ShowFullAdvertisement("");
 }
 
 std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {

@@ -288,7 +288,7 @@ void StarRewardDialog::OnShow() {
   isCashReward = false;
   cashRewardValue = 0;
   cashAnswered = false;
-  barDone_ = waiting_ = revealed_ = finished_ = false;
+  barDone_ = waiting_ = revealed_ = finished_ = cashFailed_ = false;
   starRewards.clear();
   if (continue_) continue_->localScale = {0, 0, 1};
   if (bar_) bar_->SetActive(true);
@@ -324,7 +324,9 @@ void StarRewardDialog::OnShow() {
           if (gen == generation_) OnCashAnswer(value);
         },
         [this, gen] {
-          if (gen == generation_) OnCashAnswer(0);
+          if (gen != generation_) return;
+          cashFailed_ = true;
+          OnCashAnswer(0);
         },
         {{"_stars_reward_count", PlayerPrefsMgr::Instance().StarsRewardCount() + 1}, {"_current_stars", 0}});
   }
@@ -366,8 +368,10 @@ void StarRewardDialog::OnBarFull() {
   barDone_ = true;
   if (bar_) bar_->SetActive(false);
   if (stars_) stars_->SetActive(false);
-  // Stars above the target are not carried over.
-  PlayerPrefsMgr::Instance().SetCurrentStars(0);
+  // Stars above the target are not carried over. A cash reward the service refused keeps the
+  // stars the player had before this level (the refusal undid its claim), so the target stays
+  // within reach.
+  if (!(isCashReward && cashFailed_)) PlayerPrefsMgr::Instance().SetCurrentStars(0);
   if (isCashReward) {
     if (cashAnswered)
       ShowCashEnd();

@@ -126,6 +126,7 @@ class StarRewardDialog : public Common::GameCore::SubDialogBase {
   bool waiting_ = false;
   bool revealed_ = false;
   bool finished_ = false;
+  bool cashFailed_ = false;
   int generation_ = 0;
 };
 

@@ -314,3 +314,22 @@ TEST_F(DialogsTest, TheAutopilotPassesThroughAStarRewardWithAVideoBox) {
   EXPECT_EQ(videos, 1);
   EXPECT_EQ(d.openCount, 3);  // the free box and one video box
 }
+
+TEST_F(DialogsTest, ARefusedCashStarRewardLetsThePlayerLeaveAndKeepsTheTargetInReach) {
+  Start({"--fault", "/api/v1/lottery:code=10002"});
+  Register();
+  StarRecord(3, 2, 0);
+  PlayerPrefsMgr::Instance().SetCurrentStars(2);
+  StarRewardDialog::Open(3);
+  auto& d = Ui().GetView<StarRewardDialog>();
+  ASSERT_TRUE(PumpUntil([&] { return d.cashAnswered; }));
+  Run(1.5 + 1.5);
+  EXPECT_TRUE(d.ContinueShown());
+  EXPECT_FALSE(IsOpen<BalanceDialog>());
+  EXPECT_EQ(UserModel::Instance().CashValue(), 0);
+  EXPECT_EQ(PlayerPrefsMgr::Instance().StarsRewardCount(), 1);
+  EXPECT_EQ(PlayerPrefsMgr::Instance().CurrentStars(), 2);
+  d.OnContinue();
+  Run(0.5);
+  EXPECT_EQ(backToMap, 1);
+}
