@@ -239,10 +239,10 @@ TEST_F(RewardsTest, KilledBetweenTheAnswerAndTheCreditPaysExactlyOnce) {
 
   Restart();
   auto& cash = CashRewardControl::Instance();
-  auto& prefs = PlayerPrefsMgr::Instance();
+  auto& game = PlayerPrefsMgr::Instance();
   ASSERT_TRUE(cash.HasPendingReward());
   EXPECT_EQ(UserModel::Instance().CoinCount(), 0);  // nothing was credited locally
-  EXPECT_TRUE(prefs.HasGetChest(20));               // the claim went out with the request
+  EXPECT_TRUE(game.HasGetChest(20));               // the claim went out with the request
   cash.settleSeconds = 0;
   std::optional<bool> paid;
   cash.RecoverPendingReward([&](bool p) { paid = p; });
@@ -252,9 +252,9 @@ TEST_F(RewardsTest, KilledBetweenTheAnswerAndTheCreditPaysExactlyOnce) {
   EXPECT_FALSE(cash.HasPendingReward());
   EXPECT_EQ(UserModel::Instance().CoinCount(), 1500);
   EXPECT_NEAR(UserModel::Instance().CashValue(), 1.23f, 1e-4);
-  EXPECT_TRUE(prefs.HasGetChest(20));
-  EXPECT_EQ(prefs.LevelBoxRewardCount(), 2);
-  EXPECT_EQ(prefs.CashRewardCount(), 2);
+  EXPECT_TRUE(game.HasGetChest(20));
+  EXPECT_EQ(game.LevelBoxRewardCount(), 2);
+  EXPECT_EQ(game.CashRewardCount(), 2);
   auto service = ServiceUser();
   ASSERT_TRUE(service);
   EXPECT_EQ(service->point, 1500);  // one draw, not two
