@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "economy/RewardDialogs.h"
+
 namespace App {
 
 AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
@@ -34,6 +36,8 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
       ->check(CLI::IsMember({"normal", "instant", "fail"}));
   cli.add_option("--giftcard", o.giftcard, "Switch the gift-card feature on or off for this run (overrides the A/B data)")
       ->check(CLI::IsMember({"on", "off"}));
+  cli.add_option("--view", o.view, "Open a reward view over the first scene (screenshots)")
+      ->check(CLI::IsMember(Brightvale::RewardViewNames()));
   cli.add_option("--services", o.servicesUrl,
                  "Base URL of the game's services (default: the local stand-in; env BRIGHTVALE_SERVICES_URL)");
   try {

@@ -7,6 +7,7 @@
 #include "economy/PlayerPrefsMgr.h"
 #include "engine/Log.h"
 #include "engine/Store.h"
+#include "host/AdvertisementManager.h"
 #include "host/Statistic.h"
 #include "engine/Runtime.h"
 #include "flow/PlayScene.h"
@@ -29,6 +30,7 @@ void StartAttempt(int levelId) {
                                                                             : Brightvale::LiveCostTabType::ClearedLevel)),
                                 std::to_string(levelId));
   Brightvale::LivesSystem::Instance().RemoveLife();
+  Brightvale::AdvertisementManager::ShowFullAdvertisement("");
 }
 
 // A damaged store that was put back (or could not be) is told once, on the first scene shown.

@@ -14,7 +14,10 @@
 #include "board/Boosters.h"
 #include "board/GameConfiguration.h"
 #include "board/PuzzleMatchManager.h"
+#include "economy/CashRewardControl.h"
 #include "economy/CommonPrefsMgr.h"
+#include "economy/LuckyDogControl.h"
+#include "economy/RewardConfigs.h"
 #include "economy/LivesSystem.h"
 #include "economy/NetworkAppFace.h"
 #include "economy/ProtectedSettings.h"
@@ -155,6 +158,13 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
     Brightvale::Statistic::Upload(Brightvale::Statistic::Enter(), "", "");
     Brightvale::ViewControl::Instance();  // dialog sounds, as the splash would install them
   }
+  // Reward rules: a reward left unsettled by a stopped run, the wallet in step with the service
+  // whenever the game comes back to the foreground.
+  Brightvale::CashRewardControl::Instance().RecoverPendingReward();
+  Brightvale::LuckyDogControl::Instance().GetUserInfo();
+  rt.AddFocusListener([](bool focused) {
+    if (focused) Brightvale::LuckyDogControl::Instance().GetUserInfo();
+  });
   // The board's booster uses reach the host's analytics upload.
   Tilecraft::Game::Common::SetBoosterEventSink([](const Tilecraft::Game::Common::AnalyticsEvent& e) {
     Brightvale::GameToPlatform::Upload103(e.code, e.object, e.entrance, e.tab, e.remark);

@@ -12,6 +12,7 @@
 #include "board/FileUtils.h"
 #include "board/Level.h"
 #include "board/Utils.h"
+#include "economy/RewardDialogs.h"
 #include "flow/LevelFlow.h"
 #include "engine/Audio.h"
 #include "engine/Device.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
   }
   std::string first = App::RegisterScenes(rt, options);
   rt.LoadScene(first);
+  if (!options.view.empty()) rt.Post([name = options.view] { Brightvale::OpenRewardView(name); });
 
   App::Recorder recorder;
   if (!options.record.empty()) {

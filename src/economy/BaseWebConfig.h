@@ -63,6 +63,11 @@ class RecordWebConfig : public BaseWebConfig<T> {
       Engine::Log::Error(std::string(R::Describe()) + ": no record with key " + std::to_string(key));
     return nullptr;
   }
+  // The packaged row of the key, whatever the remote document says; null when it has none.
+  const R* GetPackaged(int key) const {
+    auto it = m_fallback.find(key);
+    return it == m_fallback.end() ? nullptr : &it->second;
+  }
   // True when the remote document was taken (at least partly).
   bool UsesRemote() const { return m_usesRemote; }
   const std::map<int, R>& RemoteRecords() const { return m_data; }

@@ -14,9 +14,13 @@ struct CashRewardData {
   static const char* Describe() { return "cash_reward"; }
   // Both amounts must be finite and not negative (a negative range is an empty random range).
   bool Valid(std::string& why) const;
+  bool Usable() const {
+    std::string why;
+    return Valid(why);
+  }
   // The amounts in US cents, truncated.
-  int CashBase() const { return static_cast<int>(cash_base * 100); }
-  int CashRange() const { return static_cast<int>(cash_range * 100); }
+  int CashBase() const { return static_cast<int>(cash_base * 100 + 1e-6); }
+  int CashRange() const { return static_cast<int>(cash_range * 100 + 1e-6); }
 };
 
 class CashRewardWebConfig : public RecordWebConfig<CashRewardWebConfig, CashRewardData> {

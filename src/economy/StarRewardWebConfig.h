@@ -16,6 +16,10 @@ struct StarRewardData {
   static const char* Describe() { return "star_reward"; }
   // request_stars must be positive: it divides the star count.
   bool Valid(std::string& why) const;
+  bool Usable() const {
+    std::string why;
+    return Valid(why);
+  }
 };
 
 class StarRewardWebConfig : public RecordWebConfig<StarRewardWebConfig, StarRewardData> {

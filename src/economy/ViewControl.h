@@ -38,8 +38,10 @@ class ViewControl : public BaseControl<ViewControl> {
   // LogInTime and calls callback(true); from the first success on, signed requests take their
   // time stamps from TimeMgr. A failure in these steps is logged and gives callback(false).
   void SyncNetWorkTime(std::function<void(bool ok)> callback);
-  // The rewarded video of every video button (WatchVideoControl.WatchVideo).
-  bool WatchVideo(std::function<void(bool succeeded)> callback, const std::string& entrance);
+  // The one entry of every rewarded-video button: reports the request, asks the host for one
+  // video (a second tap while one waits shows the toast and never calls back), counts a watched
+  // one, reports the outcome, then callback(watched). entrance names the place ("star_reward", ...).
+  static bool WatchVideo(std::function<void(bool succeeded)> callback, const std::string& entrance);
 
   // The time request (default: TimeHttpClient::Instance().RequestNetWorkTime). Tests set it.
   using TimeRequest = std::function<void(std::function<void(bool ok, int64_t time)>)>;

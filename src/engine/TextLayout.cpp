@@ -245,7 +245,7 @@ std::vector<RichSpan> ParseRichText(std::string_view text, bool bold) {
             if (text.substr(close + 1).starts_with("</quad>")) close += 7;
           }
         } else if (tag.starts_with("a ") || tag == "a" || tag == "/a") {
-          // A link's markup: its text shows as it is; what a press does is the owner's.
+          // A link span (<a href=0>..</a>): drawn as plain text; the button around it takes the press.
         } else if (tag == "b") {
           flush();
           ++boldDepth;

@@ -1,0 +1,72 @@
+#include "economy/LuckyDogControl.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "economy/CashRewardControl.h"
+#include "economy/UserModel.h"
+#include "engine/Log.h"
+#include "network/LotteryV1HttpClient.h"
+
+namespace Brightvale {
+
+using Network::Lottery::ActivityResult;
+using Network::Lottery::LotteryV1HttpClient;
+
+Network::Lottery::LotteryV1HttpClient& LuckyDogControl::Client() {
+  return client_ ? *client_ : LotteryV1HttpClient::Instance();
+}
+
+std::optional<float> LuckyDogControl::ParseCash(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return static_cast<float>(v);
+}
+
+void LuckyDogControl::GetUserInfo(std::function<void()> handle) {
+  if (!CashRewardControl::Instance().CanUseGiftCard()) return;
+  Client().GetUserInfo([this, handle](std::optional<Network::Lottery::UserInfoV1Response> info) {
+    std::optional<float> cash = info ? ParseCash(info->cash) : std::nullopt;
+    if (!cash) {
+      if (info) Engine::Log::Warning("user information: the cash text is not a number; asking again");
+      WaitForSeconds(kUserInfoRetrySeconds, [this, handle] { GetUserInfo(handle); });
+      return;
+    }
+    auto& user = UserModel::Instance();
+    user.SetCoinCount(info->point);
+    user.SetCashValue(*cash);
+    if (handle) handle();
+  });
+}
+
+void LuckyDogControl::StartLotteryById(int id, LotteryHandle handle) { StartLotteryByIds({id}, std::move(handle)); }
+
+void LuckyDogControl::StartLotteryByIds(const std::vector<int>& ids, LotteryHandle handle) {
+  Client().StartLotteryById(ids, [this, ids, handle](int code, std::optional<ActivityResult> result) {
+    if (code != Network::Lottery::LotteryCode::NotRegistered) {
+      if (handle) handle(code, std::move(result));
+      return;
+    }
+    // A user the service does not know yet (a first run that has not synced): register, then
+    // run the draw once more. Nothing ran the first time, so nothing is paid twice.
+    Client().UserSync([this, ids, handle](std::optional<Network::Lottery::UserInfoV1Response> info) {
+      if (!info) {
+        if (handle) handle(Network::Lottery::LotteryCode::NotRegistered, std::nullopt);
+        return;
+      }
+      Client().StartLotteryById(ids, [handle](int again, std::optional<ActivityResult> r) {
+        if (handle) handle(again, std::move(r));
+      });
+    });
+  });
+}
+
+void LuckyDogControl::GetCurrency(std::function<void(std::string, double)> handle) {
+  Client().GetCurrency([handle](std::string currency, double rate) {
+    if (handle) handle(std::move(currency), rate);
+  });
+}
+
+}  // namespace Brightvale

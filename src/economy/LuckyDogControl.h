@@ -1,0 +1,49 @@
+// The game's side of the user-asset service: keeps the wallet in step with the service's figures,
+// runs the reward activities and asks for the local currency. The service holds the authoritative
+// coins and cash; the wallet on the device mirrors them.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/BaseModel.h"
+#include "network/LotteryRecords.h"
+
+namespace Network::Lottery {
+class LotteryV1HttpClient;
+}
+
+namespace Brightvale {
+
+class LuckyDogControl : public BaseControl<LuckyDogControl> {
+ public:
+  // Only while the gift-card switch is on (otherwise nothing happens and handle never runs): asks
+  // the service for the user's figures, sets the wallet's coins, then cash, and runs handle. An
+  // answer that does not come, or whose "cash" is not a decimal number, is asked again a second
+  // later, without limit; the wallet keeps its stored values meanwhile.
+  void GetUserInfo(std::function<void()> handle = {});
+  // One request running every listed activity; handle(code, result) with the service's code and,
+  // for the draw codes, the awards.
+  using LotteryHandle = std::function<void(int code, std::optional<Network::Lottery::ActivityResult>)>;
+  void StartLotteryById(int id, LotteryHandle handle);
+  void StartLotteryByIds(const std::vector<int>& ids, LotteryHandle handle);
+  // handle(symbol, scale x dollar rate); ("", -1) on any failure.
+  void GetCurrency(std::function<void(std::string currency, double rate)> handle);
+
+  // Parses a service cash text ("3.5", "0.00"); none for anything else.
+  static std::optional<float> ParseCash(const std::string& text);
+
+  // The client used (default: the user-asset singleton); tests point it at their own.
+  void SetClient(Network::Lottery::LotteryV1HttpClient* client) { client_ = client; }
+  Network::Lottery::LotteryV1HttpClient& Client();
+  static constexpr double kUserInfoRetrySeconds = 1.0;
+
+ private:
+  friend class BaseControl<LuckyDogControl>;
+  LuckyDogControl() = default;
+  Network::Lottery::LotteryV1HttpClient* client_ = nullptr;
+};
+
+}  // namespace Brightvale
