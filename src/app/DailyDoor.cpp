@@ -46,7 +46,7 @@ class DailyDoor final : public Engine::Behaviour {
 
 std::string RegisterDailyDoor(Engine::Runtime& rt) {
   rt.RegisterScene("DailyDoor", [](Engine::Node& root) {
-    BuildTitleScene(root);
+    BuildMapPlaceholder(root);
     root.CreateChild("DailyDoor")->AddComponent<DailyDoor>();
   });
   return "DailyDoor";

@@ -74,11 +74,12 @@ class MapPlaceholderScene final : public Engine::Behaviour {
 
 }  // namespace
 
+void BuildMapPlaceholder(Engine::Node& root) { root.CreateChild("LevelScene")->AddComponent<MapPlaceholderScene>(); }
+
 void RegisterMapPlaceholder(Engine::Runtime& rt) {
-  auto build = [](Engine::Node& root) { root.CreateChild("LevelScene")->AddComponent<MapPlaceholderScene>(); };
-  rt.RegisterScene("LevelScene", build);
+  rt.RegisterScene("LevelScene", BuildMapPlaceholder);
   // The play scene goes back to "Title"; until it knows the map, that is the map too.
-  rt.RegisterScene("Title", build);
+  rt.RegisterScene("Title", BuildMapPlaceholder);
 }
 
 }  // namespace App

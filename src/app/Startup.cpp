@@ -17,7 +17,8 @@
 #include "economy/CashRewardControl.h"
 #include "economy/CommonPrefsMgr.h"
 #include "economy/LuckyDogControl.h"
-#include "economy/RewardConfigs.h"
+#include "economy/DailyRewardControl.h"
+#include "economy/RewardDialogs.h"
 #include "economy/LivesSystem.h"
 #include "economy/NetworkAppFace.h"
 #include "economy/ProtectedSettings.h"
@@ -161,6 +162,13 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   // Reward rules: a reward left unsettled by a stopped run, the wallet in step with the service
   // whenever the game comes back to the foreground.
   Brightvale::CashRewardControl::Instance().RecoverPendingReward();
+  // The check-in calendar's cash days pay through the cash rules and show the balance.
+  auto& daily = Brightvale::DailyRewardControl::Instance();
+  daily.cashBagCents = [] { return Brightvale::CashRewardControl::Instance().GetCashReward(); };
+  daily.receiveCash = [](int cents, std::function<void(float)> paid) {
+    Brightvale::CashRewardControl::Instance().ReceiveCashReward(cents, std::move(paid));
+  };
+  daily.showBalance = [](float cash, bool redeem) { Brightvale::BalanceDialog::Open(cash, {}, redeem); };
   Brightvale::LuckyDogControl::Instance().GetUserInfo();
   rt.AddFocusListener([](bool focused) {
     if (focused) Brightvale::LuckyDogControl::Instance().GetUserInfo();

@@ -71,7 +71,7 @@ std::string BoxItemSprite(BoxType type) {
     case BoxType::Bomb:
       break;
   }
-  return "";
+  return "img_item_jinbi";
 }
 
 }  // namespace Brightvale

@@ -1,5 +1,7 @@
 #include "economy/RewardDialogs.h"
 
+#include "economy/BoxRewards.h"
+
 #include "economy/CashRewardControl.h"
 #include "economy/GameModel.h"
 #include "economy/LevelModel.h"
@@ -78,65 +80,8 @@ void ShowWaiting(bool show) {
 
 // ---- box items ----
 
-std::string BoxItemSprite(BoxType type) {
-  switch (type) {
-    case BoxType::Lollipop:
-      return "img_item_chui_2";
-    case BoxType::Switch:
-      return "img_item_shou";
-    case BoxType::ColorBomb:
-      return "img_item_chui";
-    case BoxType::ReplaceWithSpecial:
-      return "img_item_huojian";
-    case BoxType::ReplaceWithColorBomb:
-      return "img_item_hua";
-    case BoxType::AddMoves:
-      return "img_item_bushu2";
-    case BoxType::Coin:
-      return "img_item_jinbi";
-    case BoxType::Cash:
-      return "img_item_qian";
-    case BoxType::Bomb:
-      break;
-  }
-  return "img_item_jinbi";
-}
 
-void CreditBoxItem(BoxType type, int value) {
-  auto inGame = [value](BoosterType booster, ENotice notice) {
-    auto& store = Engine::Store::Shared();
-    std::string key = PlainKeys::NumBoosters(booster);
-    int count = static_cast<int>(store.GetInt(key, 0)) + value;
-    store.SetInt(key, count);
-    NoticeCenter::Instance().SentNotification(notice, count);
-  };
-  auto start = [value](StartDashBoosterType booster) {
-    auto& model = GameModel::Instance();
-    model.SetOpenBoosterCount(booster, model.GetOpenBoosterCount(booster) + value);
-  };
-  switch (type) {
-    case BoxType::Lollipop:
-      inGame(BoosterType::Lollipop, ENotice::Lollipop);
-      break;
-    case BoxType::Switch:
-      inGame(BoosterType::Switch, ENotice::Switch);
-      break;
-    case BoxType::ColorBomb:
-      inGame(BoosterType::ColorBomb, ENotice::ColorBomb);
-      break;
-    case BoxType::ReplaceWithSpecial:
-      start(StartDashBoosterType::ReplaceWithSpecial);
-      break;
-    case BoxType::ReplaceWithColorBomb:
-      start(StartDashBoosterType::ReplaceWithColorBomb);
-      break;
-    case BoxType::AddMoves:
-      start(StartDashBoosterType::AddMoves);
-      break;
-    default:
-      break;  // coins and cash were credited by the caller
-  }
-}
+void CreditBoxItem(BoxType type, int value) { CreditBoxReward({type, value}); }
 
 std::string BoxValueText(BoxType type, float value) {
   if (type == BoxType::Cash) return "+" + FormatF2(value);

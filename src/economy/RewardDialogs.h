@@ -27,12 +27,12 @@ class Text;
 class Image;
 }  // namespace Engine
 
+#include "economy/BoxRewards.h"
+
 namespace Brightvale {
 
 class UIButton;
 
-// Item sprites of the boxes (atlas "UI/Atlas/StarReward"); the glow is the name + "G".
-std::string BoxItemSprite(BoxType type);
 // Credits a box's item: in-game boosters to the plain-store stock (with their notice), start
 // boosters through GameModel; coins and cash credit nothing (their callers did).
 void CreditBoxItem(BoxType type, int value);

@@ -127,6 +127,9 @@ TEST_F(DailyRewardTest, EachDayPaysByCycleAndCashSwitch) {
     int day;
     int cents;  // a cash payout, or 0
     int boxes;  // sign-in boxes, or 0
+    // With the cash economy on, the boxes' coins are paid by the user-asset service, which is not
+    // running here: the boxes show, and the day is claimed only once the service pays.
+    bool viaService = false;
   };
   const Case cases[] = {
       {"day 1", false, 0, 0, 1, 0, 1},
@@ -139,8 +142,8 @@ TEST_F(DailyRewardTest, EachDayPaysByCycleAndCashSwitch) {
       {"day 7, first cycle with cash: 10 dollars", true, 0, 0, 7, 1000, 0},
       {"day 3, later cycle: one box", true, 1, 0, 3, 0, 1},
       {"day 7, later cycle: a cash step", true, 1, 0, 7, 777, 0},
-      {"day 7 with the balance at the cap", true, 0, 90.f, 7, 0, 3},
-      {"day 6 with cash", true, 0, 0, 6, 0, 2},
+      {"day 7 with the balance at the cap", true, 0, 90.f, 7, 0, 3, true},
+      {"day 6 with cash", true, 0, 0, 6, 0, 2, true},
   };
   auto& prefs = PlayerPrefsMgr::Instance();
   for (const Case& c : cases) {
@@ -153,7 +156,9 @@ TEST_F(DailyRewardTest, EachDayPaysByCycleAndCashSwitch) {
     std::vector<bool> results;
     DailyRewardControl::Instance().GetDailyReward(c.day, [&](bool ok) { results.push_back(ok); });
     rt->Frame();
-    EXPECT_EQ(results, std::vector<bool>{true});
+    EXPECT_TRUE(BoxesOpen() || c.cents);
+    if (c.viaService) rt->RunFor(0.2);  // the refused connection comes back
+    EXPECT_EQ(results, c.viaService ? std::vector<bool>{} : std::vector<bool>{true});
     if (c.cents) {
       EXPECT_EQ(cashAsked, std::vector<int>{c.cents});
       ASSERT_EQ(balances.size(), 1u);
