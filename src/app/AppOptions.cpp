@@ -26,6 +26,7 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
   cli.add_option("--record", o.record, "Record the seed, the level and every input event to FILE");
   cli.add_option("--replay", o.replay, "Play back a recording made with --record");
   cli.add_option("--start-booster", o.startBooster, "Start the level with a start booster (name)");
+  cli.add_flag("--map", o.map, "Open the level map directly");
   cli.add_flag("--gallery", o.gallery, "Open the view gallery (arrow keys step through the UI kit)");
   cli.add_option("--ab", o.abFile, "A/B data override file for the desktop host");
   cli.add_option("--ads", o.ads, "Ads of the desktop host: normal, instant or fail")

@@ -7,6 +7,8 @@
 #include "engine/Store.h"
 #include "host/Statistic.h"
 #include "engine/Runtime.h"
+#include "engine/Template.h"
+#include "flow/LevelScene.h"
 #include "flow/PlayScene.h"
 #include "framework/Gallery.h"
 
@@ -33,6 +35,9 @@ std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
     auto* board = Scenes::BuildPlayScene(root, Scenes::NextPlaySceneOptions(), error);
     if (board && board->level) StartAttempt(board->level->id);
   });
+  Scenes::RegisterMapComponents(Engine::TemplateRegistry::Instance());
+  rt.RegisterScene("LevelScene", [](Engine::Node& root) { Scenes::BuildLevelScene(root); });
+  if (options.map) return "LevelScene";
   if (options.gallery) return Framework::RegisterGalleryScene(rt);
   if (!options.levelFile.empty() || options.level > 0) {
     Scenes::NextPlaySceneOptions().level = options.level > 0 ? options.level : 1;

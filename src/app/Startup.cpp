@@ -6,6 +6,7 @@
 #include "economy/CommonPrefsMgr.h"
 #include "economy/LivesSystem.h"
 #include "economy/NetworkAppFace.h"
+#include "economy/SmallDialogs.h"
 #include "economy/ProtectedSettings.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -77,6 +78,9 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   Common::InstallProtectedSettings();
   Network::NetPrefs::Install(std::make_shared<ProtectedNetPrefs>());
   InstallServerPrefixes();
+  // The network layer's retry prompt: closing the dialog in any way sends the request again.
+  Brightvale::NetworkAppFace::Instance()->SetRetryDialog(
+      [](std::function<void()> onRetry) { Brightvale::NetworkErrorDialog::Open(std::move(onRetry)); });
   Brightvale::Statistic::Upload(Brightvale::Statistic::Enter(), "", "");
   // The board's booster uses reach the host's analytics upload.
   Tilecraft::Game::Common::SetBoosterEventSink([](const Tilecraft::Game::Common::AnalyticsEvent& e) {

@@ -134,7 +134,10 @@ void BuildTitleScene(Node& root) {
       return;
     }
     Runtime* rt = Runtime::Current();
-    if (rt->HasScene("Game")) rt->LoadScene("Game");
+    if (rt->HasScene("LevelScene"))
+      rt->LoadScene("LevelScene");
+    else if (rt->HasScene("Game"))
+      rt->LoadScene("Game");
   });
 
   // A gentle breathing of the play button invites the first tap.
