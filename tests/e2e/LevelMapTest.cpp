@@ -16,6 +16,7 @@
 #include "app/Scenes.h"
 #include "app/Startup.h"
 #include "board/PuzzleMatchManager.h"
+#include "economy/SmallDialogs.h"
 #include "engine/Device.h"
 #include "engine/Input.h"
 #include "engine/RectTransform.h"
@@ -26,6 +27,8 @@
 #include "flow/LevelButton.h"
 #include "flow/LevelScene.h"
 #include "flow/MapScrollRect.h"
+#include "flow/SettingsPopup.h"
+#include "framework/UIMgr.h"
 #include "support/Pixels.h"
 #include "support/Xvfb.h"
 
@@ -103,7 +106,8 @@ class LevelMapWindow : public ::testing::Test {
   }
   // A scene change is due at the end of the frame: run until the map exists again.
   LevelScene& MapAgain(const LevelScene* old = nullptr) {
-    for (int i = 0; i < 120 && (!LevelScene::Instance || LevelScene::Instance == old || !LevelScene::Instance->avatar); ++i)
+    for (int i = 0; i < 120 && (!LevelScene::Instance || LevelScene::Instance == old || !LevelScene::Instance->avatar);
+         ++i)
       rt->Frame();
     EXPECT_NE(LevelScene::Instance, nullptr);
     return *LevelScene::Instance;
@@ -207,6 +211,53 @@ TEST_F(LevelMapWindow, ScrollsToLevel96WithTheWheelAndBackWithDrags) {
   rt->RunFor(2);
   EXPECT_EQ(scroll.Position(), scroll.MaxY());
   EXPECT_TRUE(map.ButtonFor(1)->GetNode()->ActiveInHierarchy());
+}
+
+TEST_F(LevelMapWindow, SettingsHelpRateAndNetworkErrorDialogsOverTheMap) {
+  LevelScene& map = *LevelScene::Instance;
+  Click(Centre(map.GetNode()->Find("btn_settings")));
+  rt->RunFor(0.5);
+  Engine::Node* popup = map.GetNode()->Find("SettingsPopup");
+  ASSERT_NE(popup, nullptr);
+  Shot("settings-450x800");
+  // The sound switch turns off with a click and reads off after the popup is opened again.
+  Click(Centre(popup->Find("Frame/Body/Sound")));
+  EXPECT_FALSE(popup->GetComponent<SettingsPopup>()->soundToggle.isOn);
+  Click(Centre(popup->Find("Frame/btn_close")));
+  rt->RunFor(0.5);
+  EXPECT_EQ(map.GetNode()->Find("SettingsPopup"), nullptr);
+  Click(Centre(map.GetNode()->Find("btn_settings")));
+  rt->RunFor(0.5);
+  popup = map.GetNode()->Find("SettingsPopup");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_FALSE(popup->GetComponent<SettingsPopup>()->soundToggle.isOn);
+  Click(Centre(popup->Find("Frame/Body/btn_help")));
+  rt->RunFor(1);
+  auto* ui = Common::GameCore::UIMgr::Instance();
+  EXPECT_EQ(ui->GetState<Brightvale::HelpDialog>(), Common::GameCore::EViewState::Open);
+  Shot("help-450x800");
+  Click(Centre(ui->GetView<Brightvale::HelpDialog>().root()->Find("Panel/btn_close")));
+  rt->RunFor(1);
+  EXPECT_EQ(ui->GetState<Brightvale::HelpDialog>(), Common::GameCore::EViewState::Close);
+  Click(Centre(popup->Find("Frame/btn_close")));
+  rt->RunFor(0.5);
+
+  auto& rate = ui->GetView<Brightvale::RateDialog>();
+  rate.Open();
+  rt->RunFor(1);
+  Click(Centre(rate.root()->Find("Panel/Body/Stars/Star4")));
+  EXPECT_EQ(rate.point, 4);
+  Shot("rate-450x800");
+  rate.Close();
+  rt->RunFor(1);
+
+  int retried = 0;
+  Brightvale::NetworkErrorDialog::Open([&] { ++retried; });
+  rt->RunFor(1);
+  Shot("network-error-450x800");
+  Click(Centre(ui->GetView<Brightvale::NetworkErrorDialog>().root()->Find("Panel/btn_retry")));
+  rt->RunFor(1);
+  EXPECT_EQ(retried, 1);
 }
 
 }  // namespace
