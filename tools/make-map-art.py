@@ -364,7 +364,8 @@ def place_decor(rnd, seg, theme):
         s = rnd.uniform(0.85, 1.25)
         half = WIDE.get(fn, 40) * s
         x = rnd.uniform(half * 0.6, W - half * 0.6)
-        y = seg * SEG_H + rnd.uniform(120, SEG_H - 40)
+        # The foot low enough that the whole object (up to about 130 units tall) stays on its strip.
+        y = seg * SEG_H + rnd.uniform(70, SEG_H - 170)
         if seg == SEGMENTS - 1 and y > MAP_H - 700:
             continue  # the castle's yard
         if road_distance(x, y) < 70 + half or road_distance(x, y + 60 * s) < 60 + half:
