@@ -121,7 +121,9 @@ TEST_F(SmallDialogsTest, RatingOutcomes) {
     EXPECT_EQ(UIMgr::Instance()->GetState<RateDialog>(), EViewState::Close);
     EXPECT_EQ(LastRateTab(), c.tab);
     EXPECT_EQ(launched.size(), c.storePage ? 1u : 0u);
-    if (c.storePage) EXPECT_EQ(launched[0], Brightvale::Utils::GetLinks().storePage);
+    if (c.storePage) {
+      EXPECT_EQ(launched[0], Brightvale::Utils::GetLinks().storePage);
+    }
   }
   // Once rated, never offered again.
   Engine::Store::Shared().SetInt("next_level", 11);
