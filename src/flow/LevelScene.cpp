@@ -179,6 +179,9 @@ void LevelScene::SetScrollViewPos(Node* position) {
 void LevelScene::OpenReadyDialog(int level) {
   if (auto& hook = DialogHooks().ready) return hook(level);
   Engine::Log::Info("LevelScene: level start dialog for level " + std::to_string(level) + " (starts the level)");
+  // Until the dialog exists it starts the level at once, so it checks the lives the way its play
+  // button does.
+  if (Engine::Store::Shared().GetInt("num_lives", 0) < 1) return OpenBuyLivesDialog();
   StartLevel(level);
 }
 
