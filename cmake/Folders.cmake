@@ -33,6 +33,8 @@ bv_uses(bv_economy bv_framework bv_network bv_host bv_board)  # stored boosters 
 bv_uses(bv_flow bv_board bv_economy bv_framework bv_network bv_host)
 
 target_compile_definitions(bv_framework PUBLIC BV_TABLE_KEY="${BV_TABLE_KEY}")
+target_compile_definitions(bv_framework PRIVATE
+  BV_APP_ID="${BV_APP_ID}" BV_TERMS_URL="${BV_TERMS_URL}" BV_PRIVACY_URL="${BV_PRIVACY_URL}")
 target_compile_definitions(bv_economy PUBLIC
   BV_PREFS_AES_KEY="${BV_PREFS_AES_KEY}" BV_PREFS_AES_IV="${BV_PREFS_AES_IV}")
 

@@ -31,6 +31,7 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
                  "Start the level with a start booster: AddMoves, ReplaceWithSpecial, ReplaceWithColorBomb or None");
   cli.add_flag("--gallery", o.gallery, "Open the view gallery (arrow keys step through the UI kit, Escape quits)");
   cli.add_flag("--daily", o.daily, "Open the daily check-in calendar once the server time is known (testers)");
+  cli.add_flag("--map", o.map, "Open the level map directly");
   cli.add_option("--ab", o.abFile, "A/B data override file for the desktop host");
   cli.add_option("--ads", o.ads, "Ads of the desktop host: normal, instant or fail")
       ->check(CLI::IsMember({"normal", "instant", "fail"}));

@@ -25,6 +25,7 @@ struct AppOptions {
   std::string startBooster;    // a start booster for the level
   bool gallery = false;        // the view gallery
   bool daily = false;          // the check-in calendar over the title (testers)
+  bool map = false;            // open the level map directly
   // Host and services.
   std::string abFile, ads = "normal", giftcard;
   std::string servicesUrl;

@@ -3,6 +3,7 @@
 
 #include "app/Scenes.h"
 #include "economy/DailyRewardControl.h"
+#include "flow/LevelScene.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Runtime.h"
@@ -46,7 +47,7 @@ class DailyDoor final : public Engine::Behaviour {
 
 std::string RegisterDailyDoor(Engine::Runtime& rt) {
   rt.RegisterScene("DailyDoor", [](Engine::Node& root) {
-    BuildMapPlaceholder(root);
+    Tilecraft::Game::Scenes::BuildLevelScene(root);
     root.CreateChild("DailyDoor")->AddComponent<DailyDoor>();
   });
   return "DailyDoor";

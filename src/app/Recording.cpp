@@ -15,6 +15,7 @@ const char* KindCode(Engine::InputEvent::Kind k) {
     case Engine::InputEvent::Kind::PointerUp: return "u";
     case Engine::InputEvent::Kind::PointerMove: return "m";
     case Engine::InputEvent::Kind::KeyDown: return "k";
+    case Engine::InputEvent::Kind::Wheel: return "w";
   }
   return "m";
 }
@@ -126,6 +127,8 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
           e.kind = Engine::InputEvent::Kind::PointerUp;
         else if (k == "m")
           e.kind = Engine::InputEvent::Kind::PointerMove;
+        else if (k == "w")
+          e.kind = Engine::InputEvent::Kind::Wheel;
         else
           return bad("unknown event kind \"" + k + "\"");
         e.position = {ev[1].get<float>(), ev[2].get<float>()};

@@ -10,6 +10,8 @@
 #include "host/AdvertisementManager.h"
 #include "host/Statistic.h"
 #include "engine/Runtime.h"
+#include "engine/Template.h"
+#include "flow/LevelScene.h"
 #include "flow/PlayScene.h"
 #include "framework/Gallery.h"
 #include "framework/Toast.h"
@@ -47,13 +49,17 @@ std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
     root.CreateChild("SplashMgr")->AddComponent<Brightvale::Splash::SplashMgr>();
     TellStoreRecovery();
   });
-  RegisterMapPlaceholder(rt);
   rt.RegisterScene("Game", [](Engine::Node& root) {
     std::string error;
     auto* board = Scenes::BuildPlayScene(root, Scenes::NextPlaySceneOptions(), error);
     if (board && board->level) StartAttempt(board->level->id);
     TellStoreRecovery();
   });
+  Scenes::RegisterMapComponents(Engine::TemplateRegistry::Instance());
+  rt.RegisterScene("LevelScene", [](Engine::Node& root) { Scenes::BuildLevelScene(root); });
+  // Older roads back from a level still name the title; the map is where they lead now.
+  rt.RegisterScene("Title", [](Engine::Node& root) { Scenes::BuildLevelScene(root); });
+  if (options.map) return "LevelScene";
   if (options.gallery) return Framework::RegisterGalleryScene(rt);
   if (options.daily) return RegisterDailyDoor(rt);
   if (!options.levelFile.empty() || options.level > 0) {

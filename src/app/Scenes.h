@@ -13,10 +13,6 @@ namespace App {
 // Registers every scene with the runtime; returns the name of the first scene to load.
 std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options);
 
-// Registers the stand-in level map "LevelScene" (MapPlaceholder.cpp).
-void RegisterMapPlaceholder(Engine::Runtime& rt);
-// The stand-in map's home view in a scene of another name (testers' doors).
-void BuildMapPlaceholder(Engine::Node& root);
 
 // True when the options open a level (or the gallery) directly, without the start-up scenes and
 // without waiting for the services.

@@ -21,6 +21,7 @@
 #include "economy/RewardDialogs.h"
 #include "economy/LivesSystem.h"
 #include "economy/NetworkAppFace.h"
+#include "economy/SmallDialogs.h"
 #include "economy/ProtectedSettings.h"
 #include "economy/TimedTaskMgr.h"
 #include "engine/Log.h"
@@ -173,6 +174,9 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   rt.AddFocusListener([](bool focused) {
     if (focused) Brightvale::LuckyDogControl::Instance().GetUserInfo();
   });
+  // The network layer's retry prompt: closing the dialog in any way sends the request again.
+  Brightvale::NetworkAppFace::Instance()->SetRetryDialog(
+      [](std::function<void()> onRetry) { Brightvale::NetworkErrorDialog::Open(std::move(onRetry)); });
   // The board's booster uses reach the host's analytics upload.
   Tilecraft::Game::Common::SetBoosterEventSink([](const Tilecraft::Game::Common::AnalyticsEvent& e) {
     Brightvale::GameToPlatform::Upload103(e.code, e.object, e.entrance, e.tab, e.remark);

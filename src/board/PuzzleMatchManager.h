@@ -29,7 +29,7 @@ class PuzzleMatchManager {
 
   std::unique_ptr<GameConfiguration> gameConfig;  // null when the file failed to load
   std::string gameConfigError;
-  int lastSelectedLevel = 1;
+  int lastSelectedLevel = 0;  // 0: no level played yet in this run
   StartDashBoosterType startDashBooster = StartDashBoosterType::None;
   bool unlockedNextLevel = false;
   bool IsLastLevelSuccess = false;

@@ -173,7 +173,7 @@ std::function<void()>& RewardFlow::BackToMap() {
   static std::function<void()> fn = [] {
     auto* rt = Engine::Runtime::Current();
     if (!rt) return;
-    rt->LoadScene(rt->HasScene("Map") ? "Map" : "Title");
+    rt->LoadScene(rt->HasScene("LevelScene") ? "LevelScene" : "Title");
   };
   return fn;
 }

@@ -68,7 +68,7 @@ class RewardBox {
 };
 
 // Where a finished star reward leads: the level map (the flow installs this; default: the scene
-// "Map" when registered, else "Title").
+// "LevelScene" when registered, else "Title").
 struct RewardFlow {
   static std::function<void()>& BackToMap();
   // The rating prompt offered after a balance dialog closes (the rate dialog installs it).

@@ -9,6 +9,7 @@ bool Input::KeyPressed(Key key) const { return std::find(keys_.begin(), keys_.en
 void Input::BeginFrame() {
   pressedThisFrame_ = releasedThisFrame_ = false;
   keys_.clear();
+  wheel_ = 0;
   applied_.clear();
   while (!queue_.empty()) {
     const InputEvent& e = queue_.front();
@@ -41,6 +42,7 @@ void Input::BeginFrame() {
         position_ = e.position;
         break;
       case InputEvent::Kind::KeyDown: keys_.push_back(e.key); break;
+      case InputEvent::Kind::Wheel: wheel_ += e.position.y; break;
     }
     if (stop) break;
     applied_.push_back(e);

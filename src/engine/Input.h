@@ -13,8 +13,8 @@ namespace Engine {
 enum class Key { Back, F3, Left, Right, Up, Down, Enter, Space, Other };
 
 struct InputEvent {
-  enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown } kind;
-  Vec2 position;  // screen pixels, origin top-left, y down
+  enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, Wheel } kind;
+  Vec2 position;  // screen pixels, origin top-left, y down; for Wheel: (0, notches, positive = away from the user)
   Key key = Key::Other;
 };
 
@@ -27,6 +27,8 @@ class Input {
   Vec2 MousePosition() const { return position_; }
   bool BackPressed() const { return KeyPressed(Key::Back); }
   bool KeyPressed(Key key) const;
+  // Wheel notches turned this frame (positive = away from the user, scrolling up); 0 when none.
+  float WheelDelta() const { return wheel_; }
 
   // Feeding.
   void Queue(const InputEvent& e) { queue_.push_back(e); }
@@ -35,6 +37,7 @@ class Input {
   void PointerUp(Vec2 p) { QueueLive({InputEvent::Kind::PointerUp, p}); }
   void PointerMove(Vec2 p) { QueueLive({InputEvent::Kind::PointerMove, p}); }
   void KeyDown(Key k) { QueueLive({InputEvent::Kind::KeyDown, {}, k}); }
+  void Wheel(float notches) { QueueLive({InputEvent::Kind::Wheel, {0, notches}}); }
   bool HasQueued() const { return !queue_.empty(); }
   // Events from the window; dropped while live input is off (a replay drives the game).
   void QueueLive(const InputEvent& e) {
@@ -57,6 +60,7 @@ class Input {
   bool liveInput_ = true;
   bool down_ = false, pressedThisFrame_ = false, releasedThisFrame_ = false;
   Vec2 position_;
+  float wheel_ = 0;
 };
 
 }  // namespace Engine

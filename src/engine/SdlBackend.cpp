@@ -400,6 +400,9 @@ void SdlBackend::PollEvents(Runtime& rt) {
       case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_LEFT) in.PointerUp(WindowToLogical({float(e.button.x), float(e.button.y)}));
         break;
+      case SDL_MOUSEWHEEL:
+        in.Wheel(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+        break;
       case SDL_MOUSEMOTION: in.PointerMove(WindowToLogical({float(e.motion.x), float(e.motion.y)})); break;
       case SDL_KEYDOWN: {
         if (e.key.repeat) break;

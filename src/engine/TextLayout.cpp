@@ -252,6 +252,8 @@ std::vector<RichSpan> ParseRichText(std::string_view text, bool bold) {
         } else if (tag == "/b" && boldDepth > 0) {
           flush();
           --boldDepth;
+        } else if (tag.starts_with("a href=") || tag == "/a") {
+          // A link marks its text for touches; it draws as the text around it.
         } else {
           handled = false;
         }

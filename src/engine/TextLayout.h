@@ -5,8 +5,9 @@
 // measures as empty.
 //
 // Rich text: <color=#rrggbb>..</color> (also #rrggbbaa and a few names), <size=N>..</size>,
-// <b>..</b>, link spans <a href=..>..</a> (plain text), and inline images <quad name="coin_small" width=44 offset=-2></quad> (a square of
-// `width` pixels, raised by `offset`, centred on the line; Text draws the named sprite in it).
+// <b>..</b>, and inline images <quad name="coin_small" width=44 offset=-2></quad> (a square of
+// `width` pixels, raised by `offset`, centred on the line; Text draws the named sprite in it);
+// link tags <a href=N>..</a> draw their text unchanged (the whole label takes the touch).
 // Unknown or broken tags are shown as written.
 #pragma once
 

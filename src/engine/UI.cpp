@@ -161,6 +161,15 @@ EventSystem* EventSystem::Current() {
   return n ? n->GetComponent<EventSystem>() : nullptr;
 }
 
+void EventSystem::CancelPress() {
+  Node* pressed = pressedOwner_.Get();
+  pressedOwner_.Reset();
+  if (!pressed) return;
+  Runtime* rt = Runtime::Current();
+  Vec2 p = rt ? rt->GetInput().MousePosition() : pressPosition_;
+  if (IPointerHandler* h = UI::FindHandler(pressed)) h->OnPointerUp({p, pressPosition_, nullptr});
+}
+
 void EventSystem::Process() {
   Runtime* rt = Runtime::Current();
   if (!rt) return;

@@ -53,6 +53,9 @@ class EventSystem : public Behaviour {
 
   // Node of the handler pressed and not yet released; null when none.
   Node* PressedNode() const { return pressedOwner_.Get(); }
+  // Forgets the press in progress: its handler gets OnPointerUp now and no click follows (a drag
+  // that scrolls a list must not also press the button it started on).
+  void CancelPress();
   // Processes the frame's pointer input (Update does this).
   void Process();
   void Update() override { Process(); }

@@ -228,6 +228,12 @@ class LevelFlow final : public Behaviour {
     else if (next.levelFile.empty())
       next.level = board->level->id;
     NextPlaySceneOptions() = next;
+    // The map takes over from here: it opens the next level or the retry by itself.
+    if (Runtime::Current()->HasScene("LevelScene") && options.levelFile.empty()) {
+      Common::PuzzleMatchManager::Instance().lastSelectedLevel = board->level->id;
+      Runtime::Current()->LoadScene("LevelScene");
+      return;
+    }
     // Every attempt costs a life: with none left the title shows the time to the next one, and its
     // play button opens this level then.
     if (Brightvale::LivesSystem::Instance().Lives() <= 0) {

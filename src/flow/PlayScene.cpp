@@ -10,6 +10,7 @@
 #include "board/BoardHost.h"
 #include "board/BoardSounds.h"
 #include "board/GameBoard.h"
+#include "board/PuzzleMatchManager.h"
 #include "board/Goal.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -170,7 +171,19 @@ class PlaySceneBehaviour final : public Behaviour {
       [](const std::string& name, bool loop) { Tilecraft::Core::SoundManager::Instance().PlaySound(name, loop); }};
   void OnDestroy() override { Tilecraft::Core::SoundManager::Instance().RemoveSounds(Common::BoardSoundNames()); }
   void Update() override {
-    if (Runtime::Current()->GetInput().BackPressed()) Runtime::Current()->LoadScene("Title");
+    if (!Runtime::Current()->GetInput().BackPressed()) return;
+    // Leaving a level is a lost attempt: the map offers to retry it.
+    Runtime* rt = Runtime::Current();
+    GameBoard* board = scene ? scene->board : nullptr;
+    if (rt->HasScene("LevelScene") && board && board->level) {
+      auto& match = Common::PuzzleMatchManager::Instance();
+      match.lastSelectedLevel = board->level->id;
+      match.IsLastLevelSuccess = false;
+      match.unlockedNextLevel = false;
+      rt->LoadScene("LevelScene");
+      return;
+    }
+    rt->LoadScene("Title");
   }
 };
 

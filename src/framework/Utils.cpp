@@ -60,7 +60,7 @@ std::shared_ptr<Engine::Sprite> Utils::LoadSpriteWithAtlas(const std::string& at
 }
 
 Utils::Links& Utils::GetLinks() {
-  static Links links;
+  static Links links{BV_TERMS_URL, BV_PRIVACY_URL, std::string("market://details?id=") + BV_APP_ID};
   return links;
 }
 

@@ -82,11 +82,12 @@ class Utils {
   // then the unsuffixed atlas; null when both miss.
   static std::shared_ptr<Engine::Sprite> LoadSpriteWithAtlas(const std::string& atlasPath, const std::string& spriteName);
 
-  // Links (settings with defaults; SetLinks replaces them).
+  // Links: the build settings BV_TERMS_URL, BV_PRIVACY_URL and BV_APP_ID (the store page is the
+  // market link of that application id); tests may change them through GetLinks().
   struct Links {
-    std::string termsOfUse = "https://brightvale.example/terms";
-    std::string privacyPolicy = "https://brightvale.example/privacy";
-    std::string storePage = "market://details?id=com.brightvale.match3";
+    std::string termsOfUse;
+    std::string privacyPolicy;
+    std::string storePage;
   };
   static Links& GetLinks();
   static void TermsOfUse();

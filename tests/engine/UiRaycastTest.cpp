@@ -186,3 +186,13 @@ TEST_F(UiHits, NestedCanvasWithOverrideSortingDrawsAndHitsAtItsOwnOrder) {
   EXPECT_NEAR(list.items[0].vertices[0].position.x, 210, 1e-3f);
   EXPECT_NEAR(list.items[0].vertices[6].position.x, 310, 1e-3f);
 }
+
+TEST_F(UiHits, ARectScaledToNothingTakesNoTouch) {
+  Canvas* canvas = MakeCanvas("Canvas", 0);
+  Image* under = Box(canvas->GetNode(), "Under", {200, 1000}, {200, 200});
+  Image* blocker = Box(canvas->GetNode(), "Blocker", {360, 640}, {1100, 1700});
+  blocker->GetNode()->localScale = {0, 0, 0};
+  EXPECT_EQ(UI::Raycast({200, 1000}), under);
+  blocker->GetNode()->localScale = {1, 1, 1};
+  EXPECT_EQ(UI::Raycast({200, 1000}), blocker);
+}

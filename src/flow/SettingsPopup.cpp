@@ -1,0 +1,99 @@
+#include "flow/SettingsPopup.h"
+
+#include "economy/SmallDialogs.h"
+#include "engine/Store.h"
+#include "engine/Text.h"
+#include "flow/LevelScene.h"
+#include "framework/AudioMgr.h"
+#include "framework/ConfigMgr.h"
+#include "framework/SoundManager.h"
+#include "framework/UIButton.h"
+#include "framework/UIMgr.h"
+#include "framework/Utils.h"
+#include "host/Statistic.h"
+
+namespace Tilecraft::Game::Scenes {
+
+using Brightvale::UIButton;
+using ::Common::GameCore::ConfigMgr;
+
+namespace {
+
+UIButton* ButtonAt(Engine::Node* root, const char* path) {
+  Engine::Node* n = root->Find(path);
+  return n ? n->GetComponent<UIButton>() : nullptr;
+}
+
+Engine::Text* TextAt(Engine::Node* root, const char* path) {
+  Engine::Node* n = root->Find(path);
+  return n ? n->GetComponent<Engine::Text>() : nullptr;
+}
+
+std::string Link(const std::string& key) { return "<a href=0>" + ConfigMgr::Instance().GetMessage(key) + "</a>"; }
+
+}  // namespace
+
+void SettingsToggle::Set(bool on) {
+  isOn = on;
+  if (!node) return;
+  if (Engine::Node* n = node->Find("On")) n->SetActive(on);
+  if (Engine::Node* n = node->Find("Off")) n->SetActive(!on);
+}
+
+void SettingsPopup::Awake() {
+  Engine::Node* root = GetNode();
+  soundToggle.node = root->Find("Frame/Body/Sound");
+  musicToggle.node = root->Find("Frame/Body/Music");
+  title = TextAt(root, "Frame/Header/Title");
+  term = TextAt(root, "Frame/Body/Term");
+  privacy = TextAt(root, "Frame/Body/Privacy");
+  if (auto* b = ButtonAt(root, "Frame/Body/Sound")) b->OnClick([this](UIButton&) { OnSoundToggle(!soundToggle.isOn); });
+  if (auto* b = ButtonAt(root, "Frame/Body/Music")) b->OnClick([this](UIButton&) { OnMusicToggle(!musicToggle.isOn); });
+  if (auto* b = ButtonAt(root, "Frame/Body/btn_help")) b->OnClick([this](UIButton&) { OnHelpButtonPressed(); });
+  if (auto* b = ButtonAt(root, "Frame/Body/Term")) b->OnClick([this](UIButton&) { OnTermsButtonPressed(); });
+  if (auto* b = ButtonAt(root, "Frame/Body/Privacy")) b->OnClick([this](UIButton&) { OnPrivacyButtonPressed(); });
+  if (auto* b = ButtonAt(root, "Frame/btn_close")) b->OnClick([this](UIButton&) { Close(); });
+  auto& messages = ConfigMgr::Instance();
+  if (auto* t = TextAt(root, "Frame/Body/SoundLabel")) t->text = messages.GetMessage("setting_sound");
+  if (auto* t = TextAt(root, "Frame/Body/MusicLabel")) t->text = messages.GetMessage("setting_music");
+  if (auto* t = TextAt(root, "Frame/Body/btn_help/Label")) t->text = messages.GetMessage("setting_help");
+}
+
+void SettingsPopup::Start() {
+  auto& store = Engine::Store::Shared();
+  soundToggle.Set(store.GetInt("sound_enabled", 1) == 1);
+  musicToggle.Set(store.GetInt("music_enabled", 1) == 1);
+  if (title) title->text = ConfigMgr::Instance().GetMessage("setting_title");
+  if (term) term->text = Link("setting_term_use");
+  if (privacy) privacy->text = Link("setting_privacy");
+  Brightvale::Statistic::Upload(Brightvale::Statistic::SubUiShow(), "",
+                                std::string(Brightvale::Name(Brightvale::SubUiTabType::SettingDialog)));
+}
+
+void SettingsPopup::OnSoundToggle(bool on) {
+  soundToggle.Set(on);
+  Tilecraft::Core::SoundManager::Instance().SetSoundEnabled(on);
+  ::Common::GameCore::AudioMgr::Instance().SetSoundOn(on);
+}
+
+void SettingsPopup::OnMusicToggle(bool on) {
+  musicToggle.Set(on);
+  Tilecraft::Core::SoundManager::Instance().SetMusicEnabled(on);
+  ::Common::GameCore::AudioMgr::Instance().SetMusicOn(on);
+}
+
+void SettingsPopup::OnHelpButtonPressed() {
+  if (auto* ui = ::Common::GameCore::UIMgr::Instance()) ui->GetView<Brightvale::HelpDialog>().Open();
+}
+
+void SettingsPopup::OnTermsButtonPressed() { Brightvale::Utils::TermsOfUse(); }
+void SettingsPopup::OnPrivacyButtonPressed() { Brightvale::Utils::PricacyPolicy(); }
+
+void SettingsPopup::Close() {
+  if (LevelScene::Instance)
+    LevelScene::Instance->ClosePopup(GetNode());
+  else
+    GetNode()->Destroy();
+}
+
+}  // namespace Tilecraft::Game::Scenes
