@@ -27,6 +27,8 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
   cli.add_option("--replay", o.replay, "Play back a recording made with --record");
   cli.add_option("--start-booster", o.startBooster, "Start the level with a start booster (name)");
   cli.add_flag("--gallery", o.gallery, "Open the view gallery (arrow keys step through the UI kit)");
+  cli.add_flag("--autopilot", o.autopilot,
+               "Let the bot play the whole game through its real screens (with --headless: as fast as possible)");
   cli.add_option("--ab", o.abFile, "A/B data override file for the desktop host");
   cli.add_option("--ads", o.ads, "Ads of the desktop host: normal, instant or fail")
       ->check(CLI::IsMember({"normal", "instant", "fail"}));

@@ -24,6 +24,7 @@ struct AppOptions {
   std::string record, replay;  // input recording / replay files
   std::string startBooster;    // a start booster for the level
   bool gallery = false;        // the view gallery
+  bool autopilot = false;      // the bot plays the whole game through its screens
   // Host and services.
   std::string abFile, ads = "normal", giftcard;
   std::string servicesUrl;

@@ -1,43 +1,27 @@
 #include "app/Scenes.h"
 
-#include "board/GameBoard.h"
-#include "economy/LivesSystem.h"
-#include "economy/PlayerPrefsMgr.h"
+#include "board/PuzzleMatchManager.h"
 #include "engine/Log.h"
-#include "engine/Store.h"
-#include "host/Statistic.h"
 #include "engine/Runtime.h"
-#include "flow/PlayScene.h"
+#include "flow/GameScene.h"
 #include "framework/Gallery.h"
 
 namespace App {
 
 namespace Scenes = Tilecraft::Game::Scenes;
 
-// Every start of an attempt, a retry too, is counted and costs one life.
-void StartAttempt(int levelId) {
-  int next = static_cast<int>(Engine::Store::Shared().GetInt("next_level", 0));
-  auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
-  prefs.AddPlayCount(levelId);
-  Brightvale::Statistic::Upload(Brightvale::Statistic::LiveCost(), std::to_string(prefs.GetPlayCount(levelId)),
-                                std::string(Brightvale::Name(next == levelId ? Brightvale::LiveCostTabType::LatestLevel
-                                                                            : Brightvale::LiveCostTabType::ClearedLevel)),
-                                std::to_string(levelId));
-  Brightvale::LivesSystem::Instance().RemoveLife();
-}
-
 std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
   rt.RegisterScene("Title", BuildTitleScene);
-  rt.RegisterScene("Game", [](Engine::Node& root) {
+  rt.RegisterScene(Scenes::kGameSceneName, [](Engine::Node& root) {
     std::string error;
-    auto* board = Scenes::BuildPlayScene(root, Scenes::NextPlaySceneOptions(), error);
-    if (board && board->level) StartAttempt(board->level->id);
+    Scenes::BuildGameScene(root, error);
   });
+  RegisterMapPlaceholder(rt);
   if (options.gallery) return Framework::RegisterGalleryScene(rt);
   if (!options.levelFile.empty() || options.level > 0) {
-    Scenes::NextPlaySceneOptions().level = options.level > 0 ? options.level : 1;
-    Scenes::NextPlaySceneOptions().levelFile = options.levelFile;
-    return "Game";
+    Tilecraft::Game::Common::PuzzleMatchManager::Instance().lastSelectedLevel = options.level > 0 ? options.level : 1;
+    Scenes::NextGameSceneOptions().levelFile = options.levelFile;
+    return Scenes::kGameSceneName;
   }
   return "Title";
 }

@@ -14,6 +14,7 @@
 #include "framework/AppFace.h"
 #include "framework/ConfigMgr.h"
 #include "framework/FrameworkComponents.h"
+#include "flow/ScenePopups.h"
 #include "host/AppFaceMgr.h"
 #include "host/GameToPlatform.h"
 #include "host/PlatformToGame.h"
@@ -65,6 +66,7 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   // Game templates use the framework's behaviours and the UI kit's 9-slice borders.
   Common::GameCore::RegisterFrameworkComponents(Engine::TemplateRegistry::Instance());
   Common::GameCore::RegisterUiKitBorders();
+  Tilecraft::Game::Scenes::RegisterFlowComponents(Engine::TemplateRegistry::Instance());
   Brightvale::Desktop::DesktopHostOptions hostOptions;
   if (!Brightvale::Desktop::OptionsFromCommandLine(options.abFile, options.ads, options.giftcard, hostOptions, error))
     return false;

@@ -127,14 +127,10 @@ void BuildTitleScene(Node& root) {
   labelText->outlineColor = {0.1f, 0.35f, 0.1f, 1};
   labelText->outlineWidth = 3;
 
+  // The map decides what a level costs.
   button->onClick.AddListener([] {
-    // Every attempt costs a life: with none left the player waits for the next one.
-    if (Brightvale::LivesSystem::Instance().Lives() <= 0) {
-      Brightvale::Toast::OpenMsg("No lives left - the next one is on its way!");
-      return;
-    }
     Runtime* rt = Runtime::Current();
-    if (rt->HasScene("Game")) rt->LoadScene("Game");
+    if (rt->HasScene("LevelScene")) rt->LoadScene("LevelScene");
   });
 
   // A gentle breathing of the play button invites the first tap.

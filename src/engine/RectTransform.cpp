@@ -118,7 +118,11 @@ Rect RectTransform::GetWorldRect() const {
 }
 
 bool RectTransform::ContainsCanvasPoint(Vec2 canvasPoint) const {
-  Vec2 local = LocalToCanvas().Inverse().Apply(canvasPoint);
+  const Affine toCanvas = LocalToCanvas();
+  // A rect squashed to nothing (scale 0, as a dialog's hidden blank is) covers no point; its
+  // inverse would be the identity and hit everywhere.
+  if (toCanvas.a * toCanvas.d - toCanvas.b * toCanvas.c == 0) return false;
+  Vec2 local = toCanvas.Inverse().Apply(canvasPoint);
   Rect r = GetRect();
   return local.x >= r.x && local.x <= r.x + r.w && local.y >= r.y && local.y <= r.y + r.h;
 }

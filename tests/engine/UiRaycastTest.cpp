@@ -66,6 +66,17 @@ TEST_F(UiHits, RaycastTakesTheTopMostHitTestableGraphic) {
   EXPECT_EQ(all[1], back);
 }
 
+TEST_F(UiHits, AGraphicScaledToNothingTakesNoHits) {
+  Canvas* canvas = MakeCanvas("Canvas", 0);
+  Image* back = Box(canvas->GetNode(), "Back", {360, 640}, {400, 400});
+  Image* blocker = Box(canvas->GetNode(), "Blocker", {360, 640}, {2000, 2000});
+  blocker->GetNode()->localScale = {0, 0, 0};
+  EXPECT_EQ(UI::Raycast({360, 640}), back);
+  EXPECT_EQ(UI::Raycast({10, 10}), nullptr);
+  blocker->GetNode()->localScale = {1, 1, 1};
+  EXPECT_EQ(UI::Raycast({10, 10}), blocker);
+}
+
 TEST_F(UiHits, MasksClipHitsAndDrawingToTheirRect) {
   Canvas* c = MakeCanvas("Canvas", 0);
   Image* viewport = Box(c->GetNode(), "Viewport", {360, 640}, {200, 200});
