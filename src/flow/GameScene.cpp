@@ -160,8 +160,10 @@ void GameScene::Start() {
 void GameScene::StartGame() {
   gameStarted = true;
   gameBoard->StartGame();
-  // The play statistic: this attempt is counted before it is reported.
-  const int64_t next = Store::Shared().GetInt("next_level", 0);
+  // The play statistic: this attempt is counted before it is reported. An absent "next_level"
+  // reads as 1, as the end check reads it, so level 1 of a new player is the newest level.
+  int64_t next = Store::Shared().GetInt("next_level", 0);
+  if (next == 0) next = 1;
   auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
   prefs.AddPlayCount(level->id);
   const int count = prefs.GetPlayCount(level->id);
@@ -294,6 +296,7 @@ void GameScene::EnableBoosterMode(UI::BuyBoosterButton& button) {
   CanvasGroup* panelGroup = ingameBoosterPanelGroup;
   ingameBoosterBgTweenId = Tweens()
                                .Value(0, 1, kBoosterFadeIn, [this](float a) { SetOverlayAlpha(a); })
+                               .SetEase(Ease::Linear)
                                .SetTarget(GetNode())
                                .OnComplete([panelGroup] {
                                  if (panelGroup) panelGroup->blocksRaycasts = true;
@@ -310,6 +313,7 @@ void GameScene::DisableBoosterMode() {
   CanvasGroup* panelGroup = ingameBoosterPanelGroup;
   Tweens()
       .Value(from, 0, kBoosterFadeOut, [this](float a) { SetOverlayAlpha(a); })
+      .SetEase(Ease::Linear)
       .SetTarget(GetNode())
       .OnComplete([panelGroup] {
         if (panelGroup) panelGroup->blocksRaycasts = false;
@@ -380,7 +384,10 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
   auto* ui = hud->AddComponent<UI::GameUi>();
   ui->sounds = &Sounds();
   scene->gameUi = ui;
-  if (Node* bar = hud->Find("BottomBar/BoosterBar")) scene->boosterBar = bar->AddComponent<UI::BoosterBar>();
+  if (Node* bar = hud->Find("BottomBar/BoosterBar")) {
+    scene->boosterBar = bar->AddComponent<UI::BoosterBar>();
+    scene->boosterBar->gameScene = scene;  // before the board lays out and hands it the level
+  }
   if (Node* gift = hud->Find("BottomBar/GiftButton")) scene->giftButton = gift->AddComponent<UI::GiftButton>();
   if (Node* panel = hud->Find("BoosterPanel")) {
     scene->ingameBoosterPanel = panel->GetComponent<Image>();
@@ -406,7 +413,7 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
   options.giftButton = scene->giftButton;
   options.sounds = &Sounds();
   Core::SoundManager::Instance().AddSounds(Common::BoardSoundNames());
-  Core::SoundManager::Instance().AddSounds({"ReachedGoal", "StarProgressBar"});
+  Core::SoundManager::Instance().AddSounds(std::vector<std::string>{"ReachedGoal", "StarProgressBar"});
   GameBoard* board = Common::CreateBoardScene(root, options, error);
   if (!board) {
     Log::Error("the level did not load: " + error);
@@ -415,7 +422,6 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
     return nullptr;
   }
   scene->gameBoard = board;
-  if (scene->boosterBar) scene->boosterBar->gameScene = scene;
   if (Node* sky = hud->Find("SkyAboveBoard")) CoverAboveBoard(*sky, *backdrop, *board);
   return scene;
 }

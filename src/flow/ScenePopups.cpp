@@ -37,7 +37,7 @@ void ExitGamePopup::Start() {
                                 std::string(Brightvale::Name(Brightvale::SubUiTabType::ExitDialog)));
   Engine::Node* n = GetNode();
   SetMessage(n, "Panel/Header/Title", "confirm_sure");
-  SetMessage(n, "Panel/Body/Text", "confirm_life_wasted");
+  SetMessage(n, "Panel/Info/Text", "confirm_life_wasted");
   SetMessage(n, "Panel/btn_quit/Label", "confirm_life_quit");
   SetMessage(n, "Panel/btn_retry/Label", "retry_retry");
   Wire(n, "Panel/btn_close", [this] { Close(); });
