@@ -19,14 +19,20 @@ void WinDialog::Init() {
   SetMessage("Header/Title", "win_title");
   SetMessage("Score/Title", "win_score");
   SetMessage("btn_next/Label", "win_next");
-  OnButton("btn_next", [this] {
+  // Closing leads on as next does: the level is won either way.
+  auto next = [this] {
+    if (leaving_) return;
+    leaving_ = true;
     Brightvale::CoinsSystem::Instance().BuyCoins(kWinCoins);
     ReturnToMap(true);
     Close();
-  });
+  };
+  OnButton("btn_next", next);
+  OnButton("btn_close", next);
 }
 
 void WinDialog::OnShow() {
+  leaving_ = false;
   SetText("Score/Value", std::to_string(score));
   SetText("Coins/num", std::to_string(kWinCoins));
   StandInDialog::OnShow();

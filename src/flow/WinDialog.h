@@ -21,6 +21,9 @@ class WinDialog : public StandInDialog {
 
  protected:
   std::optional<Brightvale::SubUiTabType> Tab() const override { return Brightvale::SubUiTabType::VictoryDialog; }
+
+ private:
+  bool leaving_ = false;  // pays once however often next is pressed
 };
 
 }  // namespace Tilecraft::Game::Scenes
