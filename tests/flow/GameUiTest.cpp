@@ -8,6 +8,7 @@
 #include "engine/CanvasGroup.h"
 #include "engine/Image.h"
 #include "engine/Resources.h"
+#include "engine/Store.h"
 #include "engine/Text.h"
 #include "flow/BuyLivesDialog.h"
 #include "flow/DailyRewardDialog.h"
@@ -148,7 +149,8 @@ TEST_F(GameViewTest, TheLivesPlusOpensTheShopOnlyBelowFullLives) {
   EXPECT_TRUE(GameView::isOpen);
   Engine::Node* plus = view.root()->Find("Bar/Lives/btn_add");
   const int maxLives = Common::PuzzleMatchManager::Instance().gameConfig->maxLives;
-  while (Brightvale::LivesSystem::Instance().Lives() < maxLives) Brightvale::LivesSystem::Instance().AddLife();
+  Engine::Store::Shared().SetInt("num_lives", maxLives);
+  ASSERT_EQ(Brightvale::LivesSystem::Instance().Lives(), maxLives);
   Tap(plus);
   EXPECT_FALSE(IsOpen<Tilecraft::Game::Scenes::BuyLivesDialog>());
   Brightvale::LivesSystem::Instance().RemoveLife();
