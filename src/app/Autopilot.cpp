@@ -187,6 +187,9 @@ class AutopilotDriver final : public Behaviour {
       for (auto& g : scene->level->goals)
         if (!g->IsComplete(scene->gameBoard->gameState)) won = false;
       ++(won ? Figures().wins : Figures().losses);
+      Log::Info("autopilot: level " + std::to_string(scene->level->id) + (won ? " won" : " lost") + " with " +
+                std::to_string(scene->gameBoard->gameState.score) + " points, " +
+                std::to_string(scene->gameBoard->currentLimit) + " left of the limit");
     }
     if (scene && !scene->gameFinished) lastOutcomeCounted_ = false;
   }

@@ -46,44 +46,44 @@ std::string GameView::CountdownText(int64_t secondsLeft) {
 }
 
 void GameView::Init() {
-  numLivesText = Find<Engine::Text>("Bar/Lives/num");
-  timeToNextLifeText = Find<Engine::Text>("Bar/Lives/time");
-  numCoinsText = Find<Engine::Text>("Bar/Coins/num");
-  lb_cash = Find<Engine::Text>("Bar/Cash/lb_cash");
-  bubble_ = Find("Bar/Cash/bubble");
-  lb_pop = Find<Engine::Text>("Bar/Cash/bubble/lb_pop");
-  btn_coin = Find("Bar/Coins/btn_coin");
-  btn_cash = Find("Bar/Cash/btn_cash");
-  btn_pp = Find("Buttons/btn_pp");
-  btn_bonus = Find("Buttons/btn_bonus");
+  numLivesText = Find<Engine::Text>("SafeArea/Bar/Lives/num");
+  timeToNextLifeText = Find<Engine::Text>("SafeArea/Bar/Lives/time");
+  numCoinsText = Find<Engine::Text>("SafeArea/Bar/Coins/num");
+  lb_cash = Find<Engine::Text>("SafeArea/Bar/Cash/lb_cash");
+  bubble_ = Find("SafeArea/Bar/Cash/bubble");
+  lb_pop = Find<Engine::Text>("SafeArea/Bar/Cash/bubble/lb_pop");
+  btn_coin = Find("SafeArea/Bar/Coins/btn_coin");
+  btn_cash = Find("SafeArea/Bar/Cash/btn_cash");
+  btn_pp = Find("SafeArea/Buttons/btn_pp");
+  btn_bonus = Find("SafeArea/Buttons/btn_bonus");
   popupClock = std::make_unique<::Common::GameCore::Clocker>(root());
 
   auto wire = [this](const std::string& path, std::function<void()> action) {
     if (auto* b = Find<Brightvale::UIButton>(path))
       b->OnClick([action = std::move(action)](Brightvale::UIButton&) { action(); });
   };
-  wire("Bar/Lives/btn_add", [this] { OnLivesPlus(); });
-  wire("Buttons/btn_settings", [] {
+  wire("SafeArea/Bar/Lives/btn_add", [this] { OnLivesPlus(); });
+  wire("SafeArea/Buttons/btn_settings", [] {
     if (onSettings) onSettings();
   });
   auto redeem = [] {
     if (onRedeem) onRedeem();
   };
-  wire("Bar/Coins/btn_coin", redeem);
-  wire("Bar/Cash/btn_cash", redeem);
-  wire("Buttons/btn_pp", redeem);
-  wire("Buttons/btn_bonus", [] { Brightvale::GameToPlatform::OpenDetail(); });
-  wire("Buttons/btn_daily", [] { Scenes::DailyRewardDialog::OpenDialog(); });
+  wire("SafeArea/Bar/Coins/btn_coin", redeem);
+  wire("SafeArea/Bar/Cash/btn_cash", redeem);
+  wire("SafeArea/Buttons/btn_pp", redeem);
+  wire("SafeArea/Buttons/btn_bonus", [] { Brightvale::GameToPlatform::OpenDetail(); });
+  wire("SafeArea/Buttons/btn_daily", [] { Scenes::DailyRewardDialog::OpenDialog(); });
 
-  if (auto* t = Find<Engine::Text>("Buttons/btn_bonus/Label")) t->text = ConfigMgr::Instance().GetMessage("home_bonus");
-  if (auto* t = Find<Engine::Text>("Buttons/btn_daily/Label")) t->text = ConfigMgr::Instance().GetMessage("home_daily");
+  if (auto* t = Find<Engine::Text>("SafeArea/Buttons/btn_bonus/Label")) t->text = ConfigMgr::Instance().GetMessage("home_bonus");
+  if (auto* t = Find<Engine::Text>("SafeArea/Buttons/btn_daily/Label")) t->text = ConfigMgr::Instance().GetMessage("home_daily");
 
   // Without the gift-card switch there is no cash economy on screen at all.
   if (!SwitchOn()) {
     if (bubble_) bubble_->SetActive(false);
     if (btn_pp) btn_pp->SetActive(false);
     if (btn_bonus) btn_bonus->SetActive(false);
-    if (Engine::Node* cash = Find("Bar/Cash")) cash->SetActive(false);
+    if (Engine::Node* cash = Find("SafeArea/Bar/Cash")) cash->SetActive(false);
     if (btn_coin) {
       btn_coin->Destroy();
       btn_coin = nullptr;

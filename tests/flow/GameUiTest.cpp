@@ -147,7 +147,7 @@ class GameViewTest : public FlowFixture {
 TEST_F(GameViewTest, TheLivesPlusOpensTheShopOnlyBelowFullLives) {
   GameView& view = Open(false);
   EXPECT_TRUE(GameView::isOpen);
-  Engine::Node* plus = view.root()->Find("Bar/Lives/btn_add");
+  Engine::Node* plus = view.root()->Find("SafeArea/Bar/Lives/btn_add");
   const int maxLives = Common::PuzzleMatchManager::Instance().gameConfig->maxLives;
   Engine::Store::Shared().SetInt("num_lives", maxLives);
   ASSERT_EQ(Brightvale::LivesSystem::Instance().Lives(), maxLives);
@@ -165,10 +165,10 @@ TEST_F(GameViewTest, WithTheGiftCardSwitchOffNoCashIsVisible) {
   Brightvale::UserModel::Instance().SetCoinCount(12345);
   GameView& view = Open(false);
   EXPECT_EQ(view.numCoinsText->text, "12,345");
-  EXPECT_FALSE(view.root()->Find("Bar/Cash")->ActiveInHierarchy());
+  EXPECT_FALSE(view.root()->Find("SafeArea/Bar/Cash")->ActiveInHierarchy());
   EXPECT_FALSE(view.btn_pp->ActiveSelf());
   EXPECT_FALSE(view.btn_bonus->ActiveSelf());
-  EXPECT_EQ(view.root()->Find("Bar/Coins/btn_coin"), nullptr);
+  EXPECT_EQ(view.root()->Find("SafeArea/Bar/Coins/btn_coin"), nullptr);
   view.Close();
   EXPECT_FALSE(GameView::isOpen);
 }
@@ -176,9 +176,9 @@ TEST_F(GameViewTest, WithTheGiftCardSwitchOffNoCashIsVisible) {
 TEST_F(GameViewTest, WithTheSwitchOnCashShowsTwoDecimalsAndTheBubbleOnce) {
   Brightvale::UserModel::Instance().SetCashValue(3.5f);
   GameView& view = Open(true);
-  EXPECT_TRUE(view.root()->Find("Bar/Cash")->ActiveInHierarchy());
+  EXPECT_TRUE(view.root()->Find("SafeArea/Bar/Cash")->ActiveInHierarchy());
   EXPECT_EQ(view.lb_cash->text, "3.50");
-  Engine::Node* bubble = view.root()->Find("Bar/Cash/bubble");
+  Engine::Node* bubble = view.root()->Find("SafeArea/Bar/Cash/bubble");
   EXPECT_TRUE(bubble->ActiveSelf());
   EXPECT_NE(view.lb_pop->text.find("#36ff00"), std::string::npos);
   rt->RunFor(6);
