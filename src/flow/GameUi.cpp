@@ -84,18 +84,23 @@ const char* BlockName(SpecialBlockType b) {
 
 // The target and the count collected so far of a collect goal; false for the other goals.
 bool CollectFigures(const Goal& goal, const GameState& s, int& target, int& collected) {
-  if (auto* g = dynamic_cast<const CollectCandyGoal*>(&goal)) {
-    target = g->amount, collected = CountIn(s.collectedCandies, g->candyType);
-  } else if (auto* g = dynamic_cast<const CollectElementGoal*>(&goal)) {
-    target = g->amount, collected = CountIn(s.collectedElements, g->elementType);
-  } else if (auto* g = dynamic_cast<const CollectSpecialBlockGoal*>(&goal)) {
-    target = g->amount, collected = CountIn(s.collectedSpecialBlocks, g->specialBlockType);
-  } else if (auto* g = dynamic_cast<const CollectCollectableGoal*>(&goal)) {
-    target = g->amount, collected = CountIn(s.collectedCollectables, g->collectableType);
-  } else {
-    return false;
+  if (auto* candy = dynamic_cast<const CollectCandyGoal*>(&goal)) {
+    target = candy->amount, collected = CountIn(s.collectedCandies, candy->candyType);
+    return true;
   }
-  return true;
+  if (auto* element = dynamic_cast<const CollectElementGoal*>(&goal)) {
+    target = element->amount, collected = CountIn(s.collectedElements, element->elementType);
+    return true;
+  }
+  if (auto* block = dynamic_cast<const CollectSpecialBlockGoal*>(&goal)) {
+    target = block->amount, collected = CountIn(s.collectedSpecialBlocks, block->specialBlockType);
+    return true;
+  }
+  if (auto* item = dynamic_cast<const CollectCollectableGoal*>(&goal)) {
+    target = item->amount, collected = CountIn(s.collectedCollectables, item->collectableType);
+    return true;
+  }
+  return false;
 }
 
 ProceduralAnimation* Animator(Node* node) {
