@@ -5,12 +5,12 @@
 
 #include "board/GameBoard.h"
 #include "engine/Camera.h"
+#include "engine/Graphic.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/RectTransform.h"
-#include "engine/UI.h"
-#include "engine/Graphic.h"
 #include "engine/Runtime.h"
+#include "engine/UI.h"
 #include "flow/BaseScene.h"
 #include "flow/GameScene.h"
 #include "flow/ScenePopups.h"
@@ -208,6 +208,7 @@ class AutopilotDriver final : public Behaviour {
 }  // namespace
 
 void StartAutopilot(Runtime& rt, uint64_t seed) {
+  Figures() = {};
   Tilecraft::Game::Scenes::RegisterFlowAutopilotButtons();
   AutopilotButtons::Register("Title", {"TitleCanvas/PlayButton"});
   AutopilotButtons::Register("LevelScene", {"MapPlaceholder/btn_play"});

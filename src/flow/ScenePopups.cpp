@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/Template.h"
 #include "engine/Text.h"
+#include "flow/AdjustCanvasToResolution.h"
 #include "flow/GameScene.h"
 #include "flow/RetryDialog.h"
 #include "flow/Transition.h"
@@ -128,6 +129,7 @@ void RegisterFlowComponents(Engine::TemplateRegistry& registry) {
   registry.RegisterType<RegenLevelPopup>("RegenLevelPopup");
   registry.RegisterType<Core::SceneTransition>("SceneTransition");
   registry.RegisterType<Core::Popup>("Popup");
+  registry.RegisterType<UI::AdjustCanvasToResolution>("AdjustCanvasToResolution");
 }
 
 }  // namespace Tilecraft::Game::Scenes

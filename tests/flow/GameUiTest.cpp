@@ -10,6 +10,7 @@
 #include "engine/Resources.h"
 #include "engine/Store.h"
 #include "engine/Text.h"
+#include "flow/AdjustCanvasToResolution.h"
 #include "flow/BuyLivesDialog.h"
 #include "flow/DailyRewardDialog.h"
 #include "flow/GameView.h"
@@ -124,6 +125,18 @@ TEST_F(GameUiTest, TheStarBarFillsByThirdsOfItsThresholdsAndNeverDividesByZero) 
   ui->InitializeProgressBar(0, 0, 0);
   EXPECT_EQ(ui->progressBar->GetProgressValue(150), 100);
   EXPECT_FALSE(ui->progressBar->stars[0]->lit) << "a new fill puts the stars out";
+}
+
+TEST(AdjustCanvasToResolution, TheFirstOverrideOfTheExactScreenSizeWinsOverTheDefault) {
+  Tilecraft::Game::Common::GameConfiguration config;
+  config.defaultCanvasScalingMatch = 0.5f;
+  config.resolutionOverrides = {
+      {"tablet", 1536, 2048, 0, 1}, {"same", 1536, 2048, 0, 0.2f}, {"wide", 1080, 1920, 0, 0}};
+  using Tilecraft::Game::UI::AdjustCanvasToResolution;
+  EXPECT_FLOAT_EQ(AdjustCanvasToResolution::MatchFor(config, 1536, 2048), 1);
+  EXPECT_FLOAT_EQ(AdjustCanvasToResolution::MatchFor(config, 1080, 1920), 0);
+  EXPECT_FLOAT_EQ(AdjustCanvasToResolution::MatchFor(config, 720, 1280), 0.5f);
+  EXPECT_FLOAT_EQ(AdjustCanvasToResolution::MatchFor(config, 2048, 1536), 0.5f) << "width and height both match";
 }
 
 class GameViewTest : public FlowFixture {
