@@ -8,14 +8,17 @@
 
 namespace Tilecraft::Game::Scenes {
 
-bool StartLevel(int level) {
+bool StartLevel(int level, Core::SceneTransition* transition) {
   if (Brightvale::LivesSystem::Instance().Lives() < 1) {
     BuyLivesDialog::OpenDialog();
     return false;
   }
   Common::PuzzleMatchManager::Instance().lastSelectedLevel = level;
   NextGameSceneOptions().levelFile.clear();
-  Core::Transition::LoadLevel(kGameSceneName, 1, Engine::Color::Black());
+  if (transition)
+    transition->PerformTransition();
+  else
+    Core::Transition::LoadLevel(kGameSceneName, 1, Engine::Color::Black());
   return true;
 }
 

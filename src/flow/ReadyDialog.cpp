@@ -1,6 +1,7 @@
 #include "flow/ReadyDialog.h"
 
 #include "flow/LevelStart.h"
+#include "flow/Transition.h"
 #include "framework/ConfigMgr.h"
 #include "framework/UIMgr.h"
 
@@ -17,7 +18,8 @@ void ReadyDialog::Init() {
   SetMessage("btn_play/Label", "ready_play");
   OnButton("btn_close", [this] { Close(); });
   OnButton("btn_play", [this] {
-    if (StartLevel(level)) Close();
+    Engine::Node* play = root() ? root()->Find("Panel/btn_play") : nullptr;
+    if (StartLevel(level, play ? play->GetComponent<Core::SceneTransition>() : nullptr)) Close();
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include "board/PuzzleMatchManager.h"
 #include "flow/LevelStart.h"
+#include "flow/Transition.h"
 #include "framework/ConfigMgr.h"
 #include "framework/UIMgr.h"
 
@@ -19,7 +20,8 @@ void RetryDialog::Init() {
   SetMessage("btn_retry/Label", "retry_retry");
   OnButton("btn_close", [this] { Close(); });
   OnButton("btn_retry", [this] {
-    if (StartLevel(level)) Close();
+    Engine::Node* play = root() ? root()->Find("Panel/btn_retry") : nullptr;
+    if (StartLevel(level, play ? play->GetComponent<Core::SceneTransition>() : nullptr)) Close();
   });
 }
 

@@ -16,6 +16,8 @@
 #include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "engine/Store.h"
+#include "host/GameToPlatform.h"
+#include "host/PlatformToGame.h"
 
 TEST(Autopilot, PlaysLevelAfterLevelFromAFreshProfile) {
   auto profile = std::filesystem::temp_directory_path() / ("bv-autopilot-" + std::to_string(::getpid()));
@@ -32,6 +34,9 @@ TEST(Autopilot, PlaysLevelAfterLevelFromAFreshProfile) {
     App::StartAutopilot(rt, 3);
     while (rt.Time().time < 120) rt.Frame();
     App::UninstallPlatform();
+    // The bridge keeps the host object it was given: the next test installs its own.
+    Brightvale::GameToPlatform::ResetForTests();
+    Brightvale::PlatformToGame::Instance().ResetForTests();
   }
   const App::AutopilotFigures& f = App::GetAutopilotFigures();
   EXPECT_GE(f.levelsStarted, 3);
