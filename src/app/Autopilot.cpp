@@ -32,6 +32,8 @@ using Framework::AutopilotButtons;
 constexpr double kLookSeconds = 0.7;
 // A screen that registered no buttons and does not go away is left with the back key.
 constexpr double kStuckSeconds = 12;
+// The pause after a fallback choice.
+constexpr double kRestSeconds = 60;
 
 AutopilotFigures& Figures() {
   static AutopilotFigures figures;
@@ -47,7 +49,10 @@ struct Screen {
 bool Pressable(Node* node) {
   if (!node || !node->ActiveInHierarchy()) return false;
   auto* b = node->GetComponent<Engine::Button>();
-  return b && b->interactable && b->IsEnabled();
+  if (!b || !b->interactable || !b->IsEnabled()) return false;
+  // A greyed kit button only explains itself with a toast.
+  auto* ui = dynamic_cast<Brightvale::UIButton*>(b);
+  return !ui || ui->GetEnabled();
 }
 
 class AutopilotDriver final : public Behaviour {
@@ -84,10 +89,13 @@ class AutopilotDriver final : public Behaviour {
       }
       if (now - lookingSince_ < kLookSeconds) return;
       if (const std::vector<std::string>* paths = AutopilotButtons::Find(target->name)) {
-        for (const std::string& path : *paths) {
-          Node* n = target->root->Find(path);
+        for (size_t i = 0; i < paths->size(); ++i) {
+          Node* n = target->root->Find((*paths)[i]);
           if (!Pressable(n)) continue;
           Press(*n, target->name);
+          // Falling back to a later choice (no coins for a life, giving up) is where a player
+          // puts the phone down for a while: lives refill meanwhile.
+          if (i > 0) busyUntil_ = now + kRestSeconds;
           return;
         }
       }
