@@ -8,7 +8,9 @@
 
 namespace Tilecraft::Game::Scenes {
 
-void BuyLivesDialog::OpenDialog() { ::Common::GameCore::UIMgr::Instance()->GetView<BuyLivesDialog>().StandInDialog::Open(); }
+void BuyLivesDialog::OpenDialog() {
+  ::Common::GameCore::UIMgr::Instance()->GetView<BuyLivesDialog>().StandInDialog::Open();
+}
 
 void BuyLivesDialog::Init() {
   SetMessage("Header/Title", "get_lives_title");

@@ -116,6 +116,12 @@ std::string BoosterPrompt(BoosterType type) {
   return "";
 }
 
+// Set when a started game scene goes; the map reads it once.
+bool& ReturnFromGame() {
+  static bool returning = false;
+  return returning;
+}
+
 }  // namespace
 
 GameScene* GameScene::Instance = nullptr;
@@ -123,11 +129,6 @@ GameScene* GameScene::Instance = nullptr;
 void GameScene::Awake() {
   BaseScene::Awake();
   Instance = this;
-}
-
-bool& ReturnFromGame() {
-  static bool returning = false;
-  return returning;
 }
 
 bool TakeReturnFromGame() {

@@ -6,8 +6,8 @@
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/UserModel.h"
 #include "engine/CanvasGroup.h"
-#include "engine/Text.h"
 #include "engine/Runtime.h"
+#include "engine/Text.h"
 #include "engine/Tween.h"
 #include "flow/BaseScene.h"
 #include "flow/BuyLivesDialog.h"
@@ -42,7 +42,7 @@ std::function<bool()> GameView::giftCardSwitch = [] {
 std::string GameView::CountdownText(int64_t secondsLeft) {
   if (secondsLeft < 0) secondsLeft = 0;
   return ::Common::FormatText("{0:D2}:{1:D2}",
-                            {static_cast<int64_t>(secondsLeft / 60 % 60), static_cast<int64_t>(secondsLeft % 60)});
+                              {static_cast<int64_t>(secondsLeft / 60 % 60), static_cast<int64_t>(secondsLeft % 60)});
 }
 
 void GameView::Init() {
@@ -75,8 +75,10 @@ void GameView::Init() {
   wire("SafeArea/Buttons/btn_bonus", [] { Brightvale::GameToPlatform::OpenDetail(); });
   wire("SafeArea/Buttons/btn_daily", [] { Scenes::DailyRewardDialog::OpenDialog(); });
 
-  if (auto* t = Find<Engine::Text>("SafeArea/Buttons/btn_bonus/Label")) t->text = ConfigMgr::Instance().GetMessage("home_bonus");
-  if (auto* t = Find<Engine::Text>("SafeArea/Buttons/btn_daily/Label")) t->text = ConfigMgr::Instance().GetMessage("home_daily");
+  if (auto* t = Find<Engine::Text>("SafeArea/Buttons/btn_bonus/Label"))
+    t->text = ConfigMgr::Instance().GetMessage("home_bonus");
+  if (auto* t = Find<Engine::Text>("SafeArea/Buttons/btn_daily/Label"))
+    t->text = ConfigMgr::Instance().GetMessage("home_daily");
 
   // Without the gift-card switch there is no cash economy on screen at all.
   if (!SwitchOn()) {
@@ -98,7 +100,8 @@ void GameView::OnLivesPlus() {
 }
 
 void GameView::ShowCoins() {
-  if (numCoinsText) numCoinsText->text = ::Common::FormatText("{0:N0}", {Brightvale::UserModel::Instance().CoinCount()});
+  if (numCoinsText)
+    numCoinsText->text = ::Common::FormatText("{0:N0}", {Brightvale::UserModel::Instance().CoinCount()});
 }
 
 void GameView::ShowCash() {
@@ -131,7 +134,7 @@ void GameView::OnShow() {
   if (bubble_ && bubble_->ActiveSelf()) {
     auto& user = Brightvale::UserModel::Instance();
     const std::string amount = ::Common::FormatText("<color=\"#36ff00\">{0}{1}</color>",
-                                                  {user.Currency, static_cast<double>(user.CurrencyRate) * 100});
+                                                    {user.Currency, static_cast<double>(user.CurrencyRate) * 100});
     if (lb_pop) lb_pop->text = ConfigMgr::Instance().GetMessageFormat("home_cash_out", {amount});
     prefs.SetIsPopupBeenShown(true);
     Engine::Node* bubble = bubble_;
