@@ -6,6 +6,7 @@
 #include "board/Boosters.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "engine/CanvasGroup.h"
+#include "engine/Image.h"
 #include "engine/Store.h"
 #include "engine/Text.h"
 #include "flow/BoosterBar.h"
@@ -238,6 +239,38 @@ TEST_F(GameSceneTest, QuitFromThePauseLeavesAsALossAndTheInstanceIsClearedWithTh
   EXPECT_FALSE(Scenes::TakeReturnFromGame());
   rt->RunFor(0.6);
   EXPECT_FALSE(Tilecraft::Core::Transition::Running()) << "the overlay is gone after the second half";
+}
+
+TEST_F(GameSceneTest, APopupDarkensItsPanelAndClosesWithItsAnimation) {
+  GameScene* scene = Play(3);
+  ASSERT_NE(scene, nullptr);
+  scene->OnPauseButtonPressed();
+  Tilecraft::Core::Popup* popup = scene->TopPopup();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(scene->currentPanels.size(), 1u);
+  Engine::Node* panel = scene->currentPanels.back().Get();
+  rt->RunFor(0.25);
+  EXPECT_NEAR(panel->GetComponent<Engine::Image>()->color.a, Tilecraft::Core::BaseScene::kPanelAlpha, 1e-3);
+  bool closed = false;
+  popup->onClose = [&] { closed = true; };
+  Engine::Weak<Engine::Node> popupNode = popup->GetNode();
+  Engine::Weak<Engine::Node> panelNode = panel;
+  popup->Close();
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(scene->HasOpenPopup()) << "off the stack at once";
+  rt->RunFor(0.4);
+  EXPECT_TRUE(popupNode.Get()) << "the close animation still plays";
+  EXPECT_FALSE(panelNode.Get()) << "the panel faded out in 0.2 s";
+  rt->RunFor(0.2);
+  EXPECT_FALSE(popupNode.Get());
+
+  // Retry from the pause popup opens the retry dialog over the game scene.
+  scene->OnPauseButtonPressed();
+  auto* exit = dynamic_cast<Scenes::ExitGamePopup*>(scene->TopPopup());
+  ASSERT_NE(exit, nullptr);
+  exit->OnRetry();
+  EXPECT_TRUE(IsOpen<Scenes::RetryDialog>());
+  EXPECT_EQ(::Common::GameCore::UIMgr::Existing()->GetView<Scenes::RetryDialog>().level, 3);
 }
 
 TEST_F(GameSceneTest, BoardBannersCloseThemselves) {
