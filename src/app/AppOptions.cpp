@@ -32,6 +32,8 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
   cli.add_flag("--gallery", o.gallery, "Open the view gallery (arrow keys step through the UI kit, Escape quits)");
   cli.add_flag("--daily", o.daily, "Open the daily check-in calendar once the server time is known (testers)");
   cli.add_flag("--map", o.map, "Open the level map directly");
+  cli.add_flag("--autopilot", o.autopilot,
+               "Let the bot play the whole game through its real screens (with --headless: as fast as possible)");
   cli.add_option("--ab", o.abFile, "A/B data override file for the desktop host");
   cli.add_option("--ads", o.ads, "Ads of the desktop host: normal, instant or fail")
       ->check(CLI::IsMember({"normal", "instant", "fail"}));

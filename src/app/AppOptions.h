@@ -26,6 +26,7 @@ struct AppOptions {
   bool gallery = false;        // the view gallery
   bool daily = false;          // the check-in calendar over the title (testers)
   bool map = false;            // open the level map directly
+  bool autopilot = false;      // the bot plays the whole game through its screens
   // Host and services.
   std::string abFile, ads = "normal", giftcard;
   std::string servicesUrl;

@@ -18,12 +18,13 @@ std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options);
 // without waiting for the services.
 bool OpensDirectly(const AppOptions& options);
 
-// Counts an attempt at a level and spends its life, both in one store commit.
-void StartAttempt(int levelId);
-
 // The testers' door to the check-in calendar (--daily): the title, the server time fetched (again
 // every second until it answers), then the calendar opened as the map's daily button opens it.
 // Registers the scene "DailyDoor" and returns its name.
 std::string RegisterDailyDoor(Engine::Runtime& rt);
+
+// Registers "LevelScene": a stand-in for the level map (backdrop, the top bar and a button that
+// opens the next level's start dialog) until the map itself is in.
+void RegisterMapPlaceholder(Engine::Runtime& rt);
 
 }  // namespace App

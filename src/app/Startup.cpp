@@ -19,6 +19,7 @@
 #include "economy/LuckyDogControl.h"
 #include "economy/DailyRewardControl.h"
 #include "economy/RewardDialogs.h"
+#include "flow/LevelStart.h"
 #include "economy/LivesSystem.h"
 #include "economy/NetworkAppFace.h"
 #include "economy/SmallDialogs.h"
@@ -31,6 +32,7 @@
 #include "framework/AppFace.h"
 #include "framework/ConfigMgr.h"
 #include "framework/FrameworkComponents.h"
+#include "flow/ScenePopups.h"
 #include "host/AppFaceMgr.h"
 #include "host/GameToPlatform.h"
 #include "host/PlatformToGame.h"
@@ -90,6 +92,10 @@ void InstallRemoteRecords() {
   auto giftCard = [] { return GiftCardABTest::Instance().bSwitch; };
   Brightvale::CashRewardControl::Instance().giftCardSwitch = giftCard;
   Brightvale::CashRewardControl::Instance().balanceMax = [] { return GlobalABTest::Instance().balance_max; };
+  auto& rate = Brightvale::ViewControl::Sources();
+  rate.giftCardSwitch = giftCard;
+  rate.rateLevel1 = [] { return GlobalABTest::Instance().rate_level_1; };
+  rate.rateLevel2 = [] { return GlobalABTest::Instance().rate_level_2; };
   Brightvale::GameToPlatform::Hooks hostHooks;
   hostHooks.giftCardSwitch = giftCard;
   Brightvale::GameToPlatform::SetHooks(hostHooks);
@@ -139,6 +145,7 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   // Game templates use the framework's behaviours and the UI kit's 9-slice borders.
   Common::GameCore::RegisterFrameworkComponents(Engine::TemplateRegistry::Instance());
   Common::GameCore::RegisterUiKitBorders();
+  Tilecraft::Game::Scenes::RegisterFlowComponents(Engine::TemplateRegistry::Instance());
   Brightvale::Desktop::DesktopHostOptions hostOptions;
   if (!Brightvale::Desktop::OptionsFromCommandLine(options.abFile, options.ads, options.giftcard, hostOptions, error))
     return false;
@@ -170,6 +177,9 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
     Brightvale::CashRewardControl::Instance().ReceiveCashReward(cents, std::move(paid));
   };
   daily.showBalance = [](float cash, bool redeem) { Brightvale::BalanceDialog::Open(cash, {}, redeem); };
+  // After a reward the rating prompt may be offered; a finished reward flow leads back to the map.
+  Brightvale::RewardFlow::OfferRating() = [] { Brightvale::ViewControl::ShowRateDialog(); };
+  Brightvale::RewardFlow::BackToMap() = [] { Tilecraft::Game::Scenes::ReturnToMap(true); };
   Brightvale::LuckyDogControl::Instance().GetUserInfo();
   rt.AddFocusListener([](bool focused) {
     if (focused) Brightvale::LuckyDogControl::Instance().GetUserInfo();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/AppOptions.h"
+#include "app/Autopilot.h"
 #include "app/Recording.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
@@ -13,7 +14,7 @@
 #include "board/Level.h"
 #include "board/Utils.h"
 #include "economy/RewardDialogs.h"
-#include "flow/LevelFlow.h"
+#include "flow/GameScene.h"
 #include "engine/Audio.h"
 #include "engine/Device.h"
 #include "engine/HeadlessBackend.h"
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
   std::string first = App::RegisterScenes(rt, options);
   rt.LoadScene(first);
   if (!options.view.empty()) rt.Post([name = options.view] { Brightvale::OpenRewardView(name); });
+  if (options.autopilot) App::StartAutopilot(rt, seed);
 
   App::Recorder recorder;
   if (!options.record.empty()) {
@@ -190,6 +192,7 @@ int main(int argc, char** argv) {
   }
   if (options.stats) PrintStats(rt);
   if (replaying) std::printf("%s\n", App::ReplaySummary(rt).c_str());
+  if (options.autopilot) std::printf("%s\n", App::AutopilotSummary(rt.Time().time).c_str());
   recorder.Close();
   App::UninstallPlatform();
   return status;

@@ -33,6 +33,10 @@ class PuzzleMatchManager {
   StartDashBoosterType startDashBooster = StartDashBoosterType::None;
   bool unlockedNextLevel = false;
   bool IsLastLevelSuccess = false;
+  // The level and score of the attempt that ended last (the retry dialog reports them after the
+  // game scene is gone); 0 before any.
+  int lastAttemptLevel = 0;
+  int lastAttemptScore = 0;
 
   // Source of the A/B lives figures (default: LivesRecord{}).
   static void SetLivesRecordSource(std::function<LivesRecord()> source);

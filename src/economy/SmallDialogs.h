@@ -4,6 +4,8 @@
 // "UI/NetworkErrorDialog"; every text comes from the message table.
 #pragma once
 
+#include "economy/ViewControl.h"
+
 #include <array>
 #include <functional>
 #include <string>
@@ -100,23 +102,6 @@ class NetworkErrorDialog : public Common::GameCore::Dialog {
  private:
   void RunCallback();
   std::vector<std::function<void()>> m_callBack;
-};
-
-// The rating prompt's offer. The switch and the two prompt levels come from the A/B record; until
-// it is installed the switch reads off (no prompt) and the levels are its fallbacks (10 and 0).
-class ViewControl {
- public:
-  struct RateSources {
-    std::function<bool()> giftCardSwitch;
-    std::function<int()> rateLevel1;
-    std::function<int()> rateLevel2;
-  };
-  static RateSources& Sources();
-
-  // Offers the prompt: not while a dialog is open, with the gift-card switch off or once rated;
-  // at most twice: the first time when "next_level" is rate_level_1 + 1, the second when it is
-  // rate_level_2 + 1. True when it opened.
-  static bool ShowRateDialog();
 };
 
 }  // namespace Brightvale

@@ -43,6 +43,20 @@ class ViewControl : public BaseControl<ViewControl> {
   // one, reports the outcome, then callback(watched). entrance names the place ("star_reward", ...).
   static bool WatchVideo(std::function<void(bool succeeded)> callback, const std::string& entrance);
 
+  // The rating prompt's offer. The switch and the two prompt levels come from the A/B record
+  // (installed at start); without it the switch reads off (no prompt) and the levels are their
+  // fallbacks (10 and 0).
+  struct RateSources {
+    std::function<bool()> giftCardSwitch;
+    std::function<int()> rateLevel1;
+    std::function<int()> rateLevel2;
+  };
+  static RateSources& Sources();
+  // Offers the prompt: not while a dialog is open, with the gift-card switch off or once rated;
+  // at most twice: the first time when "next_level" is rate_level_1 + 1, the second when it is
+  // rate_level_2 + 1. True when it opened.
+  static bool ShowRateDialog();
+
   // The time request (default: TimeHttpClient::Instance().RequestNetWorkTime). Tests set it.
   using TimeRequest = std::function<void(std::function<void(bool ok, int64_t time)>)>;
   void SetTimeRequest(TimeRequest request) { timeRequest_ = std::move(request); }

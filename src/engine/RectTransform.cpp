@@ -119,7 +119,8 @@ Rect RectTransform::GetWorldRect() const {
 
 bool RectTransform::ContainsCanvasPoint(Vec2 canvasPoint) const {
   const Affine toCanvas = LocalToCanvas();
-  // A rect scaled to nothing covers no point (its inverse would not exist).
+  // A rect squashed to nothing (scale 0, as a dialog's hidden blank is) covers no point; its
+  // inverse would be the identity and hit everywhere.
   if (toCanvas.a * toCanvas.d - toCanvas.b * toCanvas.c == 0) return false;
   Vec2 local = toCanvas.Inverse().Apply(canvasPoint);
   Rect r = GetRect();

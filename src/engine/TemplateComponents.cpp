@@ -120,6 +120,8 @@ Component* MakeText(const json& f, Node& node) {
   Read(f, "richText", t->richText);
   Read(f, "outlineColor", t->outlineColor);
   Read(f, "outlineWidth", t->outlineWidth);
+  Read(f, "bestFit", t->bestFit);
+  Read(f, "minSize", t->minSize);
   return t;
 }
 

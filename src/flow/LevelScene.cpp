@@ -18,9 +18,15 @@
 #include "flow/LevelAvatar.h"
 #include "flow/LevelButton.h"
 #include "flow/MapScrollRect.h"
-#include "flow/PlayScene.h"
+#include "flow/BuyLivesDialog.h"
+#include "flow/GameView.h"
+#include "flow/LevelStart.h"
+#include "flow/ReadyDialog.h"
+#include "flow/RetryDialog.h"
 #include "flow/SettingsPopup.h"
 #include "framework/AudioMgr.h"
+#include "framework/AutopilotButtons.h"
+#include "framework/UIMgr.h"
 #include "framework/UIButton.h"
 #include "network/LotteryV1HttpClient.h"
 
@@ -93,7 +99,15 @@ void LevelScene::Start() {
   Engine::Runtime* rt = Engine::Runtime::Current();
   focusListener_ = rt->AddFocusListener([this](bool focused) { OnFocus(focused); });
 
-  // The home top bar attaches itself under "TopBar" when it exists.
+  // The home top bar (lives, coins, cash, the shop, settings and daily buttons) is the map's home
+  // view; opening it closes the loading view. Its settings button is the map's.
+  if (auto* ui = ::Common::GameCore::UIMgr::Instance()) {
+    UI::GameView::onSettings = [] {
+      if (LevelScene::Instance) LevelScene::Instance->OnSettingsButtonPressed();
+    };
+    ui->GetView<UI::GameView>().Open();
+    if (Node* own = GetNode()->Find("btn_settings")) own->SetActive(false);
+  }
   if (scrollView) {
     if (Node* a = Engine::TemplateRegistry::Instance().Instantiate(avatarTemplate, scrollView))
       avatar = a->GetComponent<LevelAvatar>();
@@ -118,6 +132,7 @@ void LevelScene::Start() {
     }
 
   if (lastPlayed) SetScrollViewPos(lastPlayed->GetNode());
+  if (nextButton) TeachAutopilot(nextButton->GetNode());
   const Vec2 target = nextButton ? ContentPosition(nextButton->GetNode()) + kAvatarOffset : Vec2{};
   if (match.unlockedNextLevel && next <= kLastLevel && lastPlayed) {
     Vec2 from = ContentPosition(lastPlayed->GetNode()) + kAvatarOffset;
@@ -131,6 +146,13 @@ void LevelScene::Start() {
   }
   if (match.lastSelectedLevel != 0 && !match.IsLastLevelSuccess) OpenRetryDialog(match.lastSelectedLevel);
   ::Common::GameCore::AudioMgr::Instance().PlayBGM(kMusicId);
+}
+
+void LevelScene::TeachAutopilot(Node* levelButton) {
+  // The autopilot presses the current level's button, by its path below the scene root.
+  std::string path = "Button";
+  for (Node* n = levelButton; n && n->Parent(); n = n->Parent()) path = n->Name() + "/" + path;
+  Framework::AutopilotButtons::Register("LevelScene", {path});
 }
 
 void LevelScene::OnDestroy() {
@@ -179,28 +201,22 @@ void LevelScene::SetScrollViewPos(Node* position) {
 void LevelScene::OpenReadyDialog(int level) {
   if (auto& hook = DialogHooks().ready) return hook(level);
   Engine::Log::Info("LevelScene: level start dialog for level " + std::to_string(level) + " (starts the level)");
-  // Until the dialog exists it starts the level at once, so it checks the lives the way its play
-  // button does.
-  if (Engine::Store::Shared().GetInt("num_lives", 0) < 1) return OpenBuyLivesDialog();
-  StartLevel(level);
+  ReadyDialog::Open(level);
 }
 
 void LevelScene::OpenRetryDialog(int level) {
   if (auto& hook = DialogHooks().retry) return hook(level);
-  Engine::Log::Info("LevelScene: retry dialog for level " + std::to_string(level));
+  RetryDialog::Open(level);
 }
 
 void LevelScene::OpenBuyLivesDialog() {
   if (auto& hook = DialogHooks().buyLives) return hook();
-  Engine::Log::Info("LevelScene: lives shop (no lives left)");
+  BuyLivesDialog::OpenDialog();
 }
 
 void LevelScene::StartLevel(int level) {
   if (auto& hook = DialogHooks().startLevel) return hook(level);
-  Common::PuzzleMatchManager::Instance().lastSelectedLevel = level;
-  NextPlaySceneOptions() = PlaySceneOptions{level, {}};
-  Engine::Runtime* rt = Engine::Runtime::Current();
-  if (rt && rt->HasScene("Game")) rt->LoadScene("Game");
+  Scenes::StartLevel(level);
 }
 
 void LevelScene::OnSettingsButtonPressed() { OpenPopup("Popups/SettingsPopup"); }

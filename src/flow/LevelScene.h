@@ -58,6 +58,8 @@ class LevelScene : public Engine::Behaviour {
     std::function<void(int level)> startLevel;  // the scene change into the game
   };
   static Dialogs& DialogHooks();
+  // Registers the current level's button as the map's choice for the autopilot.
+  void TeachAutopilot(Engine::Node* levelButton);
 
   void ReadTemplate(const nlohmann::json& fields);
   void Awake() override;

@@ -42,7 +42,7 @@ TEST(SessionAnalytics, LaunchLevelStartAndBoosterUseAreUploadedInOrder) {
   {
     Runtime rt;
     App::AppOptions options;
-    options.level = 2;
+    options.level = 4;
     std::string error;
     ASSERT_TRUE(App::InstallPlatform(rt, options, error)) << error;
     rt.LoadScene(App::RegisterScenes(rt, options));
@@ -51,7 +51,7 @@ TEST(SessionAnalytics, LaunchLevelStartAndBoosterUseAreUploadedInOrder) {
     ASSERT_NE(boardNode, nullptr);
     GameBoard* board = boardNode->GetComponent<GameBoard>();
 
-    Node* hammer = rt.FindNode("HudCanvas/BoosterBar/Hammer");
+    Node* hammer = rt.FindNode("GameScene/BottomBar/BoosterBar/button1");
     ASSERT_NE(hammer, nullptr);
     Rect r = hammer->GetComponent<RectTransform>()->GetScreenRect();
     Tap(rt, {r.x + r.w / 2, r.y + r.h / 2});

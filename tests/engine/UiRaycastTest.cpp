@@ -67,14 +67,14 @@ TEST_F(UiHits, RaycastTakesTheTopMostHitTestableGraphic) {
 }
 
 TEST_F(UiHits, AGraphicScaledToNothingTakesNoHits) {
-  // A dialog's input blocker waits at scale 0 over the whole screen while the dialog is open.
-  Canvas* c = MakeCanvas("Canvas", 0);
-  Image* button = Box(c->GetNode(), "Button", {360, 640}, {200, 100});
-  Image* blocker = Box(c->GetNode(), "Blocker", {360, 640}, {2000, 2000});
+  Canvas* canvas = MakeCanvas("Canvas", 0);
+  Image* back = Box(canvas->GetNode(), "Back", {360, 640}, {400, 400});
+  Image* blocker = Box(canvas->GetNode(), "Blocker", {360, 640}, {2000, 2000});
   blocker->GetNode()->localScale = {0, 0, 0};
-  EXPECT_EQ(UI::Raycast({360, 640}), button);
+  EXPECT_EQ(UI::Raycast({360, 640}), back);
+  EXPECT_EQ(UI::Raycast({10, 10}), nullptr);
   blocker->GetNode()->localScale = {1, 1, 1};
-  EXPECT_EQ(UI::Raycast({360, 640}), blocker);
+  EXPECT_EQ(UI::Raycast({10, 10}), blocker);
 }
 
 TEST_F(UiHits, MasksClipHitsAndDrawingToTheirRect) {

@@ -196,6 +196,14 @@ class Bot {
 
 }  // namespace
 
+bool ChooseMove(GameBoard& board, Engine::Random& rng, BotMove& out) {
+  Bot bot(board, rng);
+  Candidate c;
+  if (!bot.Choose(c)) return false;
+  out = {c.x1, c.y1, c.x2, c.y2, c.doubleTap};
+  return true;
+}
+
 GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* frames) {
   GameResult result;
   Engine::Runtime rt;

@@ -10,6 +10,13 @@
 
 #include "engine/Input.h"
 
+namespace Engine {
+class Random;
+}
+namespace Tilecraft::Game::Common {
+class GameBoard;
+}
+
 namespace LevelCheck {
 
 struct GameResult {
@@ -41,6 +48,15 @@ struct BotOptions {
   // plays the same rules with fewer frames (the animations are merely seen in fewer steps).
   double frameStep = 0.1;
 };
+
+// A move the bot would make now: drag the piece at (x1, y1) onto (x2, y2), or double-tap (x1, y1).
+struct BotMove {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool doubleTap = false;
+};
+
+// Picks the bot's move on a still board; false when it sees none (the board reshuffles then).
+bool ChooseMove(Tilecraft::Game::Common::GameBoard& board, Engine::Random& rng, BotMove& out);
 
 // Plays one game. With options.record, frames receives what a replay needs.
 GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* frames = nullptr);

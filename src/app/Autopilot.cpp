@@ -1,0 +1,241 @@
+#include "app/Autopilot.h"
+
+#include <deque>
+#include <nlohmann/json.hpp>
+
+#include "board/GameBoard.h"
+#include "engine/Camera.h"
+#include "engine/Graphic.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/RectTransform.h"
+#include "engine/Runtime.h"
+#include "engine/UI.h"
+#include "flow/BaseScene.h"
+#include "flow/GameScene.h"
+#include "flow/ScenePopups.h"
+#include "flow/Transition.h"
+#include "framework/AutopilotButtons.h"
+#include "framework/UIButton.h"
+#include "framework/UIMgr.h"
+#include "levels/LevelBot.h"
+
+namespace App {
+namespace {
+
+using namespace Engine;
+using ::Common::GameCore::EViewType;
+using ::Common::GameCore::UIMgr;
+using Framework::AutopilotButtons;
+
+// A player looks at a new screen before pressing: its open animation has ended by then.
+constexpr double kLookSeconds = 0.7;
+// A screen that registered no buttons and does not go away is left with the back key.
+constexpr double kStuckSeconds = 12;
+// The pause after a fallback choice.
+constexpr double kRestSeconds = 60;
+
+AutopilotFigures& Figures() {
+  static AutopilotFigures figures;
+  return figures;
+}
+
+struct Screen {
+  std::string name;
+  Node* root = nullptr;
+  bool blocking = false;  // covers what lies below it (a dialog or popup)
+};
+
+bool Pressable(Node* node) {
+  if (!node || !node->ActiveInHierarchy()) return false;
+  auto* b = node->GetComponent<Engine::Button>();
+  if (!b || !b->interactable || !b->IsEnabled()) return false;
+  // A greyed kit button only explains itself with a toast.
+  auto* ui = dynamic_cast<Brightvale::UIButton*>(b);
+  return !ui || ui->GetEnabled();
+}
+
+class AutopilotDriver final : public Behaviour {
+ public:
+  explicit AutopilotDriver(uint64_t seed) : rng_(seed) {}
+
+  void Update() override {
+    Runtime* rt = Runtime::Current();
+    const double now = rt->Time().time;
+    CountLevelStarts();
+    if (!pending_.empty()) {
+      rt->GetInput().Queue(pending_.front());
+      pending_.pop_front();
+      return;
+    }
+    if (now < busyUntil_ || Tilecraft::Core::Transition::Running()) return;
+
+    // The screen a player faces: the top one that covers what lies below, or that has buttons.
+    const std::vector<Screen> screens = Screens(*rt);
+    const Screen* target = nullptr;
+    for (const Screen& s : screens) {
+      const std::vector<std::string>* paths = AutopilotButtons::Find(s.name);
+      if (s.blocking || (paths && !paths->empty())) {
+        target = &s;
+        break;
+      }
+    }
+    if (target) {
+      if (target->name != looking_ || target->root != lookingRoot_) {
+        looking_ = target->name;
+        lookingRoot_ = target->root;
+        lookingSince_ = now;
+        noted_ = false;
+      }
+      if (now - lookingSince_ < kLookSeconds) return;
+      if (const std::vector<std::string>* paths = AutopilotButtons::Find(target->name)) {
+        for (size_t i = 0; i < paths->size(); ++i) {
+          Node* n = target->root->Find((*paths)[i]);
+          if (!Pressable(n)) continue;
+          Press(*n, target->name);
+          // Falling back to a later choice (no coins for a life, giving up) is where a player
+          // puts the phone down for a while: lives refill meanwhile.
+          if (i > 0) busyUntil_ = now + kRestSeconds;
+          return;
+        }
+      }
+      // The game scene itself registers no buttons: the board is played.
+      if (target->blocking) {
+        WaitOut(*rt, *target, now);
+        return;
+      }
+    }
+    PlayBoard();
+  }
+
+ private:
+  // Views above the scene's popups, the popups, the lower views, then the scene itself.
+  std::vector<Screen> Screens(Runtime& rt) {
+    std::vector<Screen> out;
+    UIMgr* mgr = UIMgr::Existing();
+    auto addViews = [&](int from, int to) {
+      if (!mgr) return;
+      for (int t = from; t >= to; --t) {
+        auto type = static_cast<EViewType>(t);
+        if (type == EViewType::Toast || type == EViewType::Transition) continue;
+        auto* view = mgr->GetLast(type);
+        if (!view || !view->root() || !view->root()->ActiveInHierarchy()) continue;
+        out.push_back({view->ClassName(), view->root(), t >= static_cast<int>(EViewType::SubDialog)});
+      }
+    };
+    addViews(static_cast<int>(EViewType::Other), static_cast<int>(EViewType::SubDialog));
+    if (auto* scene = Tilecraft::Core::BaseScene::Current())
+      if (auto* popup = scene->TopPopup(); popup && !popup->Closing())
+        out.push_back({popup->GetNode()->Name(), popup->GetNode(), true});
+    addViews(static_cast<int>(EViewType::Main), static_cast<int>(EViewType::Ground));
+    out.push_back({rt.ActiveSceneName(), &rt.SceneRoot(), false});
+    return out;
+  }
+
+  void WaitOut(Runtime& rt, const Screen& s, double now) {
+    if (!noted_ && !AutopilotButtons::Find(s.name)) {
+      Log::Warning("autopilot: " + s.name + " registered no buttons; waiting for it");
+      noted_ = true;
+    }
+    if (now - lookingSince_ > kStuckSeconds) {
+      rt.GetInput().KeyDown(Key::Back);
+      ++Figures().stuckBacks;
+      lookingSince_ = now;
+    }
+  }
+
+  void Press(Node& node, const std::string& screen) {
+    auto* rect = node.GetComponent<RectTransform>();
+    if (!rect) return;
+    Rect r = rect->GetScreenRect();
+    Vec2 p{r.x + r.w / 2, r.y + r.h / 2};
+    pending_.push_back({InputEvent::Kind::PointerDown, p});
+    pending_.push_back({InputEvent::Kind::PointerUp, p});
+    ++Figures().presses;
+    ++Figures().pressesByScreen[screen];
+    busyUntil_ = Runtime::Current()->Time().time + 0.2;
+    // The next screen is looked at afresh, even when it has the same name.
+    looking_.clear();
+    lookingRoot_ = nullptr;
+  }
+
+  void PlayBoard() {
+    auto* scene = Tilecraft::Game::Scenes::GameScene::Instance;
+    if (!scene || !scene->gameBoard || !scene->AcceptsBoardInput()) return;
+    auto& board = *scene->gameBoard;
+    if (!board.IsSettled() || board.IsRegenerating() || board.CurrentlyAwarding()) return;
+    LevelCheck::BotMove move;
+    if (!LevelCheck::ChooseMove(board, rng_, move)) return;  // a stuck board reshuffles itself
+    Camera* cam = Camera::Main();
+    if (!cam) return;
+    auto point = [&](int x, int y) { return cam->WorldToScreen(board.tilePositions[x + y * board.Width()]); };
+    const Vec2 a = point(move.x1, move.y1), b = point(move.x2, move.y2);
+    using Kind = InputEvent::Kind;
+    if (move.doubleTap) {
+      pending_.insert(pending_.end(),
+                      {{Kind::PointerDown, a}, {Kind::PointerUp, a}, {Kind::PointerDown, a}, {Kind::PointerUp, a}});
+    } else {
+      pending_.insert(pending_.end(), {{Kind::PointerDown, a}, {Kind::PointerMove, b}, {Kind::PointerUp, b}});
+    }
+    ++Figures().moves;
+    // The move takes its frames; the board is asked again once it is still.
+    busyUntil_ = Runtime::Current()->Time().time + 0.1;
+  }
+
+  void CountLevelStarts() {
+    auto* scene = Tilecraft::Game::Scenes::GameScene::Instance;
+    if (scene != lastScene_.Get() && scene && scene->gameStarted) {
+      lastScene_ = scene;
+      lastOutcomeCounted_ = false;
+      ++Figures().levelsStarted;
+    }
+    if (scene && scene->gameFinished && !lastOutcomeCounted_ && scene->gameBoard) {
+      lastOutcomeCounted_ = true;
+      bool won = true;
+      for (auto& g : scene->level->goals)
+        if (!g->IsComplete(scene->gameBoard->gameState)) won = false;
+      ++(won ? Figures().wins : Figures().losses);
+      Log::Info("autopilot: level " + std::to_string(scene->level->id) + (won ? " won" : " lost") + " with " +
+                std::to_string(scene->gameBoard->gameState.score) + " points, " +
+                std::to_string(scene->gameBoard->currentLimit) + " left of the limit");
+    }
+    if (scene && !scene->gameFinished) lastOutcomeCounted_ = false;
+  }
+
+  Random rng_;
+  std::deque<InputEvent> pending_;
+  double busyUntil_ = 0;
+  std::string looking_;
+  Node* lookingRoot_ = nullptr;
+  double lookingSince_ = 0;
+  bool noted_ = false;
+  Weak<Tilecraft::Game::Scenes::GameScene> lastScene_;
+  bool lastOutcomeCounted_ = false;
+};
+
+}  // namespace
+
+void StartAutopilot(Runtime& rt, uint64_t seed) {
+  Figures() = {};
+  Tilecraft::Game::Scenes::RegisterFlowAutopilotButtons();
+  AutopilotButtons::Register(Tilecraft::Game::Scenes::kGameSceneName, {});
+  Node* node = rt.PersistentRoot().CreateChild("Autopilot");
+  node->AddComponent<AutopilotDriver>(seed);
+}
+
+const AutopilotFigures& GetAutopilotFigures() { return Figures(); }
+
+std::string AutopilotSummary(double seconds) {
+  const AutopilotFigures& f = Figures();
+  nlohmann::json j = {{"seconds", seconds},
+                      {"levels_started", f.levelsStarted},
+                      {"wins", f.wins},
+                      {"losses", f.losses},
+                      {"moves", f.moves},
+                      {"presses", f.presses},
+                      {"stuck_backs", f.stuckBacks},
+                      {"presses_by_screen", f.pressesByScreen}};
+  return "autopilot: " + j.dump();
+}
+
+}  // namespace App

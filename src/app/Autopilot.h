@@ -1,0 +1,37 @@
+// --autopilot: plays the whole game through its real scenes as a player would. On the board it
+// drags and double-taps through the input layer with the level checker's bot choosing the move;
+// on every popup, dialog and scene it presses the button the screen registered with
+// Framework::AutopilotButtons, also through the input layer (a press at the button's centre).
+// Headless it runs on the virtual clock as fast as the machine allows; in the window it plays
+// visibly. It never calls the board or a button handler itself.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace Engine {
+class Runtime;
+}
+
+namespace App {
+
+struct AutopilotFigures {
+  int levelsStarted = 0;
+  int wins = 0;
+  int losses = 0;
+  int moves = 0;
+  int presses = 0;
+  int stuckBacks = 0;  // back key pressed on a screen that registered no buttons
+  std::map<std::string, int> pressesByScreen;
+};
+
+// Registers the app's own screens (title, map stand-in) and the game flow's, and starts the
+// driver on the runtime's persistent root. seed: the bot's own random generator.
+void StartAutopilot(Engine::Runtime& rt, uint64_t seed);
+// What the driver did so far (zeros when it was not started).
+const AutopilotFigures& GetAutopilotFigures();
+// The figures as one JSON line.
+std::string AutopilotSummary(double seconds);
+
+}  // namespace App

@@ -1,0 +1,447 @@
+#include "flow/GameScene.h"
+
+#include <algorithm>
+
+#include "board/BoardHost.h"
+#include "board/BoardSounds.h"
+#include "board/Boosters.h"
+#include "board/GameBoard.h"
+#include "board/Goal.h"
+#include "board/PuzzleMatchManager.h"
+#include "economy/LivesSystem.h"
+#include "economy/PlayerPrefsMgr.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Image.h"
+#include "engine/Log.h"
+#include "engine/Mask.h"
+#include "engine/RectTransform.h"
+#include "engine/Resources.h"
+#include "engine/Runtime.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Store.h"
+#include "engine/Text.h"
+#include "flow/BoosterBar.h"
+#include "flow/GameUi.h"
+#include "flow/GameView.h"
+#include "flow/NoMoveDialog.h"
+#include "flow/RetryDialog.h"
+#include "flow/Transition.h"
+#include "flow/WinDialog.h"
+#include "framework/AudioMgr.h"
+#include "framework/ConfigMgr.h"
+#include "framework/SoundManager.h"
+#include "framework/UIButton.h"
+#include "framework/UIMgr.h"
+#include "host/AdvertisementManager.h"
+#include "host/Statistic.h"
+
+namespace Tilecraft::Game::Scenes {
+namespace {
+
+using namespace Engine;
+using Common::BoosterType;
+using Common::GameBoard;
+using ::Common::GameCore::EViewType;
+using ::Common::GameCore::UIMgr;
+
+// The map leads up to level 96; the packaged files cycle above 50.
+constexpr int kHighestLevel = 96;
+constexpr int kGameMusic = 3;
+
+// The board's share of the sound manager: clips by name.
+class SceneSounds final : public Common::ISoundManager {
+ public:
+  void PlaySound(const std::string& name, bool loop) override { Core::SoundManager::Instance().PlaySound(name, loop); }
+};
+
+SceneSounds& Sounds() {
+  static SceneSounds sounds;
+  return sounds;
+}
+
+// New pieces start a cell above the top row and slide in. The HUD canvas draws after the world,
+// so a copy of the backdrop, clipped to the strip between the board's top edge and the screen's
+// top, hides them until they cross the edge: they seem to come out of the board.
+void CoverAboveBoard(Node& sky, const SpriteRenderer& backdrop, const GameBoard& board) {
+  Camera* cam = Camera::Main();
+  Canvas* canvas = sky.Parent() ? sky.Parent()->GetComponent<Canvas>() : nullptr;
+  if (!cam || !canvas || board.tilePositions.empty()) return;
+  float topEdge = board.tilePositions.front().y;
+  for (const Vec3& p : board.tilePositions) topEdge = std::max(topEdge, p.y);
+  topEdge += board.tileH / 2;
+  const float bottom = canvas->ScreenToCanvas(cam->WorldToScreen(Vec2{0, topEdge})).y;
+  sky.GetComponent<RectTransform>()->Stretch(0, bottom, 0, 0);
+  Rect world = backdrop.WorldBounds();
+  Vec2 lo = canvas->ScreenToCanvas(cam->WorldToScreen(Vec2{world.x, world.y}));
+  Vec2 hi = canvas->ScreenToCanvas(cam->WorldToScreen(Vec2{world.x + world.w, world.y + world.h}));
+  if (Node* copy = sky.Find("Sky")) {
+    auto* rt = copy->GetComponent<RectTransform>();
+    rt->SetAnchoredBox({0, 0}, {hi.x - lo.x, hi.y - lo.y}, {lo.x, lo.y - bottom});
+    if (auto* image = copy->GetComponent<Image>()) image->SetEnabled(backdrop.sprite != nullptr);
+  }
+  sky.SetActive(true);
+}
+
+// The backdrop behind the board, in the world so the board draws over it, scaled to cover the
+// camera's view.
+SpriteRenderer* AddBackdrop(Node& root) {
+  Node* bg = root.CreateChild("Background");
+  auto* sprite = bg->AddComponent<SpriteRenderer>();
+  sprite->SetSprite("Sprites/Backgrounds/Game");
+  sprite->sortingOrder = -1000;
+  if (sprite->sprite) {
+    Vec2 size = sprite->LocalSize();
+    Vec2 screen = Runtime::Current()->ScreenSize();
+    float halfHeight = screen.x > 0 ? screen.y / screen.x * 9.5f * 0.5625f : 9.5f;
+    float scale = size.y > 0 ? std::max(2 * halfHeight / size.y, 2 * halfHeight * screen.x / screen.y / size.x) : 1;
+    bg->localScale = {scale, scale, 1};
+  }
+  return sprite;
+}
+
+std::string BoosterPrompt(BoosterType type) {
+  auto& cfg = ::Common::GameCore::ConfigMgr::Instance();
+  switch (type) {
+    case BoosterType::Lollipop:
+      return cfg.GetMessage("game_booster_remove");
+    case BoosterType::Bomb:
+      return "Select a tile for the bomb:";
+    case BoosterType::Switch:
+      return cfg.GetMessage("game_booster_switch");
+    case BoosterType::ColorBomb:
+      return cfg.GetMessage("game_booster_cross");
+  }
+  return "";
+}
+
+// Set when a started game scene goes; the map reads it once.
+bool& ReturnFromGame() {
+  static bool returning = false;
+  return returning;
+}
+
+}  // namespace
+
+GameScene* GameScene::Instance = nullptr;
+
+void GameScene::Awake() {
+  BaseScene::Awake();
+  Instance = this;
+}
+
+bool TakeReturnFromGame() {
+  const bool r = ReturnFromGame();
+  ReturnFromGame() = false;
+  return r;
+}
+
+void GameScene::OnDestroy() {
+  BaseScene::OnDestroy();
+  if (Instance == this) Instance = nullptr;
+  if (gameStarted) ReturnFromGame() = true;
+}
+
+void GameScene::Start() {
+  if (startedOnce_) return;
+  startedOnce_ = true;
+  // The map's top bar is not part of the game.
+  if (UIMgr* mgr = UIMgr::Existing()) {
+    auto& view = mgr->GetView<UI::GameView>();
+    if (view.root() && view.root()->ActiveSelf()) view.Close();
+  }
+  if (!gameBoard || !gameBoard->level) return;
+  level = gameBoard->level.get();
+  if (gameUi) gameUi->SetLevelText(*level);
+  StartGame();
+  ::Common::GameCore::AudioMgr::Instance().PlayBGM(kGameMusic);
+}
+
+void GameScene::StartGame() {
+  gameStarted = true;
+  gameBoard->StartGame();
+  // The play statistic: this attempt is counted before it is reported. An absent "next_level"
+  // reads as 1, as the end check reads it, so level 1 of a new player is the newest level.
+  // The count and the life are one commit: a kill in between must not leave a counted attempt
+  // with its life unspent, or the other way round.
+  Store::Transaction attempt(Store::Shared());
+  int64_t next = Store::Shared().GetInt("next_level", 0);
+  if (next == 0) next = 1;
+  auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
+  prefs.AddPlayCount(level->id);
+  const int count = prefs.GetPlayCount(level->id);
+  const auto tab =
+      next == level->id ? Brightvale::LiveCostTabType::LatestLevel : Brightvale::LiveCostTabType::ClearedLevel;
+  Brightvale::Statistic::Upload(Brightvale::Statistic::LiveCost(), std::to_string(count),
+                                std::string(Brightvale::Name(tab)), std::to_string(level->id));
+  Brightvale::LivesSystem::Instance().RemoveLife();
+  Brightvale::AdvertisementManager::ShowFullAdvertisement("");
+}
+
+void GameScene::EndGame() {
+  gameFinished = true;
+  gameBoard->EndGame();
+}
+
+void GameScene::RestartGame() {
+  gameStarted = gameFinished = false;
+  lossPending_ = false;
+  gameBoard->ResetLevelData();
+  level = gameBoard->level.get();
+  StartGame();
+}
+
+void GameScene::Continue() {
+  gameFinished = false;
+  gameBoard->Continue();
+}
+
+void GameScene::RememberAttempt() {
+  auto& manager = Common::PuzzleMatchManager::Instance();
+  manager.lastAttemptLevel = level ? level->id : 0;
+  manager.lastAttemptScore = gameBoard ? gameBoard->gameState.score : 0;
+}
+
+void GameScene::CheckEndGame() {
+  if (gameFinished || !gameBoard || !level) return;
+  bool complete = true;
+  for (auto& goal : level->goals) {
+    // The chocolate goal is met once none is left, even when the HUD has not marked it yet.
+    if (auto* g = dynamic_cast<Common::DestroyAllChocolateGoal*>(goal.get());
+        g && gameBoard->gameState.destroyedAllChocolates)
+      g->completed = true;
+    if (!goal->IsComplete(gameBoard->gameState)) {
+      complete = false;
+      break;
+    }
+  }
+  if (!complete) {
+    if (gameBoard->currentLimit > 0) return;
+    // A later cascade pass may still meet the goals: the loss waits until the board is still.
+    if (!gameBoard->IsSettled() || gameBoard->IsRegenerating()) {
+      lossPending_ = true;
+      return;
+    }
+    lossPending_ = false;
+    EndGame();
+    RememberAttempt();
+    StartSequence(GetNode(), OpenNoMovesOrTimePopupAsync());
+    return;
+  }
+  lossPending_ = false;
+  EndGame();
+  RememberAttempt();
+  auto& manager = Common::PuzzleMatchManager::Instance();
+  int64_t next = Store::Shared().GetInt("next_level", 0);
+  if (next == 0) next = 1;
+  if (level->id == next) {
+    Store::Shared().SetInt("next_level", next + 1);
+    manager.unlockedNextLevel = true;
+  } else {
+    manager.unlockedNextLevel = false;
+  }
+  if (level->limitType == Common::LimitType::Moves && level->awardSpecialCandies && gameBoard->currentLimit >= 1)
+    gameBoard->AwardSpecialCandies();
+  else
+    StartSequence(GetNode(), OpenWinPopupAsync());
+}
+
+Sequence GameScene::OpenWinPopupAsync() {
+  co_await WaitSeconds(kWinPopupDelay);
+  OpenWinPopup();
+}
+
+Sequence GameScene::OpenNoMovesOrTimePopupAsync() {
+  BaseScene::OpenPopup("Popups/NoMovesPopup");
+  co_await WaitSeconds(kNoMovesBannerSeconds);
+  co_await WaitSeconds(kNoMovesExtraWait);
+  OpenNoMovesOrTimePopup();
+}
+
+void GameScene::OnBoardStuck() {
+  if (gameFinished || !gameBoard || !level) return;
+  lossPending_ = false;
+  EndGame();
+  RememberAttempt();
+  StartSequence(GetNode(), OpenStuckRetryAsync());
+}
+
+Sequence GameScene::OpenStuckRetryAsync() {
+  BaseScene::OpenPopup("Popups/BoardStuckPopup");
+  co_await WaitSeconds(kStuckBannerSeconds);
+  OpenLosePopup();
+}
+
+void GameScene::OpenWinPopup() {
+  if (!level) return;
+  // The board's end-of-level award may call this too: it is the same win.
+  WinDialog::Open(*level, gameBoard->gameState.score);
+}
+
+void GameScene::OpenNoMovesOrTimePopup() { NoMoveDialog::Open(this); }
+
+void GameScene::OpenLosePopup() {
+  if (level) RetryDialog::Open(level->id);
+}
+
+void GameScene::OnPauseButtonPressed() {
+  if (gameFinished) return;
+  BaseScene::OpenPopup("Popups/ExitGamePopup");
+}
+
+void GameScene::OpenPopup(const std::string& path) { BaseScene::OpenPopup(path); }
+
+void GameScene::ShowComplimentText(Common::ComplimentType type) {
+  if (gameFinished || !gameBoard) return;
+  gameBoard->ShowCompliment(type);
+}
+
+void GameScene::SetOverlayAlpha(float alpha) {
+  if (ingameBoosterPanelGroup) ingameBoosterPanelGroup->alpha = alpha;
+  if (ingameBoosterTextGroup) ingameBoosterTextGroup->alpha = alpha;
+}
+
+void GameScene::EnableBoosterMode(UI::BuyBoosterButton& button) {
+  boosterMode = true;
+  currentBoosterButton = &button;
+  if (ingameBoosterPanel) ingameBoosterPanel->GetNode()->SetActive(true);
+  if (ingameBoosterText) {
+    ingameBoosterText->text = BoosterPrompt(button.boosterType);
+    if (ingameBoosterTextGroup) ingameBoosterTextGroup->GetNode()->SetActive(true);
+  }
+  Tweens().Kill(ingameBoosterBgTweenId);
+  CanvasGroup* panelGroup = ingameBoosterPanelGroup;
+  ingameBoosterBgTweenId = Tweens()
+                               .Value(0, 1, kBoosterFadeIn, [this](float a) { SetOverlayAlpha(a); })
+                               .SetEase(Ease::Linear)
+                               .SetTarget(GetNode())
+                               .OnComplete([panelGroup] {
+                                 if (panelGroup) panelGroup->blocksRaycasts = true;
+                               })
+                               .Handle();
+  gameBoard->OnBoosterModeEnabled();
+}
+
+void GameScene::DisableBoosterMode() {
+  boosterMode = false;
+  currentBoosterButton = nullptr;
+  Tweens().Kill(ingameBoosterBgTweenId);
+  const float from = ingameBoosterPanelGroup ? ingameBoosterPanelGroup->alpha : 1.f;
+  CanvasGroup* panelGroup = ingameBoosterPanelGroup;
+  Tweens()
+      .Value(from, 0, kBoosterFadeOut, [this](float a) { SetOverlayAlpha(a); })
+      .SetEase(Ease::Linear)
+      .SetTarget(GetNode())
+      .OnComplete([panelGroup] {
+        if (panelGroup) panelGroup->blocksRaycasts = false;
+      });
+  gameBoard->OnBoosterModeDisabled();
+}
+
+bool GameScene::AcceptsBoardInput() {
+  if (!gameStarted || gameFinished || HasOpenPopup()) return false;
+  // Dialogs of the level flow opened over the game (retry, shops, the level chest) take the
+  // touches too, not only the scene's own popups.
+  if (UIMgr* mgr = UIMgr::Existing()) {
+    for (EViewType t : {EViewType::SubDialog, EViewType::Dialog, EViewType::Guide})
+      if (mgr->GetLast(t)) return false;
+  }
+  return !Core::Transition::Running();
+}
+
+void GameScene::Update() {
+  if (lossPending_ && gameBoard && gameBoard->IsSettled() && !gameBoard->IsRegenerating()) CheckEndGame();
+  if (gameStarted && !gameFinished && !HasOpenPopup() && Runtime::Current()->GetInput().BackPressed()) {
+    OnPauseButtonPressed();
+    return;
+  }
+  if (!AcceptsBoardInput()) return;
+  if (boosterMode && currentBoosterButton) {
+    if (currentBoosterButton->boosterType == BoosterType::Switch)
+      gameBoard->HandleSwitchBoosterInput(*currentBoosterButton);
+    else
+      gameBoard->HandleBoosterInput(*currentBoosterButton);
+  } else {
+    gameBoard->HandleInput();
+  }
+}
+
+GameSceneOptions& NextGameSceneOptions() {
+  static GameSceneOptions options;
+  return options;
+}
+
+int LevelToOpen() {
+  int64_t next = Store::Shared().GetInt("next_level", 0);
+  if (next < 1) return 1;
+  return static_cast<int>(std::min<int64_t>(next, kHighestLevel));
+}
+
+bool SetStartBooster(const std::string& name, std::string& error) {
+  Common::StartDashBoosterType type;
+  if (!Common::ParseStartDashBooster(name, type)) {
+    error = "unknown start booster '" + name + "' (AddMoves, ReplaceWithSpecial, ReplaceWithColorBomb or None)";
+    return false;
+  }
+  Common::PuzzleMatchManager::Instance().startDashBooster = type;
+  return true;
+}
+
+GameScene* BuildGameScene(Node& root, std::string& error) {
+  SpriteRenderer* backdrop = AddBackdrop(root);
+  Node* hud = Resources::LoadTemplate("UI/GameScene", &root);
+  if (!hud) {
+    error = "the game scene's template UI/GameScene is missing";
+    Log::Error(error);
+    return nullptr;
+  }
+  Node* sceneNode = root.CreateChild("GameSceneController");
+  auto* scene = sceneNode->AddComponent<GameScene>();
+  scene->canvas = hud;
+  auto* ui = hud->AddComponent<UI::GameUi>();
+  ui->sounds = &Sounds();
+  scene->gameUi = ui;
+  if (Node* bar = hud->Find("BottomBar/BoosterBar")) {
+    scene->boosterBar = bar->AddComponent<UI::BoosterBar>();
+    scene->boosterBar->gameScene = scene;  // before the board lays out and hands it the level
+  }
+  if (Node* gift = hud->Find("BottomBar/GiftButton")) scene->giftButton = gift->AddComponent<UI::GiftButton>();
+  if (Node* panel = hud->Find("BoosterPanel")) {
+    scene->ingameBoosterPanel = panel->GetComponent<Image>();
+    scene->ingameBoosterPanelGroup = panel->GetComponent<CanvasGroup>();
+  }
+  if (Node* text = hud->Find("BoosterText")) {
+    scene->ingameBoosterText = text->Find("Text") ? text->Find("Text")->GetComponent<Text>() : nullptr;
+    scene->ingameBoosterTextGroup = text->GetComponent<CanvasGroup>();
+  }
+  scene->SetOverlayAlpha(0);
+  if (auto* pause =
+          hud->Find("TopBar/btn_pause") ? hud->Find("TopBar/btn_pause")->GetComponent<Brightvale::UIButton>() : nullptr)
+    pause->OnClick([scene](Brightvale::UIButton&) { scene->OnPauseButtonPressed(); });
+
+  Common::BoardSceneOptions options;
+  options.level = Common::PuzzleMatchManager::Instance().lastSelectedLevel;
+  options.levelFile = NextGameSceneOptions().levelFile;
+  options.routeInput = false;
+  options.startGame = false;
+  options.gameUi = ui;
+  options.gameScene = scene;
+  options.boosterBar = scene->boosterBar;
+  options.giftButton = scene->giftButton;
+  options.sounds = &Sounds();
+  Core::SoundManager::Instance().AddSounds(Common::BoardSoundNames());
+  Core::SoundManager::Instance().AddSounds(std::vector<std::string>{"ReachedGoal", "StarProgressBar"});
+  GameBoard* board = Common::CreateBoardScene(root, options, error);
+  if (!board) {
+    Log::Error("the level did not load: " + error);
+    // The level title says why; the pause button still leads back to the map.
+    if (ui->levelText) ui->levelText->text = error;
+    return nullptr;
+  }
+  scene->gameBoard = board;
+  if (Node* sky = hud->Find("SkyAboveBoard")) CoverAboveBoard(*sky, *backdrop, *board);
+  return scene;
+}
+
+}  // namespace Tilecraft::Game::Scenes

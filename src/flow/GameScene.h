@@ -1,0 +1,129 @@
+// The controller of the scene in which one level is played. It starts the attempt (a life is
+// spent, the play is counted), routes the touches to the board each frame, judges the end of the
+// level after the board settles, opens the win dialog or the out-of-moves flow, continues after
+// bought moves or time, runs booster mode with its dimmed overlay, and opens the pause popup.
+//
+// Input reaches the board only while the attempt runs, no scene popup is open and no dialog view
+// of the level flow is up. A loss is judged only when the board is still: on the last move a
+// later cascade pass may still meet the goals.
+#pragma once
+
+#include <string>
+
+#include "board/BoardInterfaces.h"
+#include "engine/Sequence.h"
+#include "engine/Tween.h"
+#include "flow/BaseScene.h"
+
+namespace Engine {
+class Image;
+class Text;
+class CanvasGroup;
+}  // namespace Engine
+namespace Tilecraft::Game::Common {
+class GameBoard;
+struct Level;
+}  // namespace Tilecraft::Game::Common
+
+namespace Tilecraft::Game::UI {
+class GameUi;
+class BuyBoosterButton;
+class BoosterBar;
+class GiftButton;
+}  // namespace Tilecraft::Game::UI
+
+namespace Tilecraft::Game::Scenes {
+
+// The scene's registered name; the map is "LevelScene".
+inline constexpr const char* kGameSceneName = "Game";
+
+class GameScene : public Core::BaseScene, public Common::IGameScene {
+ public:
+  // The running game scene, or null (cleared when the scene is destroyed).
+  static GameScene* Instance;
+
+  Common::GameBoard* gameBoard = nullptr;
+  UI::GameUi* gameUi = nullptr;
+  UI::BoosterBar* boosterBar = nullptr;
+  UI::GiftButton* giftButton = nullptr;
+  Common::Level* level = nullptr;
+  Engine::Image* ingameBoosterPanel = nullptr;
+  Engine::Text* ingameBoosterText = nullptr;
+  Engine::CanvasGroup* ingameBoosterPanelGroup = nullptr;
+  Engine::CanvasGroup* ingameBoosterTextGroup = nullptr;
+  bool gameStarted = false;
+  bool gameFinished = false;
+  bool boosterMode = false;
+  UI::BuyBoosterButton* currentBoosterButton = nullptr;
+  Engine::TweenHandle ingameBoosterBgTweenId;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  void StartGame();
+  void EndGame();
+  void RestartGame();
+  void Continue();
+  void OpenNoMovesOrTimePopup();
+  void OpenLosePopup();
+  void OnPauseButtonPressed();
+  void EnableBoosterMode(UI::BuyBoosterButton& button);
+
+  // True when touches may reach the board this frame.
+  bool AcceptsBoardInput();
+
+  // IGameScene.
+  void CheckEndGame() override;
+  void ShowComplimentText(Common::ComplimentType type) override;
+  void OpenWinPopup() override;
+  void OpenPopup(const std::string& path) override;
+  void DisableBoosterMode() override;
+  // No reshuffle gave a move: the attempt ends as lost, on the retry road (more moves cannot help).
+  void OnBoardStuck() override;
+
+  static constexpr double kWinPopupDelay = 0.75;
+  static constexpr double kNoMovesBannerSeconds = 1.5;
+  static constexpr double kNoMovesExtraWait = 0.75;
+  static constexpr double kStuckBannerSeconds = 2.0;
+  static constexpr float kBoosterFadeIn = 0.4f;
+  static constexpr float kBoosterFadeOut = 0.2f;
+
+  // Both overlay parts' group alpha (the booster mode fades drive it).
+  void SetOverlayAlpha(float alpha);
+
+ private:
+  Engine::Sequence OpenWinPopupAsync();
+  Engine::Sequence OpenNoMovesOrTimePopupAsync();
+  Engine::Sequence OpenStuckRetryAsync();
+  void RememberAttempt();
+  bool lossPending_ = false;
+  bool startedOnce_ = false;
+};
+
+struct GameSceneOptions {
+  std::string levelFile;  // a level file from anywhere (level design); else lastSelectedLevel
+};
+
+// The options of the next game scene load.
+GameSceneOptions& NextGameSceneOptions();
+
+// Builds the game scene under root: the backdrop, the HUD template "UI/GameScene", the board and
+// the controller. On a level that does not load, returns null and sets error; the scene then
+// shows the message and a button back to the map.
+GameScene* BuildGameScene(Engine::Node& root, std::string& error);
+
+// True once after a game scene ended (the map then opens the next level's start dialog after a
+// win, the retry dialog after a loss).
+bool TakeReturnFromGame();
+
+// The highest level reached: plain "next_level", 1 when absent.
+int LevelToOpen();
+
+// The start booster every level of this run starts with, by name ("AddMoves",
+// "ReplaceWithSpecial", "ReplaceWithColorBomb", "None"; case-insensitive). False, with a
+// message, for any other name.
+bool SetStartBooster(const std::string& name, std::string& error);
+
+}  // namespace Tilecraft::Game::Scenes

@@ -1,0 +1,158 @@
+#include "flow/ScenePopups.h"
+
+#include "board/GameBoard.h"
+#include "board/PuzzleMatchManager.h"
+#include "engine/Log.h"
+#include "engine/Template.h"
+#include "engine/Text.h"
+#include "flow/AdjustCanvasToResolution.h"
+#include "flow/GameScene.h"
+#include "flow/RetryDialog.h"
+#include "flow/Transition.h"
+#include "framework/AutopilotButtons.h"
+#include "framework/BaseView.h"
+#include "framework/ConfigMgr.h"
+#include "framework/UIButton.h"
+#include "host/Statistic.h"
+
+namespace Tilecraft::Game::Scenes {
+namespace {
+
+using ::Common::GameCore::BaseView;
+using ::Common::GameCore::ConfigMgr;
+
+void SetMessage(Engine::Node* root, const std::string& path, const std::string& key) {
+  if (auto* t = BaseView::Find<Engine::Text>(root, path)) t->text = ConfigMgr::Instance().GetMessage(key);
+}
+
+void Wire(Engine::Node* root, const std::string& path, std::function<void()> action) {
+  if (auto* b = BaseView::Find<Brightvale::UIButton>(root, path))
+    b->OnClick([action = std::move(action)](Brightvale::UIButton&) { action(); });
+}
+
+}  // namespace
+
+void ExitGamePopup::Start() {
+  Core::Popup::Start();
+  Brightvale::Statistic::Upload(Brightvale::Statistic::SubUiShow(), "",
+                                std::string(Brightvale::Name(Brightvale::SubUiTabType::ExitDialog)));
+  Engine::Node* n = GetNode();
+  SetMessage(n, "Panel/Header/Title", "confirm_sure");
+  SetMessage(n, "Panel/Info/Text", "confirm_life_wasted");
+  SetMessage(n, "Panel/btn_quit/Label", "confirm_life_quit");
+  SetMessage(n, "Panel/btn_retry/Label", "retry_retry");
+  Wire(n, "Panel/btn_close", [this] { Close(); });
+  Wire(n, "Panel/btn_quit", [this] { OnQuit(); });
+  Wire(n, "Panel/btn_retry", [this] { OnRetry(); });
+}
+
+void ExitGamePopup::OnQuit() {
+  if (Closing() || Core::Transition::Running()) return;
+  Common::PuzzleMatchManager::Instance().IsLastLevelSuccess = false;
+  if (GameScene* scene = GameScene::Instance; scene && scene->level && scene->gameBoard) {
+    auto& manager = Common::PuzzleMatchManager::Instance();
+    manager.lastAttemptLevel = scene->level->id;
+    manager.lastAttemptScore = scene->gameBoard->gameState.score;
+  }
+  Engine::Node* quit = GetNode()->Find("Panel/btn_quit");
+  auto* transition = quit ? quit->GetComponent<Core::SceneTransition>() : nullptr;
+  if (transition)
+    transition->PerformTransition();
+  else
+    Core::Transition::LoadLevel("LevelScene", 1, Engine::Color::Black());
+}
+
+void ExitGamePopup::OnRetry() {
+  Close();
+  if (GameScene* scene = GameScene::Instance; scene && scene->level) RetryDialog::Open(scene->level->id);
+}
+
+void TimedBanner::Start() {
+  Core::Popup::Start();
+  Engine::StartSequence(GetNode(), Run());
+}
+
+Engine::Sequence TimedBanner::Run() {
+  co_await Engine::WaitSeconds(closeAfter);
+  Close();
+}
+
+void SpecialCandiesAwardPopup::Start() {
+  SetMessage(GetNode(), "Ribbon/Title", "game_award_bonus");
+  TimedBanner::Start();
+}
+
+void BoardStuckPopup::Start() {
+  SetMessage(GetNode(), "Ribbon/Title", "board_stuck_banner");
+  TimedBanner::Start();
+}
+
+void NoMovesPopup::Start() {
+  const bool time = GameScene::Instance && GameScene::Instance->level &&
+                    GameScene::Instance->level->limitType == Common::LimitType::Time;
+  SetMessage(GetNode(), "Ribbon/Title", time ? "game_out_of_time" : "buy_moves_title");
+  TimedBanner::Start();
+}
+
+Engine::Sequence RegenLevelPopup::Run() {
+  static const char* kDots[] = {"Regenerating level.", "Regenerating level..", "Regenerating level..."};
+  auto* text = BaseView::Find<Engine::Text>(GetNode(), "Ribbon/Title");
+  double shown = 0;
+  for (int i = 0; shown + 1e-9 < closeAfter; ++i) {
+    if (text) text->text = kDots[i % 3];
+    const double step = std::min(kDotSeconds, closeAfter - shown);
+    co_await Engine::WaitSeconds(step);
+    shown += step;
+  }
+  Close();
+}
+
+void RegisterFlowAutopilotButtons() {
+  using Framework::AutopilotButtons;
+  // Scene popups: the pause popup's first choice is to play on; banners close themselves.
+  AutopilotButtons::Register("ExitGamePopup", {"Panel/btn_close"});
+  AutopilotButtons::Register("SpecialCandiesAwardPopup", {});
+  AutopilotButtons::Register("RegenLevelPopup", {});
+  AutopilotButtons::Register("NoMovesPopup", {});
+  AutopilotButtons::Register("BoardStuckPopup", {});
+  // Dialogs of the level flow.
+  AutopilotButtons::Register("ReadyDialog", {"Panel/btn_play"});
+  AutopilotButtons::Register("WinDialog", {"Panel/btn_next"});
+  AutopilotButtons::Register("NoMoveDialog", {"Panel/btn_buy", "Panel/btn_close"});
+  AutopilotButtons::Register("RetryDialog", {"Panel/btn_retry"});
+  AutopilotButtons::Register("BuyLivesDialog", {"Panel/btn_buy", "Panel/btn_close"});
+  AutopilotButtons::Register("BuyBoostersDialog", {"Panel/btn_close"});
+  // The map's top bar stays up under everything on the map: nothing to press there.
+  AutopilotButtons::Register("GameView", {});
+  // The map's small dialogs (the map registers its current level's button itself).
+  AutopilotButtons::Register("HelpDialog", {"Panel/btn_close"});
+  AutopilotButtons::Register("RateDialog", {"Panel/btn_close"});
+  AutopilotButtons::Register("NetworkErrorDialog", {"Panel/btn_retry"});
+  // Rewards: the free box first, then on; a chest's offer is taken with its video.
+  AutopilotButtons::Register("StarRewardDialog",
+                             {"Panel/Boxes/Box1/Closed", "Panel/Boxes/Box2/Closed", "Panel/Boxes/Box3/Closed",
+                              "Panel/btn_continue"});
+  AutopilotButtons::Register("LevelRewardDialog", {"Panel/btn_open", "Panel/btn_close"});
+  AutopilotButtons::Register("LevelRewardBoxDialog", {"Panel/btn_claim"});
+  AutopilotButtons::Register("CommonRewardDialog", {"Panel/btn_claim"});
+  AutopilotButtons::Register("BalanceDialog", {"Panel/btn_ok"});
+  AutopilotButtons::Register("RedeemDialog", {"Panel/btn_close"});
+  // The check-in calendar: today's card, then the boxes it opens.
+  AutopilotButtons::Register("DailyRewardDialog", {"Panel/Items/Item1", "Panel/Items/Item2", "Panel/Items/Item3",
+                                                   "Panel/Items/Item4", "Panel/Items/Item5", "Panel/Items/Item6",
+                                                   "Panel/Items/Item7", "Panel/btn_close"});
+  AutopilotButtons::Register("SigninRewardBoxDialog", {"Panel/btn_continue", "Panel/btn_claim"});
+}
+
+void RegisterFlowComponents(Engine::TemplateRegistry& registry) {
+  registry.RegisterType<ExitGamePopup>("ExitGamePopup");
+  registry.RegisterType<SpecialCandiesAwardPopup>("SpecialCandiesAwardPopup");
+  registry.RegisterType<NoMovesPopup>("NoMovesPopup");
+  registry.RegisterType<RegenLevelPopup>("RegenLevelPopup");
+  registry.RegisterType<BoardStuckPopup>("BoardStuckPopup");
+  registry.RegisterType<Core::SceneTransition>("SceneTransition");
+  registry.RegisterType<Core::Popup>("Popup");
+  registry.RegisterType<UI::AdjustCanvasToResolution>("AdjustCanvasToResolution");
+}
+
+}  // namespace Tilecraft::Game::Scenes
