@@ -11,6 +11,7 @@
 #include "engine/Runtime.h"
 #include "engine/Store.h"
 #include "engine/Template.h"
+#include "flow/NoMoveDialog.h"
 #include "framework/AppFace.h"
 #include "framework/ConfigMgr.h"
 #include "framework/FrameworkComponents.h"
@@ -65,6 +66,7 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   // Game templates use the framework's behaviours and the UI kit's 9-slice borders.
   Common::GameCore::RegisterFrameworkComponents(Engine::TemplateRegistry::Instance());
   Common::GameCore::RegisterUiKitBorders();
+  Brightvale::Game::RegisterFlowComponents(Engine::TemplateRegistry::Instance());
   Brightvale::Desktop::DesktopHostOptions hostOptions;
   if (!Brightvale::Desktop::OptionsFromCommandLine(options.abFile, options.ads, options.giftcard, hostOptions, error))
     return false;

@@ -4,6 +4,11 @@
 #include "app/Scenes.h"
 #include "economy/LivesSystem.h"
 #include "economy/UserModel.h"
+#include "flow/FlowRoads.h"
+#include "flow/LevelFlow.h"
+#include "flow/ReadyDialog.h"
+#include "flow/ShopDialogs.h"
+#include "framework/UIMgr.h"
 #include "framework/Toast.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -42,6 +47,8 @@ class TitleWallet final : public Behaviour {
           if (timer) timer->text = "Full";
         });
     if (!Brightvale::LivesSystem::Instance().RunningCountdown() && timer) timer->text = "Full";
+    // Back from a level: the dialog the map opens by itself (next level, or retry).
+    Brightvale::Game::OpenDialogAfterLevel();
   }
   void Update() override {
     if (coins) coins->text = std::to_string(Brightvale::UserModel::Instance().CoinCount());
@@ -127,14 +134,14 @@ void BuildTitleScene(Node& root) {
   labelText->outlineColor = {0.1f, 0.35f, 0.1f, 1};
   labelText->outlineWidth = 3;
 
+  // The title stands in for the level map: play opens the level start dialog of the highest
+  // level reached, or the lives shop when no life is left.
   button->onClick.AddListener([] {
-    // Every attempt costs a life: with none left the player waits for the next one.
-    if (Brightvale::LivesSystem::Instance().Lives() <= 0) {
-      Brightvale::Toast::OpenMsg("No lives left - the next one is on its way!");
-      return;
-    }
-    Runtime* rt = Runtime::Current();
-    if (rt->HasScene("Game")) rt->LoadScene("Game");
+    auto* ui = Common::GameCore::UIMgr::Instance();
+    if (Brightvale::LivesSystem::Instance().Lives() <= 0)
+      ui->GetView<Brightvale::Game::BuyLivesDialog>().Open();
+    else
+      ui->GetView<Brightvale::Game::ReadyDialog>().Open(Tilecraft::Game::Scenes::LevelToOpen());
   });
 
   // A gentle breathing of the play button invites the first tap.

@@ -17,7 +17,13 @@
 #include "engine/Text.h"
 #include "engine/Tween.h"
 #include "flow/HudKit.h"
+#include "flow/FlowRoads.h"
+#include "flow/NoMoveDialog.h"
 #include "flow/PlayScene.h"
+#include "flow/WinDialog.h"
+#include "engine/Template.h"
+#include "framework/ResMgr.h"
+#include "framework/UIMgr.h"
 
 namespace Tilecraft::Game::Scenes {
 namespace {
@@ -31,26 +37,6 @@ using Common::LevelJudge;
 constexpr int kHighestLevel = 96;
 constexpr double kRegenBannerSeconds = 3.0;
 constexpr double kAwardBannerSeconds = 1.5;
-
-Button* AddButton(Node& parent, const char* name, const char* sprite, Vec2 anchor, Vec2 size, Vec2 pos, Text** label,
-                  int fontSize) {
-  Node* n = parent.CreateChild(name);
-  n->AddComponent<RectTransform>()->SetAnchoredBox(anchor, size, pos);
-  auto* image = n->AddComponent<Image>();
-  image->SetSprite(sprite);
-  image->type = Image::Type::Sliced;
-  auto* button = n->AddComponent<Button>();
-  Node* textNode = n->CreateChild("Text");
-  textNode->AddComponent<RectTransform>()->Stretch(0, 6, 0, 0);
-  auto* text = textNode->AddComponent<Text>();
-  text->fontSize = fontSize;
-  text->alignment = TextAnchor::MiddleCenter;
-  text->color = Color::White();
-  text->outlineColor = Hud::kGreenOutline;
-  text->outlineWidth = 4;
-  if (label) *label = text;
-  return button;
-}
 
 const char* BoosterIcon(BoosterType type) {
   switch (type) {
@@ -112,7 +98,7 @@ class BarButton final : public Common::IBoosterButton {
   }
 };
 
-class LevelFlow final : public Behaviour {
+class LevelFlow final : public Behaviour, public Brightvale::Game::IGameSceneFace {
  public:
   GameBoard* board = nullptr;
   LevelJudge* judge = nullptr;
@@ -124,21 +110,18 @@ class LevelFlow final : public Behaviour {
   double bannerUntil = -1;
   bool regenBanner = false;
   double bannerStart = 0;
-  Node* panel = nullptr;
-  Node* frame = nullptr;  // the dialog's body, popped in over the dimmed board
-  Text* panelTitle = nullptr;
-  Text* panelBody = nullptr;
-  Text* panelButtonText = nullptr;
+  Node* hudCanvas = nullptr;
   Node* prompt = nullptr;
   Text* promptText = nullptr;
-  std::array<Image*, 3> panelStars{};
-  bool won = false;
+  // The out-of-moves banner was opened for the loss being shown.
+  bool lossShown = false;
 
   bool BannerOpen() const { return bannerUntil >= 0; }
 
   void Update() override {
     Runtime* rt = Runtime::Current();
     UpdateBanner(rt->Time().time);
+    if (judge && judge->outcome == LevelJudge::Outcome::Lost && !lossShown) ShowLossBanner();
     if (!board || !judge || judge->gameFinished || BannerOpen()) return;
     if (boosterButton) {
       if (boosterButton->type == BoosterType::Switch)
@@ -190,46 +173,69 @@ class LevelFlow final : public Behaviour {
     if (board) board->OnBoosterModeDisabled();
   }
 
-  void ShowEnd(bool win) {
-    won = win;
-    DisableBoosterMode();
-    const auto& level = *board->level;
-    const int score = board->gameState.score;
-    int stars = score >= level.score3 ? 3 : score >= level.score2 ? 2 : score >= level.score1 ? 1 : 0;
-    panelTitle->text =
-        win ? "Level complete!" : (level.limitType == Common::LimitType::Time ? "Out of time" : "Out of moves");
-    panelBody->text = "Score " + std::to_string(score);
-    // Without the stars the score moves up into their place.
-    panelBody->GetNode()->GetComponent<RectTransform>()->anchoredPosition = {0, win ? -10.f : 60.f};
-    for (size_t i = 0; i < panelStars.size(); ++i) {
-      panelStars[i]->GetNode()->SetActive(win);
-      panelStars[i]->SetSprite(static_cast<int>(i) < stars ? "UI/Atlas/Dialog/StarYellow" : "UI/Atlas/Dialog/StarGrey");
+  void Start() override { Brightvale::Game::SetCurrentGameScene(this); }
+  void OnDestroy() override {
+    if (Brightvale::Game::CurrentGameScene() == this) Brightvale::Game::SetCurrentGameScene(nullptr);
+  }
+
+  // IGameSceneFace.
+  const Common::Level* level() const override { return board ? board->level.get() : nullptr; }
+  int Score() const override { return board ? board->gameState.score : 0; }
+  int currentLimitBeforeAward() const override { return judge ? judge->limitLeftAtWin : 0; }
+  void Continue() override {
+    if (!board || !judge) return;
+    judge->gameFinished = false;
+    judge->outcome = LevelJudge::Outcome::Playing;
+    lossShown = false;
+    board->Continue();
+  }
+  // Scene popups over a darkened board; the popup's close takes the darkening with it.
+  void OpenPopup(const std::string& path) override {
+    auto& registry = TemplateRegistry::Instance();
+    if (!registry.IsRegistered("NoMovesPopup")) Brightvale::Game::RegisterFlowComponents(registry);
+    Node* panel = hudCanvas->CreateChild("Panel");
+    panel->AddComponent<RectTransform>()->Stretch(0, 0, 0, 0);
+    auto* dim = panel->AddComponent<Image>();
+    dim->SetSprite("Sprites/UI/Mask");
+    dim->color = {0, 0, 0, 0};
+    Tweens().Value(0, 0.859375f, 0.2f, [dim](float a) { dim->color.a = a; }).SetTarget(panel);
+    Node* popup = ::Common::GameCore::ResMgr::Instance().LoadTemplate(path, hudCanvas);
+    Weak<Node> weakPanel(panel);
+    auto closePanel = [weakPanel] {
+      if (Node* p = weakPanel.Get()) {
+        auto* image = p->GetComponent<Image>();
+        Tweens().Value(image->color.a, 0, 0.2f, [image](float a) { image->color.a = a; }).SetTarget(p).OnComplete([weakPanel] {
+          if (Node* q = weakPanel.Get()) q->Destroy();
+        });
+      }
+    };
+    if (!popup) {
+      closePanel();
+      return;
     }
-    panelButtonText->text = win ? "Next level" : "Try again";
-    Common::PuzzleMatchManager::Instance().IsLastLevelSuccess = win;
-    Common::PuzzleMatchManager::Instance().unlockedNextLevel = judge->unlockedNextLevel;
-    panel->SetActive(true);
-    if (frame) {
-      frame->localScale = {0.7f, 0.7f, 1};
-      Tweens().Scale(frame, 1.f, 0.35f).SetEase(Ease::OutBack);
+    if (auto* slide = popup->GetComponent<Brightvale::Game::NoMovesPopup>()) {
+      Weak<Node> weakPopup(popup);
+      slide->close = [weakPopup, closePanel] {
+        closePanel();
+        if (Node* p = weakPopup.Get()) p->Destroy();
+      };
     }
   }
 
-  void Proceed() {
-    PlaySceneOptions next = options;
-    // A level file from outside has no next level: play it again.
-    if (won && next.levelFile.empty())
-      next.level = std::min(board->level->id + 1, kHighestLevel);
-    else if (next.levelFile.empty())
-      next.level = board->level->id;
-    NextPlaySceneOptions() = next;
-    // Every attempt costs a life: with none left the title shows the time to the next one, and its
-    // play button opens this level then.
-    if (Brightvale::LivesSystem::Instance().Lives() <= 0) {
-      Runtime::Current()->LoadScene("Title");
-      return;
-    }
-    Runtime::Current()->LoadScene("Game");
+  void ShowWin() {
+    DisableBoosterMode();
+    Common::PuzzleMatchManager::Instance().unlockedNextLevel = judge->unlockedNextLevel;
+    if (auto* ui = ::Common::GameCore::UIMgr::Instance()) ui->GetView<Brightvale::Game::WinDialog>().Open(*board->level, Score());
+  }
+
+  void ShowLossBanner() {
+    DisableBoosterMode();
+    lossShown = true;
+    OpenPopup("Popups/NoMovesPopup");
+  }
+
+  void ShowNoMoveDialog() {
+    if (auto* ui = ::Common::GameCore::UIMgr::Instance()) ui->GetView<Brightvale::Game::NoMoveDialog>().Open(this);
   }
 };
 
@@ -258,8 +264,9 @@ void AttachLevelFlow(Node& sceneNode, Node& hudCanvas, GameBoard& board, const P
   auto* judge = sceneNode.AddComponent<LevelJudge>();
   judge->board = &board;
   judge->progressStore = &Store::Shared();
-  judge->onWin = [flow] { flow->ShowEnd(true); };
-  judge->onLose = [flow] { flow->ShowEnd(false); };
+  judge->onWin = [flow] { flow->ShowWin(); };
+  judge->onLose = [flow] { flow->ShowNoMoveDialog(); };
+  flow->hudCanvas = &hudCanvas;
   judge->onPopup = [flow](const std::string& path) { flow->OpenBanner(path); };
   judge->onDisableBoosterMode = [flow] { flow->DisableBoosterMode(); };
   flow->judge = judge;
@@ -309,37 +316,6 @@ void AttachLevelFlow(Node& sceneNode, Node& hudCanvas, GameBoard& board, const P
   flow->bannerText = Hud::AddText(*flow->banner, "Text", {0.5f, 0.5f}, {440, 90}, {0, 6}, 44, Hud::kRedOutline);
   flow->banner->SetActive(false);
 
-  // Win / lose panel over a dimmed board; the dimming takes the touches meant for the board.
-  flow->panel = hudCanvas.CreateChild("EndPanel");
-  flow->panel->AddComponent<RectTransform>()->Stretch(0, 0, 0, 0);
-  auto* dim = flow->panel->AddComponent<Image>();
-  dim->SetSprite("Sprites/UI/Mask");
-  dim->color = {0.12f, 0.05f, 0.16f, 0.6f};
-  flow->frame = flow->panel->CreateChild("Frame");
-  flow->frame->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 0.5f}, {600, 540}, {0, 0});
-  Hud::CentreOnAnchor(*flow->frame);
-  auto* panelImage = flow->frame->AddComponent<Image>();
-  panelImage->SetSprite("Sprites/UI/DialogFrame");
-  panelImage->type = Image::Type::Sliced;
-  Hud::AddImage(*flow->frame, "Header", "Sprites/UI/DialogHeader", {0.5f, 1}, {460, 110}, {0, 50}, true);
-  flow->panelTitle = Hud::AddText(*flow->frame, "Title", {0.5f, 1}, {320, 80}, {0, 40}, 44, Hud::kPinkOutline);
-  for (size_t i = 0; i < flow->panelStars.size(); ++i) {
-    float x = (static_cast<float>(i) - 1.f) * 130.f;
-    float size = i == 1 ? 130.f : 110.f;
-    flow->panelStars[i] =
-        Hud::AddImage(*flow->frame,
-                      i == 0   ? "Star1"
-                      : i == 1 ? "Star2"
-                               : "Star3",
-                      "UI/Atlas/Dialog/StarGrey", {0.5f, 1}, {size, size}, {x, i == 1 ? -90.f : -110.f});
-  }
-  flow->panelBody = Hud::OnCream(Hud::AddText(*flow->frame, "Body", {0.5f, 0.5f}, {500, 80}, {0, -10}, 46));
-  // The button sits under the panel node itself (tests and tools find it there).
-  Button* go = AddButton(*flow->panel, "Button", "Sprites/UI/ButtonGreen", {0.5f, 0.5f}, {340, 110}, {0, -170},
-                         &flow->panelButtonText, 44);
-  Hud::CentreOnAnchor(*go->GetNode());
-  go->onClick.AddListener([flow] { flow->Proceed(); });
-  flow->panel->SetActive(false);
 }
 
 }  // namespace Tilecraft::Game::Scenes

@@ -128,7 +128,7 @@ void BoosterShopDialog::OnLanguage() {
 void BoosterShopDialog::Refresh() {
   SetText(Find(CoinButtonPath() + "/Label"), std::to_string(coinCost));
   if (auto* icon = Find<Engine::Image>(IconPath())) {
-    if (auto sprite = Utils::LoadSpriteWithAtlas("UI/Atlas/Common", Sprite())) icon->sprite = sprite;
+    if (auto sprite = Utils::LoadSpriteWithAtlas("Common", Sprite())) icon->sprite = sprite;
   }
   std::string description = Description();
   if (!description.empty()) SetText(Find("Panel/des"), description);
