@@ -29,6 +29,7 @@
 #include "framework/ConfigMgr.h"
 #include "framework/FrameworkComponents.h"
 #include "framework/Language.h"
+#include "framework/ResMgr.h"
 #include "framework/Toast.h"
 #include "framework/UIButton.h"
 #include "framework/UIMgr.h"
@@ -158,12 +159,8 @@ class DialogTest : public ::testing::Test {
     auto* t = view.Find<Engine::Text>(path);
     return t ? t->text : "<none>";
   }
-  // Messages shown as toasts, in order.
-  std::vector<std::string> Toasts() {
-    std::vector<std::string> out;
-    for (auto& e : host->Events("all_toast_show")) out.push_back(e.substr(0, e.find('|')));
-    return out;
-  }
+  // The message of the last toast shown ("" when none was).
+  std::string LastToast() { return Ui().GetView<Brightvale::Toast>().Message(); }
   std::string Msg(const std::string& key) { return Common::GameCore::ConfigMgr::Instance().GetMessage(key); }
   void SetCoins(int coins) { Brightvale::UserModel::Instance().SetCoinCount(coins); }
   int Coins() { return Brightvale::UserModel::Instance().CoinCount(); }
