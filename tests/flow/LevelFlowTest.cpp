@@ -1,5 +1,6 @@
-// The temporary play scene's road through the levels: the judge's win and loss panels, the next or
-// the same level, "next_level", the booster bar; headless on the virtual clock.
+// The temporary play scene's road through the levels: the win dialog, the out-of-moves banner and
+// dialog, the next or the same level through the map's dialogs, "next_level", the booster bar;
+// headless on the virtual clock.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,12 +19,27 @@
 #include "engine/Text.h"
 #include "flow/LevelFlow.h"
 #include "flow/PlayScene.h"
+#include "flow/FlowRoads.h"
+#include "flow/NoMoveDialog.h"
+#include "flow/ReadyDialog.h"
+#include "flow/RetryDialog.h"
+#include "flow/WinDialog.h"
+#include "economy/UserModel.h"
+#include "engine/Template.h"
+#include "framework/FrameworkComponents.h"
+#include "framework/UIButton.h"
+#include "framework/UIMgr.h"
 
 namespace {
 
 using namespace Tilecraft::Game;
-using Common::GameBoard;
-using Common::LevelJudge;
+using Tilecraft::Game::Common::GameBoard;
+using Tilecraft::Game::Common::LevelJudge;
+namespace GC = ::Common::GameCore;
+using Brightvale::Game::NoMoveDialog;
+using Brightvale::Game::ReadyDialog;
+using Brightvale::Game::RetryDialog;
+using Brightvale::Game::WinDialog;
 
 class LevelFlowTest : public ::testing::Test {
  protected:
@@ -32,18 +48,23 @@ class LevelFlowTest : public ::testing::Test {
     std::filesystem::remove_all(profile);
     Engine::Device::SetProfileDirectory(profile);
     Engine::Store::CloseShared();
-    Common::PuzzleMatchManager::Instance().startDashBooster = Common::StartDashBoosterType::None;
+    Tilecraft::Game::Common::PuzzleMatchManager::Instance().startDashBooster = Tilecraft::Game::Common::StartDashBoosterType::None;
     Engine::Store::Shared().SetInt("num_lives", 5);
     rt.RegisterScene("Game", [this](Engine::Node& root) {
       std::string error;
       board = Scenes::BuildPlayScene(root, Scenes::NextPlaySceneOptions(), error);
     });
     rt.RegisterScene("Title", [this](Engine::Node&) { board = nullptr; });
+    GC::RegisterFrameworkComponents(Engine::TemplateRegistry::Instance());
+    GC::RegisterUiKitBorders();
+    Brightvale::Game::ResetRoads();
+    Brightvale::UserModel::Instance().SetCoinCount(0);
   }
   void TearDown() override {
     Engine::Store::CloseShared();
     std::filesystem::remove_all(profile);
     Scenes::NextPlaySceneOptions() = {};
+    Brightvale::Game::ResetRoads();
   }
   void Open(int level) {
     Scenes::NextPlaySceneOptions() = {};
@@ -53,10 +74,14 @@ class LevelFlowTest : public ::testing::Test {
     ASSERT_TRUE(board);
   }
   LevelJudge* Judge() { return rt.FindNode("PlayScene")->GetComponent<LevelJudge>(); }
-  Engine::Node* Panel() { return rt.FindNode("HudCanvas/EndPanel"); }
   void RunFor(double seconds) { rt.RunFor(seconds, 0.05); }
-  void ClickPanelButton() {
-    rt.FindNode("HudCanvas/EndPanel/Button")->GetComponent<Engine::Button>()->Click();
+  // Presses a dialog's button once its opening has settled, and lets a scene change happen.
+  void Click(const std::string& path, GC::BaseView& view) {
+    RunFor(0.3);
+    auto* button = view.Find<Brightvale::UIButton>(path);
+    ASSERT_NE(button, nullptr) << path;
+    button->Click();
+    rt.Frame();
     rt.Frame();
   }
 
@@ -82,8 +107,8 @@ TEST_F(LevelFlowTest, TheHudCountsGoalsDownAndLeavesTheBoardInSight) {
   EXPECT_EQ(count0->text, "3");
   EXPECT_EQ(count1->text, "2");
   EXPECT_FALSE(check1->ActiveSelf());
-  board->gameState.AddCollectable(Common::CollectableType::Cherry);
-  board->gameState.AddCollectable(Common::CollectableType::Cherry);
+  board->gameState.AddCollectable(Tilecraft::Game::Common::CollectableType::Cherry);
+  board->gameState.AddCollectable(Tilecraft::Game::Common::CollectableType::Cherry);
   board->gameUi->UpdateGoals(board->gameState);
   EXPECT_EQ(count1->text, "0");
   EXPECT_TRUE(check1->ActiveSelf());
@@ -100,48 +125,68 @@ TEST_F(LevelFlowTest, TheHudCountsGoalsDownAndLeavesTheBoardInSight) {
   EXPECT_NEAR(sky.y, 0, 0.5f);
 }
 
-TEST_F(LevelFlowTest, AWinRaisesNextLevelAndItsButtonOpensTheNextLevel) {
+TEST_F(LevelFlowTest, AWinOpensTheWinDialogAndNextLeadsThroughTheMapToTheNextLevel) {
   Open(1);
-  ASSERT_FALSE(Panel()->ActiveSelf());
   board->UpdateScore(1000000);
   Judge()->CheckEndGame();
   EXPECT_EQ(Engine::Store::Shared().GetInt("next_level"), 2) << "raised before any dialog";
-  RunFor(90);  // the end-of-level bonus, then the panel
-  ASSERT_TRUE(Panel()->ActiveSelf());
-  EXPECT_EQ(rt.FindNode("HudCanvas/EndPanel/Button/Text")->GetComponent<Engine::Text>()->text, "Next level");
-  EXPECT_TRUE(Common::PuzzleMatchManager::Instance().IsLastLevelSuccess);
-  ClickPanelButton();
-  rt.Frame();
+  RunFor(90);  // the end-of-level bonus, then the win dialog
+  auto* ui = GC::UIMgr::Instance();
+  ASSERT_EQ(ui->GetState<WinDialog>(), GC::EViewState::Open);
+  EXPECT_EQ(ui->GetView<WinDialog>().starNum, 3);
+  Click("Panel/btn_next", ui->GetView<WinDialog>());
+  EXPECT_EQ(rt.ActiveSceneName(), "Title");
+  EXPECT_TRUE(Tilecraft::Game::Common::PuzzleMatchManager::Instance().IsLastLevelSuccess);
+  Brightvale::Game::OpenDialogAfterLevel();  // what the map does when it opens
+  RunFor(0.5);
+  ASSERT_EQ(ui->GetState<ReadyDialog>(), GC::EViewState::Open);
+  Click("Panel/btn_play", ui->GetView<ReadyDialog>());
+  ASSERT_TRUE(board);
   EXPECT_EQ(board->level->id, 2);
 }
 
-TEST_F(LevelFlowTest, ALossOffersTheSameLevelAgain) {
+TEST_F(LevelFlowTest, ALossShowsTheBannerThenTheOutOfMovesDialogAndGivingUpLeadsToTheRetryDialog) {
   Open(3);
   board->currentLimit = 0;
   Judge()->CheckEndGame();
-  RunFor(1.0);
-  EXPECT_FALSE(Panel()->ActiveSelf()) << "the out-of-moves panel follows 2.25 s after the check";
-  RunFor(1.5);
-  ASSERT_TRUE(Panel()->ActiveSelf());
-  EXPECT_EQ(rt.FindNode("HudCanvas/EndPanel/Button/Text")->GetComponent<Engine::Text>()->text, "Try again");
-  EXPECT_EQ(Engine::Store::Shared().GetInt("next_level", 0), 0);
-  ClickPanelButton();
   rt.Frame();
+  EXPECT_NE(rt.FindNode("HudCanvas/NoMovesPopup"), nullptr) << "the banner opens at once";
+  auto* ui = GC::UIMgr::Instance();
+  RunFor(2.0);
+  EXPECT_EQ(rt.FindNode("HudCanvas/NoMovesPopup"), nullptr) << "the banner closed itself";
+  EXPECT_NE(ui->GetState<NoMoveDialog>(), GC::EViewState::Open) << "the dialog follows 2.25 s after the check";
+  RunFor(0.5);
+  ASSERT_EQ(ui->GetState<NoMoveDialog>(), GC::EViewState::Open);
+  Click("Panel/btn_close", ui->GetView<NoMoveDialog>());
+  EXPECT_EQ(rt.ActiveSceneName(), "Title");
+  EXPECT_FALSE(Tilecraft::Game::Common::PuzzleMatchManager::Instance().IsLastLevelSuccess);
+  EXPECT_EQ(Engine::Store::Shared().GetInt("next_level", 0), 0);
+  Brightvale::Game::OpenDialogAfterLevel();
+  RunFor(0.5);
+  ASSERT_EQ(ui->GetState<RetryDialog>(), GC::EViewState::Open);
+  Click("Panel/btn_retry", ui->GetView<RetryDialog>());
+  ASSERT_TRUE(board);
   EXPECT_EQ(board->level->id, 3);
   EXPECT_EQ(board->currentLimit, board->level->limit);
 }
 
-TEST_F(LevelFlowTest, WithoutALifeTheButtonLeadsToTheTitleAndTheLevelWaits) {
+TEST_F(LevelFlowTest, ContinuingForCoinsGivesTheExtraMovesAndPlayGoesOn) {
   Open(3);
-  Engine::Store::Shared().SetInt("num_lives", 0);
+  Brightvale::UserModel::Instance().SetCoinCount(900);
   board->currentLimit = 0;
   Judge()->CheckEndGame();
-  RunFor(3);
-  ASSERT_TRUE(Panel()->ActiveSelf());
-  ClickPanelButton();
-  rt.Frame();
-  EXPECT_EQ(rt.ActiveSceneName(), "Title");
-  EXPECT_EQ(Scenes::NextPlaySceneOptions().level, 3);
+  RunFor(2.5);
+  auto* ui = GC::UIMgr::Instance();
+  ASSERT_EQ(ui->GetState<NoMoveDialog>(), GC::EViewState::Open);
+  Click("Panel/btn_play", ui->GetView<NoMoveDialog>());
+  EXPECT_EQ(Brightvale::UserModel::Instance().CoinCount(), 0);
+  EXPECT_FALSE(Judge()->gameFinished);
+  EXPECT_EQ(board->currentLimit, board->gameConfig->numExtraMoves);
+  // The next run-out shows the banner and the dialog again.
+  board->currentLimit = 0;
+  Judge()->CheckEndGame();
+  RunFor(2.5);
+  EXPECT_EQ(ui->GetState<NoMoveDialog>(), GC::EViewState::Open);
 }
 
 TEST_F(LevelFlowTest, TheBoosterBarAimsABoosterInStockOnly) {
@@ -154,7 +199,7 @@ TEST_F(LevelFlowTest, TheBoosterBarAimsABoosterInStockOnly) {
   hammer->Click();
   rt.Frame();
   EXPECT_TRUE(rt.FindNode("HudCanvas/BoosterPrompt")->ActiveSelf());
-  Common::Tile* target = board->GetTile(0, 0);
+  Tilecraft::Game::Common::Tile* target = board->GetTile(0, 0);
   ASSERT_TRUE(target);
   Engine::Vec2 p = Engine::Camera::Main()->WorldToScreen(board->tilePositions[0]);
   rt.GetInput().PointerDown(p);
@@ -180,7 +225,7 @@ TEST_F(LevelFlowTest, StartBoosterByName) {
   EXPECT_EQ(board->currentLimit, limit + 2);
   EXPECT_FALSE(Scenes::SetStartBooster("Rocket", error));
   EXPECT_NE(error.find("Rocket"), std::string::npos);
-  Common::PuzzleMatchManager::Instance().startDashBooster = Common::StartDashBoosterType::None;
+  Tilecraft::Game::Common::PuzzleMatchManager::Instance().startDashBooster = Tilecraft::Game::Common::StartDashBoosterType::None;
 }
 
 }  // namespace
