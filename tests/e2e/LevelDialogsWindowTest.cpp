@@ -12,11 +12,11 @@
 #include "app/Startup.h"
 #include "board/Level.h"
 #include "board/Utils.h"
+#include "economy/GameModel.h"
 #include "engine/Device.h"
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
 #include "engine/Store.h"
-#include "economy/GameModel.h"
 #include "flow/FlowRoads.h"
 #include "flow/NoMoveDialog.h"
 #include "flow/ReadyDialog.h"
@@ -106,7 +106,8 @@ TEST(LevelDialogsWindow, EveryDialogDrawsAtThePhoneSizes) {
       SDL_FreeSurface(img);
       close();
     };
-    shot("ready", [&] { ui->GetView<ReadyDialog>().Open(3); }, [&] { ui->GetView<ReadyDialog>().CloseImmediately(); });
+    shot(
+        "ready", [&] { ui->GetView<ReadyDialog>().Open(3); }, [&] { ui->GetView<ReadyDialog>().CloseImmediately(); });
     {
       // Score and other goals, the boosters unlocked, one selected, one hint open.
       Brightvale::GameModel::Instance().SetOpenBoosterUnlock(StartDashBoosterType::ReplaceWithSpecial);
@@ -122,11 +123,21 @@ TEST(LevelDialogsWindow, EveryDialogDrawsAtThePhoneSizes) {
           },
           [&] { d.CloseImmediately(); });
     }
-    shot("retry", [&] { ui->GetView<RetryDialog>().Open(*Load(2)); }, [&] { ui->GetView<RetryDialog>().CloseImmediately(); });
-    shot("nomove", [&] { ui->GetView<NoMoveDialog>().Open(&scene); }, [&] { ui->GetView<NoMoveDialog>().CloseImmediately(); });
-    shot("win", [&] { ui->GetView<WinDialog>().Open(*scene.lvl, 4200); }, [&] { ui->GetView<WinDialog>().CloseImmediately(); });
-    shot("lives", [&] { ui->GetView<BuyLivesDialog>().Open(); }, [&] { ui->GetView<BuyLivesDialog>().CloseImmediately(); });
-    shot("boosters", [&] { ui->GetView<BuyBoostersDialog>().Open(nullptr); }, [&] { ui->GetView<BuyBoostersDialog>().CloseImmediately(); });
+    shot(
+        "retry", [&] { ui->GetView<RetryDialog>().Open(*Load(2)); },
+        [&] { ui->GetView<RetryDialog>().CloseImmediately(); });
+    shot(
+        "nomove", [&] { ui->GetView<NoMoveDialog>().Open(&scene); },
+        [&] { ui->GetView<NoMoveDialog>().CloseImmediately(); });
+    shot(
+        "win", [&] { ui->GetView<WinDialog>().Open(*scene.lvl, 4200); },
+        [&] { ui->GetView<WinDialog>().CloseImmediately(); });
+    shot(
+        "lives", [&] { ui->GetView<BuyLivesDialog>().Open(); },
+        [&] { ui->GetView<BuyLivesDialog>().CloseImmediately(); });
+    shot(
+        "boosters", [&] { ui->GetView<BuyBoostersDialog>().Open(nullptr); },
+        [&] { ui->GetView<BuyBoostersDialog>().CloseImmediately(); });
     shot(
         "open-booster", [&] { ui->GetView<OpenBoosterDialog>().Open(StartDashBoosterType::AddMoves); },
         [&] { ui->GetView<OpenBoosterDialog>().CloseImmediately(); });

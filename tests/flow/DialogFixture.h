@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,8 +42,10 @@ namespace FlowTest {
 class RecordingHost : public Engine::IHostObject {
  public:
   std::vector<std::pair<std::string, Engine::HostArgs>> calls;
+  std::map<std::string, Engine::HostValue> answers;
   Engine::HostResult<Engine::HostValue> Invoke(const std::string& method, const Engine::HostArgs& args) override {
     calls.push_back({method, args});
+    if (auto it = answers.find(method); it != answers.end()) return {it->second, {}};
     return {};
   }
   int Count(const std::string& method) const {
@@ -80,8 +83,8 @@ class FakeScene final : public Brightvale::Game::IGameSceneFace {
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("bv-flow-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("bv-flow-" + std::to_string(::getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     Engine::Device::SetProfileDirectory(dir);
@@ -111,7 +114,9 @@ class DialogTest : public ::testing::Test {
     };
     roads.returnToMap = [this] { ++mapReturns; };
     roads.openStarReward = [this](int stars) { starRewards.push_back(stars); };
-    roads.showCommonReward = [this](const std::string& reward, int count) { rewards.push_back(reward + " " + std::to_string(count)); };
+    roads.showCommonReward = [this](const std::string& reward, int count) {
+      rewards.push_back(reward + " " + std::to_string(count));
+    };
     roads.giftCardSwitch = [this] { return giftCard; };
     auto& manager = Tilecraft::Game::Common::PuzzleMatchManager::Instance();
     manager.startDashBooster = Tilecraft::Game::Common::StartDashBoosterType::None;

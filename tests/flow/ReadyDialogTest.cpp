@@ -188,7 +188,8 @@ TEST_F(ReadyDialogTest, TheGoalAreaFitsEachKindOfLevel) {
   EXPECT_FLOAT_EQ(PanelSize(d).x, 815.6f);
   // A packaged level by number, through the level start dialog.
   ReadyDialog& ready = OpenOn(1);
-  EXPECT_EQ(TextOf(ready, "Panel/Header/Title"), Common::GameCore::ConfigMgr::Instance().GetMessageFormat("ready_level", {1}));
+  EXPECT_EQ(TextOf(ready, "Panel/Header/Title"),
+            Common::GameCore::ConfigMgr::Instance().GetMessageFormat("ready_level", {1}));
   EXPECT_TRUE(Shown(ready, "Panel/center/score_bg/score_text"));
 }
 

@@ -57,8 +57,10 @@ TEST_F(WinDialogTest, BestStarsScoreAndRecordAreKeptAcrossReplays) {
   EXPECT_TRUE(Shown(d, "Panel/GoalBox/NewRecord")) << "first win";
   EXPECT_EQ(TextOf(d, "Panel/GoalBox/ScoreAmount"), "1600");
   EXPECT_EQ(TextOf(d, "Panel/progress/fg"), " 40%");
-  EXPECT_EQ(d.Stars[1]->sprite, Common::GameCore::ResMgr::Instance().LoadSpriteWithAtlas("UI/Atlas/Dialog", "StarYellow"));
-  EXPECT_EQ(d.Stars[2]->sprite, Common::GameCore::ResMgr::Instance().LoadSpriteWithAtlas("UI/Atlas/Dialog", "StarGrey"));
+  EXPECT_EQ(d.Stars[1]->sprite,
+            Common::GameCore::ResMgr::Instance().LoadSpriteWithAtlas("UI/Atlas/Dialog", "StarYellow"));
+  EXPECT_EQ(d.Stars[2]->sprite,
+            Common::GameCore::ResMgr::Instance().LoadSpriteWithAtlas("UI/Atlas/Dialog", "StarGrey"));
   EXPECT_EQ(host->Events("bright_subui_show").back(), "||VictoryDialog");
   d.CloseImmediately();
 
