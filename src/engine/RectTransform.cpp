@@ -118,7 +118,10 @@ Rect RectTransform::GetWorldRect() const {
 }
 
 bool RectTransform::ContainsCanvasPoint(Vec2 canvasPoint) const {
-  Vec2 local = LocalToCanvas().Inverse().Apply(canvasPoint);
+  Affine toCanvas = LocalToCanvas();
+  // A rect scaled to nothing covers no point (a closed dialog's blank is scaled to 0).
+  if (toCanvas.a * toCanvas.d - toCanvas.b * toCanvas.c == 0) return false;
+  Vec2 local = toCanvas.Inverse().Apply(canvasPoint);
   Rect r = GetRect();
   return local.x >= r.x && local.x <= r.x + r.w && local.y >= r.y && local.y <= r.y + r.h;
 }

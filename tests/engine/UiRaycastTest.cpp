@@ -175,3 +175,11 @@ TEST_F(UiHits, NestedCanvasWithOverrideSortingDrawsAndHitsAtItsOwnOrder) {
   EXPECT_NEAR(list.items[0].vertices[0].position.x, 210, 1e-3f);
   EXPECT_NEAR(list.items[0].vertices[6].position.x, 310, 1e-3f);
 }
+
+TEST_F(UiHits, AGraphicScaledToNothingIsNeverHit) {
+  Canvas* c = MakeCanvas("Canvas", 0);
+  Image* back = Box(c->GetNode(), "Back", {360, 640}, {600, 1000});
+  Image* blank = Box(c->GetNode(), "Blank", {360, 640}, {2000, 2000});
+  blank->GetNode()->localScale = {0, 0, 0};
+  for (Vec2 p : {Vec2{360, 640}, Vec2{540, 735}, Vec2{100, 200}}) EXPECT_EQ(UI::Raycast(p), back) << p.x << "," << p.y;
+}
