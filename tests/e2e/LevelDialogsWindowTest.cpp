@@ -13,7 +13,10 @@
 #include "board/Level.h"
 #include "board/Utils.h"
 #include "economy/GameModel.h"
+#include "engine/Canvas.h"
 #include "engine/Device.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
 #include "engine/Store.h"
@@ -78,7 +81,15 @@ TEST(LevelDialogsWindow, EveryDialogDrawsAtThePhoneSizes) {
     std::string error;
     ASSERT_TRUE(App::InstallPlatform(rt, options, error)) << error;
     ResetRoads();
-    rt.RegisterScene("Empty", [](Engine::Node&) {});
+    // A light backdrop, so the dialogs' dimming shows.
+    rt.RegisterScene("Empty", [](Engine::Node& root) {
+      Engine::Node* canvas = root.CreateChild("Canvas");
+      canvas->AddComponent<Engine::RectTransform>();
+      canvas->AddComponent<Engine::Canvas>();
+      Engine::Node* bg = canvas->CreateChild("Backdrop");
+      bg->AddComponent<Engine::RectTransform>()->Stretch();
+      bg->AddComponent<Engine::Image>()->SetSprite("Sprites/UI/Mask");
+    });
     rt.LoadScene("Empty");
     rt.Frame();
     Engine::Store::Shared().SetInt("num_lives", 5);
@@ -102,7 +113,7 @@ TEST(LevelDialogsWindow, EveryDialogDrawsAtThePhoneSizes) {
       }
       EXPECT_GT(light, img->w * 3 / 5 / 2) << name << " at " << tag;
       TestSupport::Rgb corner = TestSupport::PixelAt(img, 4, 4);
-      EXPECT_LT((corner.r + corner.g + corner.b) / 3, 60) << name << " at " << tag << ": the mask dims the corner";
+      EXPECT_LT((corner.r + corner.g + corner.b) / 3, 150) << name << " at " << tag << ": the mask dims the corner";
       SDL_FreeSurface(img);
       close();
     };

@@ -85,6 +85,8 @@ class LevelRoad : public ::testing::Test {
     SdlBackendOptions opt;
     opt.width = 450;
     opt.height = 800;
+    // The software renderer is the quicker here; it leaves the dialogs' dimming out (SDL 2.26 drops
+    // large tinted quads), which LevelDialogsWindowTest checks with the default renderer.
     opt.softwareRenderer = true;
     auto backend = SdlBackend::Create(opt);
     ASSERT_NE(backend, nullptr);
