@@ -20,6 +20,7 @@
 #include "flow/FlowRoads.h"
 #include "flow/NoMoveDialog.h"
 #include "flow/PlayScene.h"
+#include "flow/ShopDialogs.h"
 #include "flow/WinDialog.h"
 #include "engine/Template.h"
 #include "framework/ResMgr.h"
@@ -91,7 +92,6 @@ class BarButton final : public Common::IBoosterButton {
   BoosterType GetBoosterType() const override { return type; }
   void UpdateAmount(int amount) override {
     if (count) count->text = std::to_string(amount);
-    if (button) button->interactable = amount > 0;
     // An empty booster is shown greyed, like a disabled kit button.
     if (face) face->SetGrey(amount <= 0);
     if (icon) icon->SetGrey(amount <= 0);
@@ -159,8 +159,11 @@ class LevelFlow final : public Behaviour, public Brightvale::Game::IGameSceneFac
 
   void EnableBoosterMode(BarButton& button) {
     if (!board || judge->gameFinished || boosterButton) return;
-    // Only a booster in stock may be aimed: the stock never goes below 0.
-    if (board->BoosterAmount(button.type) <= 0) return;
+    // Only a booster in stock may be aimed (the stock never goes below 0); an empty one opens its shop.
+    if (board->BoosterAmount(button.type) <= 0) {
+      if (auto* ui = ::Common::GameCore::UIMgr::Instance()) ui->GetView<Brightvale::Game::BuyBoostersDialog>().Open(&button);
+      return;
+    }
     boosterButton = &button;
     promptText->text = BoosterPrompt(button.type);
     prompt->SetActive(true);

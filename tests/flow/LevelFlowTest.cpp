@@ -23,6 +23,7 @@
 #include "flow/NoMoveDialog.h"
 #include "flow/ReadyDialog.h"
 #include "flow/RetryDialog.h"
+#include "flow/ShopDialogs.h"
 #include "flow/WinDialog.h"
 #include "economy/UserModel.h"
 #include "engine/Template.h"
@@ -209,11 +210,26 @@ TEST_F(LevelFlowTest, TheBoosterBarAimsABoosterInStockOnly) {
   EXPECT_EQ(Engine::Store::Shared().GetInt("num_boosters_0"), 0);
   EXPECT_EQ(label->text, "0");
   EXPECT_FALSE(rt.FindNode("HudCanvas/BoosterPrompt")->ActiveSelf()) << "booster mode ended";
-  // With the stock at 0 the button no longer starts booster mode.
+  // With the stock at 0 the button no longer starts booster mode: it opens the booster shop.
   RunFor(2);
   hammer->Click();
   rt.Frame();
   EXPECT_FALSE(rt.FindNode("HudCanvas/BoosterPrompt")->ActiveSelf());
+  auto* ui = GC::UIMgr::Instance();
+  ASSERT_EQ(ui->GetState<Brightvale::Game::BuyBoostersDialog>(), GC::EViewState::Open);
+  EXPECT_EQ(ui->GetView<Brightvale::Game::BuyBoostersDialog>().boosterType, Tilecraft::Game::Common::BoosterType::Lollipop);
+  // Bought for coins, the bar shows it and booster mode starts again.
+  Brightvale::UserModel::Instance().SetCoinCount(500);
+  auto& shop = ui->GetView<Brightvale::Game::BuyBoostersDialog>();
+  shop.Refresh();
+  RunFor(0.4);
+  shop.Find<Brightvale::UIButton>("Panel/btn_buy")->Click();
+  rt.Frame();
+  EXPECT_EQ(label->text, "1");
+  RunFor(0.4);
+  hammer->Click();
+  rt.Frame();
+  EXPECT_TRUE(rt.FindNode("HudCanvas/BoosterPrompt")->ActiveSelf());
 }
 
 TEST_F(LevelFlowTest, StartBoosterByName) {
