@@ -1,5 +1,7 @@
 #include "flow/LevelGoalArea.h"
 
+#include "flow/DialogWidgets.h"
+
 #include "board/Goal.h"
 #include "board/Level.h"
 #include "engine/Image.h"
@@ -25,10 +27,6 @@ void SetSize(Engine::Node* node, Engine::Vec2 size) {
 float Width(const Engine::Node* node) {
   auto* rt = node ? node->GetComponent<Engine::RectTransform>() : nullptr;
   return rt ? rt->sizeDelta.x : 0;
-}
-
-void SetActive(Engine::Node* node, bool active) {
-  if (node) node->SetActive(active);
 }
 
 // The row like a horizontal layout group: the active children side by side, centred.
@@ -116,14 +114,14 @@ void LevelGoalArea::Load(const Level& level) {
   }
 
   const bool scoreOnly = scoreGoal && others == 0;
-  SetActive(scoreItems, !scoreOnly);
-  SetActive(scoreText, scoreOnly);
+  SetShown(scoreItems, !scoreOnly);
+  SetShown(scoreText, scoreOnly);
   SetSize(scoreBg, scoreOnly ? kGoalPanelScoreOnly : kGoalPanelWithIcons);
   if (scoreOnly && score) {
     if (auto* t = score->GetComponent<Engine::Text>()) t->text = std::to_string(scoreGoal->score);
   }
   // A score goal among others: its target stands beside the icons, as on the HUD.
-  SetActive(scoreItem, scoreGoal && !scoreOnly);
+  SetShown(scoreItem, scoreGoal && !scoreOnly);
   if (scoreItem && scoreGoal && !scoreOnly) {
     if (auto* t = BaseView::Find<Engine::Text>(scoreItem, "num")) t->text = std::to_string(scoreGoal->score);
   }

@@ -9,6 +9,7 @@
 #include "engine/Template.h"
 #include "engine/Text.h"
 #include "engine/Tween.h"
+#include "flow/DialogWidgets.h"
 #include "flow/FlowRoads.h"
 #include "flow/ShopDialogs.h"
 #include "framework/ConfigMgr.h"
@@ -20,15 +21,6 @@ namespace Brightvale::Game {
 namespace {
 
 using Common::GameCore::ConfigMgr;
-
-void SetText(Engine::Node* node, const std::string& text) {
-  if (!node) return;
-  if (auto* t = node->GetComponent<Engine::Text>()) t->text = text;
-}
-
-void SetShown(UIButton* button, bool shown) {
-  if (button) button->GetNode()->SetActive(shown);
-}
 
 // The coin button's text leaves room for the coin on its left.
 constexpr float kCoinTextLeftInset = 48;
@@ -106,11 +98,12 @@ void NoMoveDialog::Init() {
 
 void NoMoveDialog::OnLanguage() {
   auto& cfg = ConfigMgr::Instance();
-  SetText(Find("Panel/Header/Title"), cfg.GetMessage("buy_moves_title"));
-  SetText(Find("Panel/btn_video/Label"), cfg.GetMessage("buy_moves_playing"));
-  SetText(Find("Panel/center/score_bg/title"), cfg.GetMessage("ready_goal"));
-  SetText(Find("Panel/center/score_bg/score_text/caption"), cfg.GetMessage("ready_score"));
-  SetText(extraMovesCostText, Common::FormatText("{0} {1}", {ExtraMovesCost(), cfg.GetMessage("buy_moves_playing")}));
+  SetNodeText(Find("Panel/Header/Title"), cfg.GetMessage("buy_moves_title"));
+  SetNodeText(Find("Panel/btn_video/Label"), cfg.GetMessage("buy_moves_playing"));
+  SetNodeText(Find("Panel/center/score_bg/title"), cfg.GetMessage("ready_goal"));
+  SetNodeText(Find("Panel/center/score_bg/score_text/caption"), cfg.GetMessage("ready_score"));
+  SetNodeText(extraMovesCostText,
+              Common::FormatText("{0} {1}", {ExtraMovesCost(), cfg.GetMessage("buy_moves_playing")}));
 }
 
 void NoMoveDialog::OnShow() {

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Store.h"
 #include "engine/Text.h"
+#include "flow/DialogWidgets.h"
 #include "flow/FlowRoads.h"
 #include "flow/ShopDialogs.h"
 #include "framework/ConfigMgr.h"
@@ -23,15 +24,6 @@ using Common::GameCore::EViewType;
 using Common::GameCore::UIMgr;
 
 StartDashBoosterType TypeOf(int index) { return static_cast<StartDashBoosterType>(index + 1); }
-
-void SetActive(Engine::Node* node, bool active) {
-  if (node) node->SetActive(active);
-}
-bool Shown(const Engine::Node* node) { return node && node->ActiveSelf(); }
-
-void SetChildText(Engine::Node* parent, const std::string& path, const std::string& text) {
-  if (auto* t = Common::GameCore::BaseView::Find<Engine::Text>(parent, path)) t->text = text;
-}
 
 }  // namespace
 
@@ -114,8 +106,8 @@ void ReadyDialog::OnShow() {
   const std::array<int, 3> unlockLevels = OpenBoosterUnlockLevel();
   for (int k = 0; k < 3; ++k) {
     SetChildText(boosterTips[k], "num", std::to_string(unlockLevels[static_cast<size_t>(k)]));
-    SetActive(boosterTips[k], false);
-    SetActive(boosterSelects[k], false);
+    SetShown(boosterTips[k], false);
+    SetShown(boosterSelects[k], false);
     RefreshLock(k);
     RefreshCount(k);
   }
@@ -152,9 +144,9 @@ void ReadyDialog::AfterOpenTween() {
 
 void ReadyDialog::RefreshLock(int index) {
   const bool unlocked = GameModel::Instance().IsOpenBoosterUnLock(TypeOf(index));
-  SetActive(boosterLocks[index], !unlocked);
-  SetActive(boosterMasks[index], !unlocked);
-  SetActive(boosterCounts[index], unlocked);
+  SetShown(boosterLocks[index], !unlocked);
+  SetShown(boosterMasks[index], !unlocked);
+  SetShown(boosterCounts[index], unlocked);
 }
 
 void ReadyDialog::RefreshCount(int index) {
@@ -163,7 +155,7 @@ void ReadyDialog::RefreshCount(int index) {
   SetChildText(boosterCounts[index], "num", count <= 0 ? "" : std::to_string(count));
 }
 
-void ReadyDialog::ShowTip(int index, bool shown) { SetActive(boosterTips[index], shown); }
+void ReadyDialog::ShowTip(int index, bool shown) { SetShown(boosterTips[index], shown); }
 
 void ReadyDialog::BoosterBtnClick(int key) {
   if (key < 1 || key > 3) return;
@@ -186,17 +178,17 @@ void ReadyDialog::BoosterBtnClick(int key) {
   }
   if (i == lastSelectBooster) {
     const bool wasSelected = SelectShown(i);
-    SetActive(boosterSelects[i], !wasSelected);
-    SetActive(boosterCounts[i], wasSelected);
+    SetShown(boosterSelects[i], !wasSelected);
+    SetShown(boosterCounts[i], wasSelected);
     lastSelectBooster = wasSelected ? -1 : i;
     return;
   }
   if (lastSelectBooster >= 0) {
-    SetActive(boosterSelects[lastSelectBooster], false);
-    SetActive(boosterCounts[lastSelectBooster], true);
+    SetShown(boosterSelects[lastSelectBooster], false);
+    SetShown(boosterCounts[lastSelectBooster], true);
   }
-  SetActive(boosterSelects[i], true);
-  SetActive(boosterCounts[i], false);
+  SetShown(boosterSelects[i], true);
+  SetShown(boosterCounts[i], false);
   lastSelectBooster = i;
 }
 
@@ -221,8 +213,8 @@ void ReadyDialog::ClickPlayBtn() {
   StartLevel(numLevel, type);
 }
 
-bool ReadyDialog::SelectShown(int index) const { return Shown(boosterSelects[static_cast<size_t>(index)]); }
-bool ReadyDialog::CountShown(int index) const { return Shown(boosterCounts[static_cast<size_t>(index)]); }
-bool ReadyDialog::TipShown(int index) const { return Shown(boosterTips[static_cast<size_t>(index)]); }
+bool ReadyDialog::SelectShown(int index) const { return IsShown(boosterSelects[static_cast<size_t>(index)]); }
+bool ReadyDialog::CountShown(int index) const { return IsShown(boosterCounts[static_cast<size_t>(index)]); }
+bool ReadyDialog::TipShown(int index) const { return IsShown(boosterTips[static_cast<size_t>(index)]); }
 
 }  // namespace Brightvale::Game

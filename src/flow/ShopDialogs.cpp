@@ -9,6 +9,7 @@
 #include "engine/Image.h"
 #include "engine/Store.h"
 #include "engine/Text.h"
+#include "flow/DialogWidgets.h"
 #include "flow/FlowRoads.h"
 #include "framework/ConfigMgr.h"
 #include "framework/Toast.h"
@@ -19,15 +20,6 @@ namespace Brightvale::Game {
 namespace {
 
 using Common::GameCore::ConfigMgr;
-
-void SetShown(UIButton* button, bool shown) {
-  if (button) button->GetNode()->SetActive(shown);
-}
-
-void SetText(Engine::Node* node, const std::string& text) {
-  if (!node) return;
-  if (auto* t = node->GetComponent<Engine::Text>()) t->text = text;
-}
 
 int Coins() { return UserModel::Instance().CoinCount(); }
 void SpendCoins(int amount) { UserModel::Instance().SetCoinCount(Coins() - amount); }
@@ -63,10 +55,10 @@ void BuyLivesDialog::Init() {
 
 void BuyLivesDialog::OnLanguage() {
   auto& cfg = ConfigMgr::Instance();
-  SetText(Find("Panel/Header/Title"), cfg.GetMessage("get_lives_title"));
-  SetText(Find("Panel/des"), cfg.GetMessage("get_lives_keep"));
-  SetText(Find("Panel/btn_video/Label"), cfg.GetMessage("get_lives_free"));
-  SetText(Find("Panel/btn_buy/Label"), std::to_string(lifeCoins));
+  SetNodeText(Find("Panel/Header/Title"), cfg.GetMessage("get_lives_title"));
+  SetNodeText(Find("Panel/des"), cfg.GetMessage("get_lives_keep"));
+  SetNodeText(Find("Panel/btn_video/Label"), cfg.GetMessage("get_lives_free"));
+  SetNodeText(Find("Panel/btn_buy/Label"), std::to_string(lifeCoins));
 }
 
 void BuyLivesDialog::Refresh() {
@@ -74,7 +66,7 @@ void BuyLivesDialog::Refresh() {
   SetShown(btn_coin, coins);
   SetShown(btn_video, !coins);
   const bool doubled = !coins && WatchVideoControl::Instance().GetDoubleLivesTimes() > 0;
-  SetText(num_text, doubled ? "2" : "1");
+  SetNodeText(num_text, doubled ? "2" : "1");
 }
 
 void BuyLivesDialog::OnCoinClick() {
@@ -120,18 +112,18 @@ void BoosterShopDialog::Init() {
 
 void BoosterShopDialog::OnLanguage() {
   auto& cfg = ConfigMgr::Instance();
-  SetText(Find("Panel/Header/Title"), cfg.GetMessage("open_booster_title"));
-  SetText(Find("Panel/btn_video/Label"), cfg.GetMessage("open_booster_free"));
-  SetText(Find("Panel/btn_sold_out/Label"), cfg.GetMessage("open_booster_sold_out"));
+  SetNodeText(Find("Panel/Header/Title"), cfg.GetMessage("open_booster_title"));
+  SetNodeText(Find("Panel/btn_video/Label"), cfg.GetMessage("open_booster_free"));
+  SetNodeText(Find("Panel/btn_sold_out/Label"), cfg.GetMessage("open_booster_sold_out"));
 }
 
 void BoosterShopDialog::Refresh() {
-  SetText(Find(CoinButtonPath() + "/Label"), std::to_string(coinCost));
+  SetNodeText(Find(CoinButtonPath() + "/Label"), std::to_string(coinCost));
   if (auto* icon = Find<Engine::Image>(IconPath())) {
     if (auto sprite = Utils::LoadSpriteWithAtlas("Common", Sprite())) icon->sprite = sprite;
   }
   std::string description = Description();
-  if (!description.empty()) SetText(Find("Panel/des"), description);
+  if (!description.empty()) SetNodeText(Find("Panel/des"), description);
   const bool videoOnly = GiftCardSwitchOn() || Coins() < coinCost;
   const bool video = videoOnly && VideoTimesLeft() > 0;
   SetShown(btn_coin, !videoOnly);

@@ -11,6 +11,7 @@
 #include "engine/Sequence.h"
 #include "engine/Store.h"
 #include "engine/Text.h"
+#include "flow/DialogWidgets.h"
 #include "flow/FlowRoads.h"
 #include "framework/AudioMgr.h"
 #include "framework/ConfigMgr.h"
@@ -35,11 +36,6 @@ Engine::Sequence StarSounds(int stars) {
     Common::GameCore::AudioMgr::Instance().PlayClipById(kFirstStarClip + i);
     co_await Engine::WaitSeconds(0.35);
   }
-}
-
-void SetText(Engine::Node* node, const std::string& text) {
-  if (!node) return;
-  if (auto* t = node->GetComponent<Engine::Text>()) t->text = text;
 }
 
 void PlaceButton(UIButton* button, Engine::Vec2 position) {
@@ -88,13 +84,13 @@ void WinDialog::Init() {
 
 void WinDialog::OnLanguage() {
   auto& cfg = ConfigMgr::Instance();
-  SetText(Find("Panel/Header/Title"), cfg.GetMessage("win_title"));
-  SetText(Find("Panel/GoalBox/Caption"), cfg.GetMessage("win_score"));
-  SetText(Find("Panel/GoalBox/NewRecord/Text"), cfg.GetMessage("win_record"));
-  SetText(Find("Panel/progress/better"), cfg.GetMessage("win_better"));
-  SetText(Find("Panel/progress/players"), cfg.GetMessage("win_players"));
-  SetText(Find("Panel/btn_next/Label"), cfg.GetMessage("win_next"));
-  SetText(Find("Panel/btn_double/Label"), cfg.GetMessage("win_coins"));
+  SetNodeText(Find("Panel/Header/Title"), cfg.GetMessage("win_title"));
+  SetNodeText(Find("Panel/GoalBox/Caption"), cfg.GetMessage("win_score"));
+  SetNodeText(Find("Panel/GoalBox/NewRecord/Text"), cfg.GetMessage("win_record"));
+  SetNodeText(Find("Panel/progress/better"), cfg.GetMessage("win_better"));
+  SetNodeText(Find("Panel/progress/players"), cfg.GetMessage("win_players"));
+  SetNodeText(Find("Panel/btn_next/Label"), cfg.GetMessage("win_next"));
+  SetNodeText(Find("Panel/btn_double/Label"), cfg.GetMessage("win_coins"));
 }
 
 void WinDialog::OnShow() {

@@ -100,7 +100,7 @@ TEST(LevelDialogsWindow, EveryDialogDrawsAtThePhoneSizes) {
     const std::string tag = std::to_string(size.w) + "x" + std::to_string(size.h);
     auto shot = [&](const std::string& name, const std::function<void()>& open, const std::function<void()>& close) {
       open();
-      rt.RunFor(0.35);  // the open animation takes 0.25 s
+      rt.RunFor(0.35, 0.07);  // the open animation takes 0.25 s
       std::string file = (dir / ("dialogs-" + tag + "-" + name + ".png")).string();
       ASSERT_TRUE(sdl->Screenshot(file)) << file;
       SDL_Surface* img = IMG_Load(file.c_str());

@@ -16,6 +16,7 @@
 #include "board/Level.h"
 #include "board/PuzzleMatchManager.h"
 #include "economy/CommonPrefsMgr.h"
+#include "economy/EconomyTestSupport.h"
 #include "economy/LivesSystem.h"
 #include "economy/UserModel.h"
 #include "engine/Device.h"
@@ -39,28 +40,12 @@
 
 namespace FlowTest {
 
-class RecordingHost : public Engine::IHostObject {
+// The economy tests' recording host, with the analytics events as "object|entrance|tab".
+class RecordingHost : public BvTest::RecordingHost {
  public:
-  std::vector<std::pair<std::string, Engine::HostArgs>> calls;
-  std::map<std::string, Engine::HostValue> answers;
-  Engine::HostResult<Engine::HostValue> Invoke(const std::string& method, const Engine::HostArgs& args) override {
-    calls.push_back({method, args});
-    if (auto it = answers.find(method); it != answers.end()) return {it->second, {}};
-    return {};
-  }
-  int Count(const std::string& method) const {
-    int n = 0;
-    for (auto& c : calls) n += c.first == method;
-    return n;
-  }
-  // "object|entrance|tab" of each analytics event with this code.
   std::vector<std::string> Events(const std::string& code) const {
     std::vector<std::string> out;
-    for (auto& [method, args] : calls) {
-      if (method != "Upload103Bridge" || std::get<std::string>(args[0]) != code) continue;
-      out.push_back(std::get<std::string>(args[1]) + "|" + std::get<std::string>(args[2]) + "|" +
-                    std::get<std::string>(args[3]));
-    }
+    for (auto& e : Uploads(code)) out.push_back(e[1] + "|" + e[2] + "|" + e[3]);
     return out;
   }
 };
