@@ -40,16 +40,6 @@
 
 namespace FlowTest {
 
-// The economy tests' recording host, with the analytics events as "object|entrance|tab".
-class RecordingHost : public BvTest::RecordingHost {
- public:
-  std::vector<std::string> Events(const std::string& code) const {
-    std::vector<std::string> out;
-    for (auto& e : Uploads(code)) out.push_back(e[1] + "|" + e[2] + "|" + e[3]);
-    return out;
-  }
-};
-
 // A running level as the dialogs see it.
 class FakeScene final : public Brightvale::Game::IGameSceneFace {
  public:
@@ -65,24 +55,13 @@ class FakeScene final : public Brightvale::Game::IGameSceneFace {
   void OpenPopup(const std::string& path) override { popups.push_back(path); }
 };
 
-class DialogTest : public ::testing::Test {
+// A fresh profile and recording host (the economy tests' own), plus the view manager, the
+// game's messages and the flow's recorded roads.
+class DialogTest : public BvTest::ProfileTest {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("bv-flow-" + std::to_string(::getpid()) + "-" +
-                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    Engine::Device::SetProfileDirectory(dir);
-    Engine::Store::CloseShared();
-    Common::CommonPrefsMgr::Instance().SetStore(nullptr);
+    BvTest::ProfileTest::SetUp();
     Common::CommonPrefsMgr::Instance().ClearCache();
-    Brightvale::LivesSystem::Instance().ResetForTests();
-    Engine::HostBridge::ResetForTests();
-    Brightvale::GameToPlatform::ResetForTests();
-    Brightvale::PlatformToGame::Instance().ResetForTests();
-    host = std::make_shared<RecordingHost>();
-    auto h = host;
-    Engine::HostClass::Register(Brightvale::kHostClassName, "getInstance", [h](const Engine::HostArgs&) { return h; });
     Brightvale::PlatformToGame::Instance().Install();
     Common::GameCore::ConfigMgr::ResetInstance();
     Common::SetDeviceLanguage(Common::ELanguage::Other);
@@ -111,17 +90,17 @@ class DialogTest : public ::testing::Test {
   }
   void TearDown() override {
     Brightvale::Game::ResetRoads();
-    Brightvale::LivesSystem::Instance().ResetForTests();
-    Engine::HostBridge::ResetForTests();
-    Brightvale::GameToPlatform::ResetForTests();
-    Brightvale::PlatformToGame::Instance().ResetForTests();
     Common::AppFace::AssembleAppFace(nullptr);
     Common::ResetDeviceLanguage();
-    Common::CommonPrefsMgr::Instance().SetStore(nullptr);
-    Engine::Store::CloseShared();
-    std::filesystem::remove_all(dir);
+    BvTest::ProfileTest::TearDown();
   }
 
+  // "object|entrance|tab" of each analytics event with this code.
+  std::vector<std::string> Events(const std::string& code) const {
+    std::vector<std::string> out;
+    for (auto& e : host->Uploads(code)) out.push_back(e[1] + "|" + e[2] + "|" + e[3]);
+    return out;
+  }
   Common::GameCore::UIMgr& Ui() { return *Common::GameCore::UIMgr::Instance(); }
   template <class T>
   bool IsOpen() {
@@ -178,8 +157,6 @@ class DialogTest : public ::testing::Test {
     int level;
     Tilecraft::Game::Common::StartDashBoosterType booster;
   };
-  std::filesystem::path dir;
-  std::shared_ptr<RecordingHost> host;
   Engine::Runtime rt;
   std::vector<Started> started;
   int mapReturns = 0;

@@ -61,7 +61,7 @@ TEST_F(OutOfMovesTest, ExactlyThePriceBuysOneContinueAndThenOnlyTheVideoIsOffere
   EXPECT_TRUE(Shown(d, "Panel/btn_play"));
   EXPECT_FALSE(Shown(d, "Panel/btn_video"));
   EXPECT_EQ(TextOf(d, "Panel/btn_play/Text"), std::to_string(cost) + " " + Msg("buy_moves_playing"));
-  EXPECT_EQ(host->Events("bright_subui_show").back(), "||AddMovesDialog");
+  EXPECT_EQ(Events("bright_subui_show").back(), "||AddMovesDialog");
   Press(d, "Panel/btn_play");
   EXPECT_EQ(Coins(), 0);
   EXPECT_EQ(scene.continues, 1);
@@ -106,8 +106,8 @@ TEST_F(OutOfMovesTest, AFailedVideoUsesTheFallbackOnceThenTheDialogStaysOpen) {
   Press(d, "Panel/btn_video");
   VideoReply(true);
   EXPECT_EQ(scene.continues, 2);
-  EXPECT_EQ(host->Events("bright_video_status").size(), 6u);
-  EXPECT_EQ(host->Events("bright_video_status").back(), "0|get_extra_moves|2");
+  EXPECT_EQ(Events("bright_video_status").size(), 6u);
+  EXPECT_EQ(Events("bright_video_status").back(), "0|get_extra_moves|2");
 }
 
 TEST_F(OutOfMovesTest, GivingUpReturnsToTheMapAsALossAndTheRetryDialogOpensThere) {

@@ -68,8 +68,8 @@ TEST_F(ReadyDialogTest, AtMostOneBoosterIsSelectedAndItsStockIsTakenOnlyOnPlay) 
   EXPECT_EQ(manager.lastSelectedLevel, 4);
   EXPECT_EQ(manager.startDashBooster, StartDashBoosterType::ReplaceWithColorBomb);
   EXPECT_EQ(Stock(StartDashBoosterType::ReplaceWithColorBomb), 2);
-  EXPECT_EQ(host->Events("bright_item_beginning"), std::vector<std::string>{"4||ReplaceWithColorBomb"});
-  EXPECT_EQ(host->Events("bright_subui_show").front(), "||ReadyDialog");
+  EXPECT_EQ(Events("bright_item_beginning"), std::vector<std::string>{"4||ReplaceWithColorBomb"});
+  EXPECT_EQ(Events("bright_subui_show").front(), "||ReadyDialog");
 
   // Deselected before play: None, and the stock stays.
   OpenOn(5);
@@ -202,8 +202,8 @@ TEST_F(ReadyDialogTest, TheRetryDialogReportsTheAttemptItFollows) {
   d.Open(*scene.lvl);  // from the pause popup, while the attempt runs
   EXPECT_EQ(TextOf(d, "Panel/Header/Title"), "Level failed");
   EXPECT_EQ(TextOf(d, "Panel/btn_retry/Label"), Msg("retry_retry"));
-  EXPECT_EQ(host->Events("bright_score").back(), "7||1234");
-  EXPECT_EQ(host->Events("bright_results").back(), "7|-1|0");
+  EXPECT_EQ(Events("bright_score").back(), "7||1234");
+  EXPECT_EQ(Events("bright_results").back(), "7|-1|0");
   Press(d, "Panel/btn_retry");
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].level, 7);
@@ -216,7 +216,7 @@ TEST_F(ReadyDialogTest, TheRetryDialogReportsTheAttemptItFollows) {
   OpenDialogAfterLevel();
   ASSERT_TRUE(IsOpen<RetryDialog>());
   EXPECT_EQ(d.numLevel, 7);
-  EXPECT_EQ(host->Events("bright_score").back(), "7||950");
+  EXPECT_EQ(Events("bright_score").back(), "7||950");
   OpenDialogAfterLevel();
-  EXPECT_EQ(host->Events("bright_score").size(), 2u) << "once per ended level";
+  EXPECT_EQ(Events("bright_score").size(), 2u) << "once per ended level";
 }

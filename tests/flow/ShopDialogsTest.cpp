@@ -99,7 +99,7 @@ TEST_F(ShopDialogsTest, LivesForAVideoAndAFailedVideoWithoutFallback) {
   VideoReply(true);
   EXPECT_EQ(LivesCount(), before + 2) << "a double-lives grant left";
   EXPECT_EQ(video.GetDoubleLivesTimes(), 0);
-  EXPECT_EQ(host->Events("bright_video_status").back(), "0|get_life|2");
+  EXPECT_EQ(Events("bright_video_status").back(), "0|get_life|2");
   Settle();
 
   Lives();
@@ -142,7 +142,7 @@ TEST_F(ShopDialogsTest, TheBoosterShopSellsForCoinsOrVideoAndIsSoldOutOnceTheDay
   VideoReply(true);
   EXPECT_EQ(Engine::Store::Shared().GetInt("num_boosters_2", 0), 2);
   EXPECT_EQ(video.GetWatchAdsInGameBoosterTimes(BoosterType::Switch), 0);
-  EXPECT_EQ(host->Events("bright_video_status").back(), "0|get_in_game_booster|2");
+  EXPECT_EQ(Events("bright_video_status").back(), "0|get_in_game_booster|2");
   Settle();
 
   // Used up: sold out, and pressing it says so.

@@ -61,7 +61,7 @@ TEST_F(WinDialogTest, BestStarsScoreAndRecordAreKeptAcrossReplays) {
             Common::GameCore::ResMgr::Instance().LoadSpriteWithAtlas("UI/Atlas/Dialog", "StarYellow"));
   EXPECT_EQ(d.Stars[2]->sprite,
             Common::GameCore::ResMgr::Instance().LoadSpriteWithAtlas("UI/Atlas/Dialog", "StarGrey"));
-  EXPECT_EQ(host->Events("bright_subui_show").back(), "||VictoryDialog");
+  EXPECT_EQ(Events("bright_subui_show").back(), "||VictoryDialog");
   d.CloseImmediately();
 
   Win(12, 1100);  // a worse replay
@@ -89,8 +89,8 @@ TEST_F(WinDialogTest, CoinsArePaidAndDoubledWhateverTheVideoDoes) {
   WinDialog& d = Win(5, 1200);
   EXPECT_EQ(Coins(), 500);
   EXPECT_EQ(TextOf(d, "Panel/coin/Text"), "500");
-  EXPECT_EQ(host->Events("bright_score").back(), "5||1200");
-  EXPECT_EQ(host->Events("bright_results").back(), "5|4|1");
+  EXPECT_EQ(Events("bright_score").back(), "5||1200");
+  EXPECT_EQ(Events("bright_results").back(), "5|4|1");
   const Engine::Vec2 beside = NextPosition(d);
   EXPECT_LT(beside.x, 0);
   Press(d, "Panel/btn_double");
@@ -100,7 +100,7 @@ TEST_F(WinDialogTest, CoinsArePaidAndDoubledWhateverTheVideoDoes) {
   EXPECT_FALSE(Shown(d, "Panel/btn_double"));
   EXPECT_EQ(NextPosition(d).x, 0) << "next moves to the middle";
   EXPECT_EQ(NextPosition(d).y, beside.y);
-  EXPECT_EQ(host->Events("bright_video_status").back(), "0|double_coins|3");
+  EXPECT_EQ(Events("bright_video_status").back(), "0|double_coins|3");
   SetCurrentGameScene(nullptr);
 }
 
