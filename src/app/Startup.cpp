@@ -19,7 +19,9 @@
 #include "economy/LuckyDogControl.h"
 #include "economy/DailyRewardControl.h"
 #include "economy/RewardDialogs.h"
+#include "flow/FlowRoads.h"
 #include "flow/LevelStart.h"
+#include "economy/StarsRewardControl.h"
 #include "economy/LivesSystem.h"
 #include "economy/NetworkAppFace.h"
 #include "economy/SmallDialogs.h"
@@ -29,6 +31,7 @@
 #include "engine/Runtime.h"
 #include "engine/Store.h"
 #include "engine/Template.h"
+#include "flow/NoMoveDialog.h"
 #include "framework/AppFace.h"
 #include "framework/ConfigMgr.h"
 #include "framework/FrameworkComponents.h"
@@ -92,6 +95,13 @@ void InstallRemoteRecords() {
   auto giftCard = [] { return GiftCardABTest::Instance().bSwitch; };
   Brightvale::CashRewardControl::Instance().giftCardSwitch = giftCard;
   Brightvale::CashRewardControl::Instance().balanceMax = [] { return GlobalABTest::Instance().balance_max; };
+  auto& roads = Brightvale::Game::Roads();
+  roads.giftCardSwitch = giftCard;
+  roads.openBoosterUnlockLevel = [] { return GlobalABTest::OpenBoosterUnlockLevel; };
+  // A win with stars goes on through the star reward; without any, back to the map.
+  roads.openStarReward = [](int stars) {
+    if (!Brightvale::StarsRewardControl::Instance().OpenAfterWin(stars)) Brightvale::Game::ReturnToMap(true);
+  };
   auto& rate = Brightvale::ViewControl::Sources();
   rate.giftCardSwitch = giftCard;
   rate.rateLevel1 = [] { return GlobalABTest::Instance().rate_level_1; };

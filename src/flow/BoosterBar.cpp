@@ -1,3 +1,4 @@
+#include "framework/UIMgr.h"
 #include "flow/BoosterBar.h"
 
 #include "board/GameBoard.h"
@@ -6,7 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Store.h"
 #include "engine/Text.h"
-#include "flow/BuyBoostersDialog.h"
+#include "flow/ShopDialogs.h"
 #include "flow/GameScene.h"
 #include "economy/RewardDialogs.h"
 #include "framework/BaseView.h"
@@ -97,7 +98,7 @@ void BuyBoosterButton::OnButtonPressed() {
   if (StoredAmount() > 0)
     gameScene->EnableBoosterMode(*this);
   else
-    Scenes::BuyBoostersDialog::Open(this);
+    ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::BuyBoostersDialog>().Open(this);
 }
 
 // --- BoosterBar ---

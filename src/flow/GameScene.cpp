@@ -129,7 +129,11 @@ GameScene* GameScene::Instance = nullptr;
 void GameScene::Awake() {
   BaseScene::Awake();
   Instance = this;
+  face_.scene = this;
+  Brightvale::Game::SetCurrentGameScene(&face_);
 }
+
+int GameScene::Face::Score() const { return scene->gameBoard ? scene->gameBoard->gameState.score : 0; }
 
 bool TakeReturnFromGame() {
   const bool r = ReturnFromGame();
@@ -140,6 +144,7 @@ bool TakeReturnFromGame() {
 void GameScene::OnDestroy() {
   BaseScene::OnDestroy();
   if (Instance == this) Instance = nullptr;
+  if (Brightvale::Game::CurrentGameScene() == &face_) Brightvale::Game::SetCurrentGameScene(nullptr);
   if (gameStarted) ReturnFromGame() = true;
 }
 
@@ -201,6 +206,7 @@ void GameScene::RememberAttempt() {
   auto& manager = Common::PuzzleMatchManager::Instance();
   manager.lastAttemptLevel = level ? level->id : 0;
   manager.lastAttemptScore = gameBoard ? gameBoard->gameState.score : 0;
+  Brightvale::Game::RecordLastAttempt({manager.lastAttemptLevel, manager.lastAttemptScore});
 }
 
 void GameScene::CheckEndGame() {
@@ -230,6 +236,7 @@ void GameScene::CheckEndGame() {
     return;
   }
   lossPending_ = false;
+  limitAtWin_ = gameBoard->currentLimit;
   EndGame();
   RememberAttempt();
   auto& manager = Common::PuzzleMatchManager::Instance();
@@ -276,13 +283,15 @@ Sequence GameScene::OpenStuckRetryAsync() {
 void GameScene::OpenWinPopup() {
   if (!level) return;
   // The board's end-of-level award may call this too: it is the same win.
-  WinDialog::Open(*level, gameBoard->gameState.score);
+  ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::WinDialog>().Open(*level, gameBoard->gameState.score);
 }
 
-void GameScene::OpenNoMovesOrTimePopup() { NoMoveDialog::Open(this); }
+void GameScene::OpenNoMovesOrTimePopup() {
+  ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::NoMoveDialog>().Open(&face_);
+}
 
 void GameScene::OpenLosePopup() {
-  if (level) RetryDialog::Open(level->id);
+  if (level) ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::RetryDialog>().Open(*level);
 }
 
 void GameScene::OnPauseButtonPressed() {

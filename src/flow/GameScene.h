@@ -14,6 +14,7 @@
 #include "engine/Sequence.h"
 #include "engine/Tween.h"
 #include "flow/BaseScene.h"
+#include "flow/FlowRoads.h"
 
 namespace Engine {
 class Image;
@@ -98,6 +99,17 @@ class GameScene : public Core::BaseScene, public Common::IGameScene {
   Engine::Sequence OpenNoMovesOrTimePopupAsync();
   Engine::Sequence OpenStuckRetryAsync();
   void RememberAttempt();
+
+  // What the level dialogs ask of the running scene (the out-of-moves and retry dialogs).
+  struct Face final : Brightvale::Game::IGameSceneFace {
+    GameScene* scene = nullptr;
+    const Common::Level* level() const override { return scene->level; }
+    int Score() const override;
+    int currentLimitBeforeAward() const override { return scene->limitAtWin_; }
+    void Continue() override { scene->Continue(); }
+    void OpenPopup(const std::string& path) override { scene->OpenPopup(path); }
+  } face_;
+  int limitAtWin_ = 0;
   bool lossPending_ = false;
   bool startedOnce_ = false;
 };

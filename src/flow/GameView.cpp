@@ -1,3 +1,4 @@
+#include "framework/UIMgr.h"
 #include "flow/GameView.h"
 
 #include "board/PuzzleMatchManager.h"
@@ -10,7 +11,7 @@
 #include "engine/Text.h"
 #include "engine/Tween.h"
 #include "flow/BaseScene.h"
-#include "flow/BuyLivesDialog.h"
+#include "flow/ShopDialogs.h"
 #include "economy/DailyRewardControl.h"
 #include "framework/ConfigMgr.h"
 #include "framework/TextFormat.h"
@@ -96,7 +97,7 @@ void GameView::Init() {
 void GameView::OnLivesPlus() {
   auto& config = Common::PuzzleMatchManager::Instance().gameConfig;
   const int maxLives = config ? config->maxLives : 5;
-  if (Brightvale::LivesSystem::Instance().Lives() < maxLives) Scenes::BuyLivesDialog::OpenDialog();
+  if (Brightvale::LivesSystem::Instance().Lives() < maxLives) ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::BuyLivesDialog>().Open();
 }
 
 void GameView::ShowCoins() {

@@ -18,7 +18,7 @@
 #include "flow/LevelAvatar.h"
 #include "flow/LevelButton.h"
 #include "flow/MapScrollRect.h"
-#include "flow/BuyLivesDialog.h"
+#include "flow/ShopDialogs.h"
 #include "flow/GameView.h"
 #include "flow/LevelStart.h"
 #include "flow/ReadyDialog.h"
@@ -201,17 +201,19 @@ void LevelScene::SetScrollViewPos(Node* position) {
 void LevelScene::OpenReadyDialog(int level) {
   if (auto& hook = DialogHooks().ready) return hook(level);
   Engine::Log::Info("LevelScene: level start dialog for level " + std::to_string(level) + " (starts the level)");
-  ReadyDialog::Open(level);
+  ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::ReadyDialog>().Open(level);
 }
 
 void LevelScene::OpenRetryDialog(int level) {
   if (auto& hook = DialogHooks().retry) return hook(level);
-  RetryDialog::Open(level);
+  // The retry dialog is the level start dialog's twin: opened by number, it reads the level file.
+  Brightvale::Game::ReadyDialog& retry = ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::RetryDialog>();
+  retry.Open(level);
 }
 
 void LevelScene::OpenBuyLivesDialog() {
   if (auto& hook = DialogHooks().buyLives) return hook();
-  BuyLivesDialog::OpenDialog();
+  ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::BuyLivesDialog>().Open();
 }
 
 void LevelScene::StartLevel(int level) {

@@ -2,7 +2,8 @@
 
 #include "board/PuzzleMatchManager.h"
 #include "economy/LivesSystem.h"
-#include "flow/BuyLivesDialog.h"
+#include "flow/ShopDialogs.h"
+#include "framework/UIMgr.h"
 #include "flow/GameScene.h"
 #include "flow/Transition.h"
 
@@ -10,7 +11,7 @@ namespace Tilecraft::Game::Scenes {
 
 bool StartLevel(int level, Core::SceneTransition* transition) {
   if (Brightvale::LivesSystem::Instance().Lives() < 1) {
-    BuyLivesDialog::OpenDialog();
+    if (auto* ui = ::Common::GameCore::UIMgr::Instance()) ui->GetView<Brightvale::Game::BuyLivesDialog>().Open();
     return false;
   }
   Common::PuzzleMatchManager::Instance().lastSelectedLevel = level;

@@ -1,51 +1,161 @@
 #include "flow/NoMoveDialog.h"
 
+#include "board/Level.h"
 #include "board/PuzzleMatchManager.h"
-#include "economy/CoinsSystem.h"
 #include "economy/UserModel.h"
-#include "flow/GameScene.h"
-#include "flow/LevelStart.h"
+#include "economy/WatchVideoControl.h"
+#include "engine/RectTransform.h"
+#include "engine/Runtime.h"
+#include "engine/Template.h"
+#include "engine/Text.h"
+#include "engine/Tween.h"
+#include "flow/DialogWidgets.h"
+#include "flow/FlowRoads.h"
+#include "flow/ShopDialogs.h"
+#include "framework/ConfigMgr.h"
+#include "framework/SoundManager.h"
 #include "framework/UIButton.h"
-#include "framework/UIMgr.h"
+#include "host/Statistic.h"
 
-namespace Tilecraft::Game::Scenes {
+namespace Brightvale::Game {
+namespace {
 
-void NoMoveDialog::Open(GameScene* scene) {
-  auto& view = ::Common::GameCore::UIMgr::Instance()->GetView<NoMoveDialog>();
-  view.scene = scene;
-  view.StandInDialog::Open();
+using Common::GameCore::ConfigMgr;
+
+// The coin button's text leaves room for the coin on its left.
+constexpr float kCoinTextLeftInset = 48;
+
+}  // namespace
+
+// ---- NoMovesPopup ----
+
+void NoMovesPopup::Start() {
+  if (onOpen) onOpen();
+  Engine::Node* bg = Common::GameCore::BaseView::Find(GetNode(), "Bg");
+  if (auto* text = Common::GameCore::BaseView::Find<Engine::Text>(GetNode(), "Bg/Text"))
+    text->text = ConfigMgr::Instance().GetMessage("buy_moves_title");
+  if (!bg) {
+    SlideOut();
+    return;
+  }
+  Engine::Vec3 in = bg->localPosition;
+  in.y = 0;
+  Engine::Weak<NoMovesPopup> self(this);
+  Engine::Tweens()
+      .Move(bg, in, kSlideSeconds)
+      .SetEase(Engine::Ease::OutQuad)
+      .SetTarget(GetNode())
+      .OnComplete([self, bg] {
+        NoMovesPopup* p = self.Get();
+        if (!p) return;
+        Engine::Vec3 out = bg->localPosition;
+        out.y = kOutY;
+        Engine::Tweens()
+            .Move(bg, out, kSlideSeconds)
+            .SetDelay(kHoldSeconds)
+            .SetEase(Engine::Ease::InQuad)
+            .SetTarget(p->GetNode())
+            .OnComplete([self] {
+              if (NoMovesPopup* q = self.Get()) q->SlideOut();
+            });
+      });
 }
 
-int NoMoveDialog::Cost() const {
-  auto& config = Common::PuzzleMatchManager::Instance().gameConfig;
+void NoMovesPopup::SlideOut() {
+  if (close)
+    close();
+  else
+    GetNode()->Destroy();
+}
+
+void RegisterFlowComponents(Engine::TemplateRegistry& registry) { registry.RegisterType<NoMovesPopup>("NoMovesPopup"); }
+
+// ---- NoMoveDialog ----
+
+int NoMoveDialog::ExtraMovesCost() {
+  auto& config = Tilecraft::Game::Common::PuzzleMatchManager::Instance().gameConfig;
   return config ? config->extraMovesCost : 0;
 }
 
+void NoMoveDialog::Open(IGameSceneFace* scene) {
+  gameScene = scene;
+  BaseView::Open();
+  if (scene && scene->level()) {
+    numLevel = scene->level()->id;
+    goals.Load(*scene->level());
+  }
+}
+
 void NoMoveDialog::Init() {
-  SetMessage("Header/Title", "buy_moves_title");
-  SetMessage("btn_buy/Label", "buy_moves_playing");
-  OnButton("btn_close", [this] {
-    Close();
-    ReturnToMap(false);
-  });
-  OnButton("btn_buy", [this] {
-    auto& user = Brightvale::UserModel::Instance();
-    if (user.CoinCount() < Cost() || !scene || GameScene::Instance != scene) return;
-    Brightvale::CoinsSystem::Instance().SpendCoins(Cost());
-    Close();
-    scene->Continue();
-  });
+  goals.Bind(root(), "Panel/center/");
+  btn_coin = Find<UIButton>("Panel/btn_play");
+  btn_video = Find<UIButton>("Panel/btn_video");
+  extraMovesCostText = Find("Panel/btn_play/Text");
+  if (btn_coin) btn_coin->OnClick([this](UIButton&) { OnCoinClick(); });
+  if (btn_video) btn_video->OnClick([this](UIButton&) { OnVideoClick(); });
+  if (auto* close = Find<UIButton>("Panel/btn_close")) close->OnClick([this](UIButton&) { GiveUp(); });
+}
+
+void NoMoveDialog::OnLanguage() {
+  auto& cfg = ConfigMgr::Instance();
+  SetNodeText(Find("Panel/Header/Title"), cfg.GetMessage("buy_moves_title"));
+  SetNodeText(Find("Panel/btn_video/Label"), cfg.GetMessage("buy_moves_playing"));
+  SetNodeText(Find("Panel/center/score_bg/title"), cfg.GetMessage("ready_goal"));
+  SetNodeText(Find("Panel/center/score_bg/score_text/caption"), cfg.GetMessage("ready_score"));
+  SetNodeText(extraMovesCostText,
+              Common::FormatText("{0} {1}", {ExtraMovesCost(), cfg.GetMessage("buy_moves_playing")}));
 }
 
 void NoMoveDialog::OnShow() {
-  SetText("Price/num", std::to_string(Cost()));
-  if (auto* b = Find<Brightvale::UIButton>("Panel/btn_buy")) {
-    if (Brightvale::UserModel::Instance().CoinCount() >= Cost())
-      b->SetEnabled();
-    else
-      b->SetDisabled("", false, true);
-  }
-  StandInDialog::OnShow();
+  RefreshButtons();
+  Statistic::Upload(Statistic::SubUiShow(), "", std::string(Name(SubUiTabType::AddMovesDialog)));
 }
 
-}  // namespace Tilecraft::Game::Scenes
+void NoMoveDialog::RefreshButtons() {
+  const bool videoOnly = GiftCardSwitchOn() || UserModel::Instance().CoinCount() < ExtraMovesCost();
+  SetShown(btn_video, videoOnly);
+  SetShown(btn_coin, !videoOnly);
+  if (!videoOnly && extraMovesCostText) {
+    if (auto* rt = extraMovesCostText->GetComponent<Engine::RectTransform>()) {
+      Engine::Vec2 min = rt->OffsetMin();
+      rt->SetOffsetMin({kCoinTextLeftInset, min.y});
+    }
+  }
+}
+
+void NoMoveDialog::ContinueAttempt() {
+  Close();
+  if (gameScene) gameScene->Continue();
+}
+
+void NoMoveDialog::OnCoinClick() {
+  const int cost = ExtraMovesCost();
+  auto& user = UserModel::Instance();
+  if (user.CoinCount() >= cost) {
+    user.SetCoinCount(user.CoinCount() - cost);
+    Tilecraft::Core::SoundManager::Instance().PlaySound("CoinsPopButton");
+    ContinueAttempt();
+  }
+  RefreshButtons();
+}
+
+void NoMoveDialog::OnVideoClick() {
+  auto life = LifeToken();
+  WatchVideoControl::Instance().WatchVideo(
+      [this, life](bool watched) {
+        if (life.expired()) return;
+        // With no video and no fallback left the dialog stays open with the toast, so the player
+        // can still pay, try again or give up.
+        if (!watched && !UseFailedVideoFallback()) return;
+        ContinueAttempt();
+        RefreshButtons();
+      },
+      "get_extra_moves");
+}
+
+void NoMoveDialog::GiveUp() {
+  Close();
+  ReturnToMap(false);
+}
+
+}  // namespace Brightvale::Game

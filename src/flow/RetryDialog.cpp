@@ -1,37 +1,33 @@
 #include "flow/RetryDialog.h"
 
-#include "board/PuzzleMatchManager.h"
-#include "flow/LevelStart.h"
-#include "flow/Transition.h"
+#include "board/Level.h"
+#include "engine/Text.h"
+#include "flow/FlowRoads.h"
 #include "framework/ConfigMgr.h"
-#include "framework/UIMgr.h"
+#include "host/Statistic.h"
 
-namespace Tilecraft::Game::Scenes {
+namespace Brightvale::Game {
 
-void RetryDialog::Open(int level) {
-  auto& view = ::Common::GameCore::UIMgr::Instance()->GetView<RetryDialog>();
-  view.level = level;
-  view.StandInDialog::Open();
+void RetryDialog::Open(const Tilecraft::Game::Common::Level& level) {
+  BaseView::Open();
+  LoadLevelData(level);
 }
 
-void RetryDialog::Init() {
-  SetMessage("Header/Title", "retry_failed");
-  SetMessage("Score/Title", "win_score");
-  SetMessage("btn_retry/Label", "retry_retry");
-  OnButton("btn_close", [this] { Close(); });
-  OnButton("btn_retry", [this] {
-    Engine::Node* play = root() ? root()->Find("Panel/btn_retry") : nullptr;
-    if (StartLevel(level, play ? play->GetComponent<Core::SceneTransition>() : nullptr)) Close();
-  });
+void RetryDialog::OnLanguage() {
+  ReadyDialog::OnLanguage();
+  if (auto* t = Find<Engine::Text>("Panel/Header/Title"))
+    t->text = Common::GameCore::ConfigMgr::Instance().GetMessage("retry_failed");
 }
 
-void RetryDialog::OnShow() {
-  // The attempt that ended last, kept by the manager: the game scene may be gone by now.
-  auto& manager = Common::PuzzleMatchManager::Instance();
-  const int score = manager.lastAttemptLevel == level ? manager.lastAttemptScore : 0;
-  SetText("Score/Value", std::to_string(score));
-  SetText("Level", ::Common::GameCore::ConfigMgr::Instance().GetMessageFormat("ready_level", {level}));
-  StandInDialog::OnShow();
+void RetryDialog::ReportShown() {
+  // Over a running level (the pause popup's retry) the attempt in progress; on the map the one
+  // that just ended.
+  LastAttempt attempt = GetLastAttempt();
+  if (IGameSceneFace* scene = CurrentGameScene(); scene && scene->level())
+    attempt = {scene->level()->id, scene->Score()};
+  Statistic::Upload(Statistic::SubUiShow(), "", std::string(Name(SubUiTabType::RetryDialog)));
+  Statistic::Upload(Statistic::Score(), "", std::to_string(attempt.score), std::to_string(attempt.levelId));
+  Statistic::Upload(Statistic::Results(), "-1", "0", std::to_string(attempt.levelId));
 }
 
-}  // namespace Tilecraft::Game::Scenes
+}  // namespace Brightvale::Game

@@ -1,20 +1,26 @@
-// Stand-in for the retry dialog until its own issue builds it: the last attempt's score and retry (a life is needed).
+// The retry dialog ("UI/RetryDialog", layer SubDialog): the level start dialog with the failed
+// headline and a retry button, opened after a lost or abandoned attempt (on the map, or from the
+// pause popup over the running level). It reports the attempt it follows.
 #pragma once
 
-#include "flow/StandInDialog.h"
+#include "flow/ReadyDialog.h"
 
-namespace Tilecraft::Game::Scenes {
+namespace Brightvale::Game {
 
-class RetryDialog : public StandInDialog {
+class RetryDialog : public ReadyDialog {
  public:
   std::string Path() const override { return "UI/RetryDialog"; }
-  static void Open(int level);
-  void Init() override;
-  void OnShow() override;
-  int level = 1;
+  // Opens on the loaded level, whatever view is on top.
+  void Open(const Tilecraft::Game::Common::Level& level);
+  void LoadLevelData(const Tilecraft::Game::Common::Level& level) { FillLevel(level); }
+  void OnLanguage() override;
 
  protected:
-  std::optional<Brightvale::SubUiTabType> Tab() const override { return Brightvale::SubUiTabType::RetryDialog; }
+  std::string LevelTextPath() const override { return "Panel/level/Text"; }
+  std::string PlayButtonPath() const override { return "Panel/btn_retry"; }
+  std::string PlayMessage() const override { return "retry_retry"; }
+  void ReportShown() override;
+  bool OffersBoosterGuide() const override { return false; }
 };
 
-}  // namespace Tilecraft::Game::Scenes
+}  // namespace Brightvale::Game

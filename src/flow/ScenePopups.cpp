@@ -1,3 +1,4 @@
+#include "framework/UIMgr.h"
 #include "flow/ScenePopups.h"
 
 #include "board/GameBoard.h"
@@ -64,7 +65,8 @@ void ExitGamePopup::OnQuit() {
 
 void ExitGamePopup::OnRetry() {
   Close();
-  if (GameScene* scene = GameScene::Instance; scene && scene->level) RetryDialog::Open(scene->level->id);
+  if (GameScene* scene = GameScene::Instance; scene && scene->level)
+    ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::RetryDialog>().Open(*scene->level);
 }
 
 void TimedBanner::Start() {

@@ -149,13 +149,13 @@ TEST_F(GameSceneWindow, BoosterModePauseQuitAndASeededWin) {
   rt->RunFor(2.0);
   EXPECT_EQ(rt->ActiveSceneName(), "LevelScene");
   EXPECT_EQ(Scenes::GameScene::Instance, nullptr);
-  ASSERT_TRUE(rt->RunUntil([&] { return IsOpen<Scenes::RetryDialog>(); }, 120));
+  ASSERT_TRUE(rt->RunUntil([&] { return IsOpen<Brightvale::Game::RetryDialog>(); }, 120));
   rt->RunFor(0.6);
   Shot("map-retry");
 
   // The same level again, from the retry dialog; the autopilot plays it to the win.
   const int livesBefore = Brightvale::LivesSystem::Instance().Lives();
-  auto& retry = Common::GameCore::UIMgr::Existing()->GetView<Scenes::RetryDialog>();
+  auto& retry = Common::GameCore::UIMgr::Existing()->GetView<Brightvale::Game::RetryDialog>();
   Node* again = retry.root()->Find("Panel/btn_retry");
   ASSERT_NE(again, nullptr);
   Rect r = again->GetComponent<RectTransform>()->GetScreenRect();
@@ -165,7 +165,7 @@ TEST_F(GameSceneWindow, BoosterModePauseQuitAndASeededWin) {
   EXPECT_EQ(Scenes::GameScene::Instance->level->id, 4);
   EXPECT_EQ(Brightvale::LivesSystem::Instance().Lives(), livesBefore - 1);
   App::StartAutopilot(*rt, 5);
-  ASSERT_TRUE(rt->RunUntil([&] { return IsOpen<Scenes::WinDialog>(); }, 60 * 240, 1.0 / 30));
+  ASSERT_TRUE(rt->RunUntil([&] { return IsOpen<Brightvale::Game::WinDialog>(); }, 60 * 240, 1.0 / 30));
   rt->RunFor(0.6);
   Shot("win");
   EXPECT_GE(App::GetAutopilotFigures().wins, 1);

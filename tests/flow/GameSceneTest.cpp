@@ -10,7 +10,7 @@
 #include "engine/Store.h"
 #include "engine/Text.h"
 #include "flow/BoosterBar.h"
-#include "flow/BuyBoostersDialog.h"
+#include "flow/ShopDialogs.h"
 #include "flow/NoMoveDialog.h"
 #include "flow/RetryDialog.h"
 #include "flow/Transition.h"
@@ -54,12 +54,12 @@ TEST_F(GameSceneTest, GoalsMetOnTheLastMoveOrSecondWin) {
     EXPECT_TRUE(scene->gameFinished);
     // No moves left: no award, the win dialog 0.75 s later, and never the out-of-moves flow.
     rt->RunFor(0.7);
-    EXPECT_FALSE(IsOpen<Scenes::WinDialog>());
+    EXPECT_FALSE(IsOpen<Brightvale::Game::WinDialog>());
     rt->RunFor(0.1);
-    EXPECT_TRUE(IsOpen<Scenes::WinDialog>());
+    EXPECT_TRUE(IsOpen<Brightvale::Game::WinDialog>());
     rt->RunFor(3);
-    EXPECT_FALSE(IsOpen<Scenes::NoMoveDialog>());
-    ::Common::GameCore::UIMgr::Existing()->GetView<Scenes::WinDialog>().CloseImmediately();
+    EXPECT_FALSE(IsOpen<Brightvale::Game::NoMoveDialog>());
+    ::Common::GameCore::UIMgr::Existing()->GetView<Brightvale::Game::WinDialog>().CloseImmediately();
   }
 }
 
@@ -82,7 +82,7 @@ TEST_F(GameSceneTest, NextLevelRisesOnlyForTheNewestLevelBeforeTheDialog) {
     scene->CheckEndGame();
     EXPECT_EQ(Engine::Store::Shared().GetInt("next_level", 0), c.after);
     EXPECT_EQ(Common::PuzzleMatchManager::Instance().unlockedNextLevel, c.unlocked);
-    EXPECT_FALSE(IsOpen<Scenes::WinDialog>());
+    EXPECT_FALSE(IsOpen<Brightvale::Game::WinDialog>());
   }
 }
 
@@ -96,8 +96,8 @@ TEST_F(GameSceneTest, TheAwardRunsBeforeTheWinDialog) {
   rt->Frame();
   EXPECT_TRUE(scene->gameBoard->CurrentlyAwarding());
   rt->RunFor(0.8);
-  EXPECT_FALSE(IsOpen<Scenes::WinDialog>()) << "not on the plain 0.75 s wait";
-  ASSERT_TRUE(rt->RunUntil([&] { return IsOpen<Scenes::WinDialog>(); }, 60 * 60));
+  EXPECT_FALSE(IsOpen<Brightvale::Game::WinDialog>()) << "not on the plain 0.75 s wait";
+  ASSERT_TRUE(rt->RunUntil([&] { return IsOpen<Brightvale::Game::WinDialog>(); }, 60 * 60));
   EXPECT_EQ(scene->gameBoard->currentLimit, 0);
 }
 
@@ -113,9 +113,9 @@ TEST_F(GameSceneTest, ALossShowsTheBannerThenTheDialogAfterTwoAndAQuarterSeconds
   rt->RunFor(1.55);
   EXPECT_FALSE(scene->HasOpenPopup()) << "the banner shows for 1.5 s";
   rt->RunFor(0.6);
-  EXPECT_FALSE(IsOpen<Scenes::NoMoveDialog>());
+  EXPECT_FALSE(IsOpen<Brightvale::Game::NoMoveDialog>());
   rt->RunFor(0.15);
-  EXPECT_TRUE(IsOpen<Scenes::NoMoveDialog>());
+  EXPECT_TRUE(IsOpen<Brightvale::Game::NoMoveDialog>());
   scene->CheckEndGame();  // a second check while finished changes nothing
   EXPECT_FALSE(scene->HasOpenPopup());
 }
@@ -153,9 +153,9 @@ TEST_F(GameSceneTest, TouchesReachTheBoardOnlyWhileNothingCoversIt) {
   scene->TopPopup()->Close();
   rt->RunFor(0.6);
   EXPECT_TRUE(scene->AcceptsBoardInput());
-  Scenes::RetryDialog::Open(3);  // a dialog over the game takes the touches too
+  ::Common::GameCore::UIMgr::Existing()->GetView<Brightvale::Game::RetryDialog>().Open(*scene->level);  // a dialog over the game takes the touches too
   EXPECT_FALSE(scene->AcceptsBoardInput());
-  ::Common::GameCore::UIMgr::Existing()->GetView<Scenes::RetryDialog>().CloseImmediately();
+  ::Common::GameCore::UIMgr::Existing()->GetView<Brightvale::Game::RetryDialog>().CloseImmediately();
   EXPECT_TRUE(scene->AcceptsBoardInput());
   scene->EndGame();
   EXPECT_FALSE(scene->AcceptsBoardInput());
@@ -174,9 +174,9 @@ TEST_F(GameSceneTest, BoosterButtonsStartBoosterModeWithStockOpenTheShopWithout)
                                                << hammer->amountGroup->ActiveSelf() << hammer->moreGroup->Name();
 
   hammer->OnButtonPressed();
-  EXPECT_TRUE(IsOpen<Scenes::BuyBoostersDialog>());
+  EXPECT_TRUE(IsOpen<Brightvale::Game::BuyBoostersDialog>());
   EXPECT_FALSE(scene->boosterMode);
-  ::Common::GameCore::UIMgr::Existing()->GetView<Scenes::BuyBoostersDialog>().CloseImmediately();
+  ::Common::GameCore::UIMgr::Existing()->GetView<Brightvale::Game::BuyBoostersDialog>().CloseImmediately();
 
   Engine::Store::Shared().SetInt(Common::BoosterStoreKey(Common::BoosterType::Lollipop), 2);
   hammer->OnButtonPressed();
@@ -269,8 +269,8 @@ TEST_F(GameSceneTest, APopupDarkensItsPanelAndClosesWithItsAnimation) {
   auto* exit = dynamic_cast<Scenes::ExitGamePopup*>(scene->TopPopup());
   ASSERT_NE(exit, nullptr);
   exit->OnRetry();
-  EXPECT_TRUE(IsOpen<Scenes::RetryDialog>());
-  EXPECT_EQ(::Common::GameCore::UIMgr::Existing()->GetView<Scenes::RetryDialog>().level, 3);
+  EXPECT_TRUE(IsOpen<Brightvale::Game::RetryDialog>());
+  EXPECT_EQ(::Common::GameCore::UIMgr::Existing()->GetView<Brightvale::Game::RetryDialog>().numLevel, 3);
 }
 
 TEST_F(GameSceneTest, BoardBannersCloseThemselves) {

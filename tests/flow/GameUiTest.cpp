@@ -11,7 +11,7 @@
 #include "engine/Store.h"
 #include "engine/Text.h"
 #include "flow/AdjustCanvasToResolution.h"
-#include "flow/BuyLivesDialog.h"
+#include "flow/ShopDialogs.h"
 #include "economy/DailyRewardDialog.h"
 #include "flow/GameView.h"
 
@@ -165,11 +165,11 @@ TEST_F(GameViewTest, TheLivesPlusOpensTheShopOnlyBelowFullLives) {
   Engine::Store::Shared().SetInt("num_lives", maxLives);
   ASSERT_EQ(Brightvale::LivesSystem::Instance().Lives(), maxLives);
   Tap(plus);
-  EXPECT_FALSE(IsOpen<Tilecraft::Game::Scenes::BuyLivesDialog>());
+  EXPECT_FALSE(IsOpen<Brightvale::Game::BuyLivesDialog>());
   Brightvale::LivesSystem::Instance().RemoveLife();
   rt->RunFor(1);
   Tap(plus);
-  EXPECT_TRUE(IsOpen<Tilecraft::Game::Scenes::BuyLivesDialog>());
+  EXPECT_TRUE(IsOpen<Brightvale::Game::BuyLivesDialog>());
   EXPECT_EQ(view.numLivesText->text, std::to_string(maxLives - 1));
   EXPECT_EQ(view.timeToNextLifeText->text.size(), 5u) << view.timeToNextLifeText->text;  // "mm:ss"
 }
