@@ -27,6 +27,9 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
   cli.add_option("--replay", o.replay, "Play back a recording made with --record");
   cli.add_option("--start-booster", o.startBooster, "Start the level with a start booster (name)");
   cli.add_flag("--gallery", o.gallery, "Open the view gallery (arrow keys step through the UI kit)");
+  auto* editor = cli.add_option("--editor", o.editorFile,
+                                 "Open the level editor on FILE (default level.json; a new level when missing)")
+                      ->expected(0, 1);
   cli.add_option("--ab", o.abFile, "A/B data override file for the desktop host");
   cli.add_option("--ads", o.ads, "Ads of the desktop host: normal, instant or fail")
       ->check(CLI::IsMember({"normal", "instant", "fail"}));
@@ -40,6 +43,7 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
     exitCode = cli.exit(e);
     return o;
   }
+  o.editor = editor->count() > 0;
   if (!window.empty()) {
     int w = 0, h = 0;
     if (std::sscanf(window.c_str(), "%dx%d", &w, &h) != 2 || w < 100 || h < 100 || w > 8192 || h > 8192) {

@@ -24,6 +24,8 @@ struct AppOptions {
   std::string record, replay;  // input recording / replay files
   std::string startBooster;    // a start booster for the level
   bool gallery = false;        // the view gallery
+  bool editor = false;         // the level editor
+  std::string editorFile;      // the file it edits (empty: level.json)
   // Host and services.
   std::string abFile, ads = "normal", giftcard;
   std::string servicesUrl;

@@ -3,6 +3,7 @@
 #include "app/StartupScenes.h"
 
 #include "board/GameBoard.h"
+#include "editor/EditorScene.h"
 #include "economy/LivesSystem.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "engine/Log.h"
@@ -29,7 +30,7 @@ void StartAttempt(int levelId) {
 }
 
 bool OpensDirectly(const AppOptions& options) {
-  return options.gallery || options.level > 0 || !options.levelFile.empty() || !options.replay.empty();
+  return options.gallery || options.editor || options.level > 0 || !options.levelFile.empty() || !options.replay.empty();
 }
 
 std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
@@ -45,6 +46,10 @@ std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
     if (board && board->level) StartAttempt(board->level->id);
   });
   if (options.gallery) return Framework::RegisterGalleryScene(rt);
+  if (options.editor) {
+    Editor::RegisterEditorScene(rt, options.editorFile);
+    return Editor::kSceneName;
+  }
   if (!options.levelFile.empty() || options.level > 0) {
     Scenes::NextPlaySceneOptions().level = options.level > 0 ? options.level : 1;
     Scenes::NextPlaySceneOptions().levelFile = options.levelFile;
