@@ -90,13 +90,19 @@ TEST(HtmlReport, RendersItsChartsInChromium) {
   // The difficulty plot (cream, grid lines across it) starts 64 px into the chart, which sits in
   // the body's 24 px margin: find its top and bottom down a column just inside its left edge.
   const int column = 24 + 64 + 6;
-  auto plotColour = [](TestSupport::Rgb c) { return Near(c, 0xFF, 0xFD, 0xF6, 3) || Near(c, 0xEA, 0xDF, 0xD3, 6); };
+  // Down the column: the page, the chart's white card, then the plot (cream with grid lines) up to
+  // the white under it.
+  bool inCard = false;
   int top = -1, bottom = -1;
   for (int y = 0; y < img->h && bottom < 0; ++y) {
-    const bool in = plotColour(Pixel(img, column, y));
-    if (in && top < 0) top = y;
-    if (!in && top >= 0 && y - top > 20) bottom = y;
-    if (!in && top >= 0 && y - top <= 20) top = -1;
+    const bool white = White(Pixel(img, column, y));
+    if (!inCard) {
+      inCard = white;
+    } else if (top < 0) {
+      if (!white) top = y;
+    } else if (white) {
+      bottom = y;
+    }
   }
   ASSERT_GT(top, 0) << "no plot area found";
   EXPECT_NEAR(bottom - top, 260, 4) << "the plot is 260 px high";
