@@ -29,7 +29,8 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
   cli.add_flag("--gallery", o.gallery, "Open the view gallery (arrow keys step through the UI kit)");
   auto* editor = cli.add_option("--editor", o.editorFile,
                                  "Open the level editor on FILE (default level.json; a new level when missing)")
-                      ->expected(0, 1);
+                      ->expected(0, 1)
+                      ->type_name("FILE");
   cli.add_option("--ab", o.abFile, "A/B data override file for the desktop host");
   cli.add_option("--ads", o.ads, "Ads of the desktop host: normal, instant or fail")
       ->check(CLI::IsMember({"normal", "instant", "fail"}));
