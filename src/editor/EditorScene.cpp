@@ -92,6 +92,7 @@ class EditorView final : public Engine::Behaviour {
   }
   void BuildPalette();
   void BuildRules();
+  Node* AddRuleRow(const char* templatePath, const std::string& key);
   void AddSetting(const std::string& key, std::function<std::string(const LevelData&)> show,
                   std::function<void(LevelData&, int)> step);
   void AddChips(const std::string& key, const std::vector<std::string>& names, const std::vector<std::string>& sprites,
@@ -200,16 +201,23 @@ void EditorView::BuildPalette() {
   }
 }
 
-void EditorView::AddSetting(const std::string& key, std::function<std::string(const LevelData&)> show,
-                            std::function<void(LevelData&, int)> step) {
+Node* EditorView::AddRuleRow(const char* templatePath, const std::string& key) {
   Node* rows = view_->Find("Rules/Rows");
-  Node* row = rows ? Build("UI/Editor/SettingRow", rows) : nullptr;
-  if (!row) return;
+  Node* row = rows ? Build(templatePath, rows) : nullptr;
+  if (!row) return nullptr;
   row->SetName(key);
+  // Rows stack down the panel at their template's own height.
   auto* rt = row->GetComponent<Engine::RectTransform>();
   rt->anchoredPosition = {0, -rowTop_};
   rowTop_ += rt->sizeDelta.y;
   if (auto* label = Get<Engine::Text>(row, "Label")) label->text = Msg(key);
+  return row;
+}
+
+void EditorView::AddSetting(const std::string& key, std::function<std::string(const LevelData&)> show,
+                            std::function<void(LevelData&, int)> step) {
+  Node* row = AddRuleRow("UI/Editor/SettingRow", key);
+  if (!row) return;
   auto fn = std::make_shared<std::function<void(LevelData&, int)>>(std::move(step));
   OnClick(row, "Minus", [this, fn] { Change([&](LevelData& l) { (*fn)(l, -1); }); });
   OnClick(row, "Plus", [this, fn] { Change([&](LevelData& l) { (*fn)(l, +1); }); });
@@ -219,14 +227,8 @@ void EditorView::AddSetting(const std::string& key, std::function<std::string(co
 
 void EditorView::AddChips(const std::string& key, const std::vector<std::string>& names,
                           const std::vector<std::string>& sprites, bool boosters) {
-  Node* rows = view_->Find("Rules/Rows");
-  Node* row = rows ? Build("UI/Editor/ChipRow", rows) : nullptr;
+  Node* row = AddRuleRow("UI/Editor/ChipRow", key);
   if (!row) return;
-  row->SetName(key);
-  auto* rt = row->GetComponent<Engine::RectTransform>();
-  rt->anchoredPosition = {0, -rowTop_};
-  rowTop_ += rt->sizeDelta.y;
-  if (auto* label = Get<Engine::Text>(row, "Label")) label->text = Msg(key);
   std::vector<Engine::Image*> icons;
   Node* chips = row->Find("Chips");
   for (size_t i = 0; i < names.size() && chips; ++i) {
