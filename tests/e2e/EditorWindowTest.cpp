@@ -215,6 +215,15 @@ TEST(EditorWindow, BuildsSavesPlayTestsAndComesBack) {
   rt.Frame();
   ASSERT_TRUE(rt.Backend().Screenshot((shots / "editor-after-playtest.png").string()));
 
+  // The back key leaves a play-test early.
+  rt.GetInput().KeyDown(Key::Enter);
+  ASSERT_TRUE(ui.Until([&] { return rt.ActiveSceneName() == "Game"; }, 10));
+  rt.RunFor(0.5);
+  rt.GetInput().KeyDown(Key::Back);
+  ASSERT_TRUE(ui.Until([&] { return rt.ActiveSceneName() == Editor::kSceneName; }, 10));
+  EXPECT_EQ(Editor::Session().statusKey, "editor_status_played_left");
+  EXPECT_TRUE(doc.Data() == saved);
+
   // The saved file opens in the game and the level checker wins it.
   const std::string bin = BV_BINARY_DIR;
   EXPECT_EQ(RunCommand(bin + "/brightvale --headless --frames 30 --profile " + (dir / "profile").string() + " --level-file " +

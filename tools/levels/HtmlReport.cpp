@@ -176,7 +176,7 @@ std::string HtmlReport(const std::vector<ReportLevel>& levels, const std::string
     << "svg{display:block;background:#fff;border-radius:12px}svg text{font-size:11px;fill:" << kPlum << "}\n"
     << ".key span{display:inline-block;width:12px;height:12px;margin:0 4px 0 12px;vertical-align:-2px}\n"
     << "table{border-collapse:collapse;background:#fff;margin-top:8px}td,th{padding:3px 8px;border-bottom:1px solid "
-    << kGrid << ";text-align:right}td:nth-child(2){text-align:left}\n"
+    << kGrid << ";text-align:right;white-space:nowrap}td:nth-child(2){text-align:left;white-space:normal}\n"
     << ".warn{color:#D21F3A;font-weight:bold}\n</style></head><body>\n";
   o << "<h1>" << Escape(title) << "</h1>\n<p>" << levels.size()
     << " levels played by the checker's bot. The bot plays better than most players: a high win rate with moves to "
