@@ -38,12 +38,18 @@ target_compile_definitions(bv_framework PRIVATE
 target_compile_definitions(bv_economy PUBLIC
   BV_PREFS_AES_KEY="${BV_PREFS_AES_KEY}" BV_PREFS_AES_IV="${BV_PREFS_AES_IV}")
 
+# The level editor (./play --editor): its document, the live estimate and its scene.
+bv_library(bv_editor src/editor)
+target_link_libraries(bv_editor PUBLIC bv_flow)
+target_compile_definitions(bv_editor PUBLIC
+  BV_LEVELS_TOOL="${CMAKE_BINARY_DIR}/tools/levels/brightvale-levels")
+
 # The app: everything but main() is a library, so its pieces can be tested.
 file(GLOB_RECURSE bv_app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
 list(FILTER bv_app_srcs EXCLUDE REGEX "/src/app/main\\.cpp$")
 add_library(bv_app STATIC ${bv_app_srcs})
 # The autopilot plays with the level checker's bot (tools/levels).
-target_link_libraries(bv_app PUBLIC bv_flow bv_levelbot CLI11::CLI11)
+target_link_libraries(bv_app PUBLIC bv_flow bv_levelbot bv_editor CLI11::CLI11)
 add_executable(brightvale ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 target_link_libraries(brightvale PRIVATE bv_app)
 

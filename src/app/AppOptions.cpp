@@ -34,6 +34,10 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
   cli.add_flag("--map", o.map, "Open the level map directly");
   cli.add_flag("--autopilot", o.autopilot,
                "Let the bot play the whole game through its real screens (with --headless: as fast as possible)");
+  auto* editor = cli.add_option("--editor", o.editorFile,
+                                 "Open the level editor on FILE (default level.json; a new level when missing)")
+                      ->expected(0, 1)
+                      ->type_name("FILE");
   cli.add_option("--ab", o.abFile, "A/B data override file for the desktop host");
   cli.add_option("--ads", o.ads, "Ads of the desktop host: normal, instant or fail")
       ->check(CLI::IsMember({"normal", "instant", "fail"}));
@@ -49,6 +53,7 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
     exitCode = cli.exit(e);
     return o;
   }
+  o.editor = editor->count() > 0;
   if (!window.empty()) {
     int w = 0, h = 0;
     if (std::sscanf(window.c_str(), "%dx%d", &w, &h) != 2 || w < 100 || h < 100 || w > 8192 || h > 8192) {

@@ -27,6 +27,8 @@ struct AppOptions {
   bool daily = false;          // the check-in calendar over the title (testers)
   bool map = false;            // open the level map directly
   bool autopilot = false;      // the bot plays the whole game through its screens
+  bool editor = false;         // the level editor
+  std::string editorFile;      // the file it edits (empty: level.json)
   // Host and services.
   std::string abFile, ads = "normal", giftcard;
   std::string servicesUrl;

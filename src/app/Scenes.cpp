@@ -4,6 +4,7 @@
 
 #include "board/GameBoard.h"
 #include "board/PuzzleMatchManager.h"
+#include "editor/EditorScene.h"
 #include "economy/LivesSystem.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "engine/Log.h"
@@ -25,7 +26,7 @@ namespace Scenes = Tilecraft::Game::Scenes;
 void TellStoreRecovery() { Brightvale::Toast::Open(Engine::Store::Shared().TakeRecoveryNotice()); }
 
 bool OpensDirectly(const AppOptions& options) {
-  return options.gallery || options.level > 0 || !options.levelFile.empty() || !options.replay.empty();
+  return options.gallery || options.editor || options.level > 0 || !options.levelFile.empty() || !options.replay.empty();
 }
 
 std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
@@ -47,6 +48,10 @@ std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
   if (options.map) return "LevelScene";
   if (options.gallery) return Framework::RegisterGalleryScene(rt);
   if (options.daily) return RegisterDailyDoor(rt);
+  if (options.editor) {
+    Editor::RegisterEditorScene(rt, options.editorFile);
+    return Editor::kSceneName;
+  }
   if (!options.levelFile.empty() || options.level > 0) {
     Tilecraft::Game::Common::PuzzleMatchManager::Instance().lastSelectedLevel = options.level > 0 ? options.level : 1;
     Scenes::NextGameSceneOptions().levelFile = options.levelFile;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -21,6 +22,7 @@
 #include "board/Level.h"
 #include "board/Utils.h"
 #include "engine/Log.h"
+#include "levels/HtmlReport.h"
 #include "levels/LevelBot.h"
 
 namespace {
@@ -38,6 +40,7 @@ struct LevelRow {
   int totalMoves = 0;
   int64_t frames = 0;
   std::string error;
+  std::vector<double> scores, lefts;  // every game's final score; moves (seconds) left of each win
 };
 
 nlohmann::json ToJson(const LevelRow& r) {
@@ -63,7 +66,9 @@ nlohmann::json ToJson(const LevelRow& r) {
           {"wp10", r.winScoreP10},
           {"moves", r.totalMoves},
           {"frames", r.frames},
-          {"error", r.error}};
+          {"error", r.error},
+          {"scores", r.scores},
+          {"lefts", r.lefts}};
 }
 
 LevelRow FromJson(const nlohmann::json& j) {
@@ -77,6 +82,7 @@ LevelRow FromJson(const nlohmann::json& j) {
   r.spreadsPerGame = j.at("spreads");
   r.scoreP10 = j.at("p10"), r.scoreP25 = j.at("p25"), r.scoreP75 = j.at("p75"), r.scoreP90 = j.at("p90");
   r.winScoreP10 = j.at("wp10"), r.totalMoves = j.at("moves"), r.frames = j.at("frames"), r.error = j.at("error");
+  r.scores = j.at("scores").get<std::vector<double>>(), r.lefts = j.at("lefts").get<std::vector<double>>();
   return r;
 }
 
@@ -232,6 +238,7 @@ int main(int argc, char** argv) {
   double think = 1.0;
   double step = 0.1;
   int jobs = 1;
+  std::string levelFile, htmlFile;
   cli.add_option("levels", levels, "Level numbers to play (default: 1 to 50)");
   cli.add_option("-k,--games", games, "Games per level")->check(CLI::Range(1, 100000));
   cli.add_option("--seed", seed, "Base seed; the same seed gives the same table");
@@ -242,7 +249,11 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.001, 0.25));
   cli.add_option("-j,--jobs", jobs, "Worker processes (levels are shared out; the table is the same)")
       ->check(CLI::Range(1, 256));
+  cli.add_option("--file", levelFile, "Play this level file instead of packaged levels (level design)")
+      ->check(CLI::ExistingFile);
+  cli.add_option("--html", htmlFile, "Also write the table as a web page of charts to this file");
   CLI11_PARSE(cli, argc, argv);
+  if (!levelFile.empty()) levels = {0};  // level 0 stands for the file
   if (levels.empty())
     for (int i = 1; i <= 50; ++i) levels.push_back(i);
   // The board logs every refused level and miss; the table reports them.
@@ -252,8 +263,8 @@ int main(int argc, char** argv) {
     int games;
     uint64_t seed;
     double think, step;
-    std::string recordDir;
-  } settings{games, seed, think, step, recordDir};
+    std::string recordDir, levelFile;
+  } settings{games, seed, think, step, recordDir, levelFile};
   auto started = std::chrono::steady_clock::now();
   const int total = static_cast<int>(levels.size()) * games;
   std::vector<LevelRow> rows(levels.size());
@@ -263,7 +274,7 @@ int main(int argc, char** argv) {
     LevelRow row;
     row.level = n;
     std::string error;
-    auto level = Utils::LoadLevel(n, error);
+    auto level = settings.levelFile.empty() ? Utils::LoadLevel(n, error) : LoadLevelFile(settings.levelFile, error);
     if (!level) {
       row.error = error;
       return row;
@@ -276,6 +287,7 @@ int main(int argc, char** argv) {
     for (int g = 0; g < settings.games; ++g) {
       LevelCheck::BotOptions o;
       o.level = n;
+      o.levelFile = settings.levelFile;
       o.seed = settings.seed * 1000003ull + static_cast<uint64_t>(n) * 1000ull + static_cast<uint64_t>(g);
       o.thinkSeconds = settings.think;
       o.frameStep = settings.step;
@@ -300,6 +312,8 @@ int main(int argc, char** argv) {
       row.frames += r.frames;
       onGame();
     }
+    row.scores = scores;
+    row.lefts = left;
     row.medianScore = Median(scores);
     row.scoreP10 = Percentile(scores, 0.10);
     row.scoreP25 = Percentile(scores, 0.25);
@@ -366,6 +380,8 @@ int main(int argc, char** argv) {
                      {"empty_cells_at_end", r.emptyCellsPerGame},
                      {"most_empty_cells_at_end", r.mostEmptyCells},
                      {"chocolate_spreads_per_game", r.spreadsPerGame},
+                     {"scores", r.scores},
+                     {"moves_left", r.lefts},
                      {"load_error", r.error}});
     }
     std::cout << out.dump(2) << "\n";
@@ -391,6 +407,19 @@ int main(int argc, char** argv) {
                   StarsFor(r.medianScore, r), r.medianMovesLeft, r.reshufflesPerGame, r.spreadsPerGame, empty,
                   r.stuck ? ("stuck in " + std::to_string(r.stuck)).c_str() : "");
     }
+  }
+  if (!htmlFile.empty()) {
+    std::vector<LevelCheck::ReportLevel> report;
+    for (auto& r : rows)
+      report.push_back({r.level, r.goals, r.limit, r.error, r.score1, r.score2, r.score3, r.games, r.wins, r.stuck,
+                        r.medianScore, r.medianMovesLeft, r.scores});
+    std::ofstream page(htmlFile, std::ios::binary | std::ios::trunc);
+    page << LevelCheck::HtmlReport(report, "Brightvale levels");
+    if (!page.flush()) {
+      std::fprintf(stderr, "brightvale-levels: cannot write %s\n", htmlFile.c_str());
+      return 2;
+    }
+    std::fprintf(stderr, "wrote %s\n", htmlFile.c_str());
   }
   std::fprintf(stderr, "%lld bot moves, %lld frames in %.1f s (%.1f s of CPU): %.0f moves/s, %.0f moves/s per core\n",
                static_cast<long long>(allMoves), static_cast<long long>(allFrames), seconds, cpuSeconds,
