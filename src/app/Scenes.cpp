@@ -15,6 +15,7 @@
 #include "engine/Template.h"
 #include "flow/LevelScene.h"
 #include "flow/GameScene.h"
+#include "flow/ScenePopups.h"
 #include "framework/Gallery.h"
 #include "framework/Toast.h"
 
@@ -41,6 +42,7 @@ std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
     Scenes::BuildGameScene(root, error);
     TellStoreRecovery();
   });
+  Scenes::RegisterFlowComponents(Engine::TemplateRegistry::Instance());
   Scenes::RegisterMapComponents(Engine::TemplateRegistry::Instance());
   rt.RegisterScene("LevelScene", [](Engine::Node& root) { Scenes::BuildLevelScene(root); });
   // Older roads back from a level still name the title; the map is where they lead now.

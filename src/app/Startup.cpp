@@ -155,7 +155,6 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   // Game templates use the framework's behaviours and the UI kit's 9-slice borders.
   Common::GameCore::RegisterFrameworkComponents(Engine::TemplateRegistry::Instance());
   Common::GameCore::RegisterUiKitBorders();
-  Tilecraft::Game::Scenes::RegisterFlowComponents(Engine::TemplateRegistry::Instance());
   Brightvale::Desktop::DesktopHostOptions hostOptions;
   if (!Brightvale::Desktop::OptionsFromCommandLine(options.abFile, options.ads, options.giftcard, hostOptions, error))
     return false;

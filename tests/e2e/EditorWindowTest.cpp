@@ -16,7 +16,9 @@
 #include "board/FileUtils.h"
 #include "board/GameBoard.h"
 #include "board/Level.h"
-#include "board/LevelJudge.h"
+#include "flow/GameScene.h"
+#include "flow/WinDialog.h"
+#include "framework/UIMgr.h"
 #include "board/Tile.h"
 #include "editor/EditorScene.h"
 #include "engine/Camera.h"
@@ -184,15 +186,14 @@ TEST(EditorWindow, BuildsSavesPlayTestsAndComesBack) {
   ASSERT_TRUE(ui.Until(
       [&] {
         if (rt.ActiveSceneName() != "Game") return true;
-        auto* board = rt.SceneRoot().GetComponentInChildren<Tilecraft::Game::Common::GameBoard>();
-        auto* judge = rt.SceneRoot().GetComponentInChildren<Tilecraft::Game::Common::LevelJudge>();
-        Node* panel = rt.SceneRoot().Find("HudCanvas/EndPanel");
-        if (!sawEnd && panel && panel->ActiveSelf()) {
+        auto* scene = Tilecraft::Game::Scenes::GameScene::Instance;
+        auto* board = scene ? scene->gameBoard : nullptr;
+        auto* views = ::Common::GameCore::UIMgr::Existing();
+        if (!sawEnd && views && views->GetState<Brightvale::Game::WinDialog>() == ::Common::GameCore::EViewState::Open) {
           sawEnd = true;
           rt.Backend().Screenshot((shots / "editor-playtest-end.png").string());
         }
-        if (!board || !judge || judge->gameFinished || !board->IsSettled() || board->possibleSwaps.empty())
-          return false;
+        if (!board || scene->gameFinished || !board->IsSettled() || board->possibleSwaps.empty()) return false;
         const auto& swap = board->possibleSwaps.front();
         Camera* cam = Camera::Main();
         Vec2 a = cam->WorldToScreen(swap.tileA->GetNode()->WorldPosition());
