@@ -292,7 +292,10 @@ std::vector<Core::ObjectPool*> FxPool::All() const {
   return all;
 }
 void FxPool::InitializeAll() {
-  for (auto* p : All()) p->Initialize();
+  for (auto* p : All()) {
+    if (!showEffects) p->initialSize = 0;
+    p->Initialize();
+  }
 }
 void FxPool::ResetAll() {
   for (auto* p : All()) p->Reset();
@@ -319,7 +322,7 @@ Core::ObjectPool* FxPool::GetSpecialBlockExplosion(SpecialBlockType type) const 
 }
 
 Engine::Node* FxPool::Spawn(Core::ObjectPool* pool, Engine::Vec3 position) {
-  if (!pool) return nullptr;
+  if (!pool || !showEffects) return nullptr;
   Node* fx = pool->GetObject();
   fx->localPosition = position;
   // The lists' storage is kept for the next effect (one per exploded piece); a nested call finds

@@ -215,6 +215,7 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   bo.levelFile = options.levelFile;
   bo.startGame = false;
   bo.random = &boardRandom;
+  bo.effects = false;  // nobody watches the bot play
   std::string error;
   GameBoard* board = CreateBoardScene(rt.SceneRoot(), bo, error);
   if (!board) {
