@@ -25,10 +25,12 @@ class IPoolable {
 };
 
 // Attached to every pooled instance.
-class PooledObject : public Engine::Component {
+class PooledObject final : public Engine::Component {
  public:
   ObjectPool* pool = nullptr;
   bool idle = false;  // on its pool's stack
+  // The instance's IPoolable components, found once when the pool made it.
+  std::vector<IPoolable*> poolables;
 };
 
 // Returns its object to its pool `time` seconds after it was enabled (effects).
