@@ -48,6 +48,7 @@ std::unique_ptr<Node> MakePiece(const std::string& name, const std::string& spri
   n->AddComponent<Engine::TouchArea>(Engine::Vec2{1.0f, 1.0f});
   n->AddComponent<Engine::ProceduralAnimation>();
   T* t = n->AddComponent<T>();
+  n->AddComponent<Core::PooledObject>()->part = t;
   if (out) *out = t;
   return n;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 
 #include "board/BoardHost.h"
 #include "board/GameBoard.h"
@@ -110,16 +111,20 @@ class Bot {
     const ElementType element = board_.level->ElementAt(x + y * board_.Width());
     for (auto& goal : board_.level->goals) {
       if (!GoalOpen(*goal)) continue;
-      if (auto* g = dynamic_cast<CollectCandyGoal*>(goal.get())) {
-        if (auto* c = dynamic_cast<Candy*>(t); c && c->color == g->candyType) v += 6;
-      } else if (auto* e = dynamic_cast<CollectElementGoal*>(goal.get())) {
-        if (element != ElementType::None && element == e->elementType) v += 8;
-      } else if (dynamic_cast<CollectSpecialBlockGoal*>(goal.get()) ||
-                 dynamic_cast<DestroyAllChocolateGoal*>(goal.get())) {
+      // Goal kinds are final classes: told apart by their exact type (this runs for every cell
+      // of every candidate swap).
+      const std::type_info& kind = typeid(*goal);
+      if (kind == typeid(CollectCandyGoal)) {
+        const auto& g = static_cast<const CollectCandyGoal&>(*goal);
+        if (auto* c = AsCandy(t); c && c->color == g.candyType) v += 6;
+      } else if (kind == typeid(CollectElementGoal)) {
+        const auto& e = static_cast<const CollectElementGoal&>(*goal);
+        if (element != ElementType::None && element == e.elementType) v += 8;
+      } else if (kind == typeid(CollectSpecialBlockGoal) || kind == typeid(DestroyAllChocolateGoal)) {
         const int n[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
         for (auto& d : n)
           if (IsSpecialBlock(board_.GetTile(x + d[0], y + d[1]))) v += 5;
-      } else if (dynamic_cast<CollectCollectableGoal*>(goal.get())) {
+      } else if (kind == typeid(CollectCollectableGoal)) {
         for (int cy = y - 1; cy >= 0; --cy)
           if (IsCollectable(board_.GetTile(x, cy))) v += 4;
       }
@@ -130,7 +135,7 @@ class Bot {
   int Run(int x, int y, int dx, int dy, CandyColor color) const {
     int n = 0;
     for (int cx = x + dx, cy = y + dy;; cx += dx, cy += dy) {
-      auto* c = dynamic_cast<Candy*>(board_.GetTile(cx, cy));
+      auto* c = AsCandy(board_.GetTile(cx, cy));
       if (!c || c->color != color) break;
       ++n;
     }
@@ -138,7 +143,7 @@ class Bot {
   }
 
   double CellValue(int x, int y) const {
-    auto* c = dynamic_cast<Candy*>(board_.GetTile(x, y));
+    auto* c = AsCandy(board_.GetTile(x, y));
     if (!c || c->color == CandyColor::Purple) return 0;
     const int l = Run(x, y, -1, 0, c->color), r = Run(x, y, 1, 0, c->color);
     const int u = Run(x, y, 0, -1, c->color), d = Run(x, y, 0, 1, c->color);
