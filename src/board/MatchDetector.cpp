@@ -53,6 +53,21 @@ std::vector<Match> ScanShapes(const GameBoard& board, const std::vector<MatchSha
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) grid[cell(x, y)] = static_cast<int8_t>(MatchColorAt(board, x, y));
 
+  // Every T and L shape holds a row of three and a column of three of one colour that share a
+  // cell. Most boards have no such cell, and then no shape needs testing.
+  auto inRun = [&grid](int o, int step) {
+    const int8_t c = grid[o];
+    const bool before = grid[o - step] == c, after = grid[o + step] == c;
+    return (before && (after || grid[o - 2 * step] == c)) || (after && grid[o + 2 * step] == c);
+  };
+  bool crossing = false;
+  for (int y = 0; y < h && !crossing; ++y)
+    for (int x = 0; x < w && !crossing; ++x) {
+      const int o = cell(x, y);
+      crossing = grid[o] >= 0 && inRun(o, 1) && inRun(o, stride);
+    }
+  if (!crossing) return out;
+
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const int origin = cell(x, y);
