@@ -191,7 +191,9 @@ class GameBoard : public Engine::Behaviour {
   // === Input (GameBoardInput.cpp) ===
   // Per-frame touch handling; the scene calls it while no booster is aimed.
   void HandleInput();
-  static bool IsFixedBlock(const Tile* tile);
+  // Special blocks are the pieces gravity leaves in place (SpecialBlock::isAffectedByGravity);
+  // told by kind, as the fall asks it of every cell.
+  static bool IsFixedBlock(const Tile* tile) { return tile && tile->Is(TileKind::SpecialBlock); }
   // The player can pick the piece up: on the board, not under ice, not a special block.
   bool IsTouchable(const Tile* tile) const;
   // Spends a move (moves level) and clears the hint.
