@@ -62,29 +62,7 @@ struct Bench {
 
   // The swap, then match resolution, fall and refill until no match is left. Never inlined, so
   // callgrind can count exactly this work.
-  [[gnu::noinline]] int ResolveOneMove(const Swap& s) {
-    Tile* a = s.tileA;
-    Tile* b = s.tileB;
-    const int w = board->Width();
-    const int ia = a->x + a->y * w, ib = b->x + b->y * w;
-    std::swap(board->tiles[ia], board->tiles[ib]);
-    std::swap(a->x, b->x);
-    std::swap(a->y, b->y);
-    board->lastSelectedTile = a;
-    board->lastSelectedTileX = a->x, board->lastSelectedTileY = a->y;
-    board->lastOtherSelectedTile = b;
-    board->lastOtherSelectedTileX = b->x, board->lastOtherSelectedTileY = b->y;
-    int passes = 0;
-    bool player = true;
-    while (board->HandleMatches(player)) {
-      player = false;
-      board->ApplyGravityInternal();
-      board->CheckCollectables();
-      ++passes;
-    }
-    board->inputLocked = false;
-    return passes;
-  }
+  [[gnu::noinline]] int ResolveOneMove(const Swap& s) { return board->ResolveSwapNow(s); }
 
   // The next move of the sequence: a random possible swap; a stuck board is laid out afresh.
   Swap PickMove(Engine::Random& pick, int colors, int64_t& reset) {
