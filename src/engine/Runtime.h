@@ -119,6 +119,10 @@ class Runtime {
   struct FrameStats {
     double fps = 0, p50Ms = 0, p95Ms = 0, p99Ms = 0, maxMs = 0;
     int64_t frames = 0;
+    // Medians per frame: main-thread CPU apart from present (update, draw list, drawing calls),
+    // wall time in present, CPU of the whole process (a renderer's own threads included), and
+    // pixels drawn in window areas.
+    double cpuMs = 0, presentMs = 0, processCpuMs = 0, screens = 0;
   };
   FrameStats Stats() const;
   // Work time of each frame (update + render, without waiting), in milliseconds, last 600 frames.
@@ -165,6 +169,8 @@ class Runtime {
   std::map<int, std::function<void(bool)>> focusListeners_;
   BehaviourCache behaviourCache_[2];
   std::vector<float> frameWork_;
+  // Per frame, last kStatFrames frames: see FrameStats.
+  std::vector<float> frameCpu_, framePresent_, frameProcessCpu_, frameScreens_;
   std::vector<double> frameStarts_;
   Runtime* previous_ = nullptr;
 };

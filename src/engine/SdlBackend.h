@@ -39,6 +39,7 @@ class SdlBackend final : public IBackend {
   // Draws the current scene again, reads the pixels back before presenting, saves a PNG of the
   // whole window. False (and a logged reason) on failure.
   bool Screenshot(const std::string& path) override;
+  PresentCost LastPresentCost() const override;
 
   // Real window pixels, the letterboxed viewport in them, and real pixels per logical pixel.
   Vec2 WindowPixelSize() const;
