@@ -43,8 +43,9 @@ void PrintStats(const Engine::Runtime& rt) {
               static_cast<long long>(st.frames), st.fps, st.p50Ms, st.p95Ms, st.p99Ms, st.maxMs, pct(0.5), pct(0.95),
               pct(0.99));
   std::printf("per frame (median): main thread CPU %.2f ms apart from present, present %.2f ms, "
-              "process CPU %.2f ms, %.2f screens drawn\n",
-              st.cpuMs, st.presentMs, st.processCpuMs, st.screens);
+              "process CPU %.2f ms, %.2f screens drawn; %lld of the last %zu frames drew, %.2f screens each\n",
+              st.cpuMs, st.presentMs, st.processCpuMs, st.screens, static_cast<long long>(st.drawnFrames),
+              work.size(), st.screensWhenDrawn);
 }
 
 }  // namespace

@@ -333,6 +333,11 @@ Runtime::FrameStats Runtime::Stats() const {
   st.presentMs = Median(framePresent_);
   st.processCpuMs = Median(frameProcessCpu_);
   st.screens = Median(frameScreens_);
+  std::vector<float> drawn;
+  for (float s : frameScreens_)
+    if (s > 0) drawn.push_back(s);
+  st.drawnFrames = static_cast<int64_t>(drawn.size());
+  st.screensWhenDrawn = Median(std::move(drawn));
   return st;
 }
 

@@ -123,6 +123,10 @@ class Runtime {
     // wall time in present, CPU of the whole process (a renderer's own threads included), and
     // pixels drawn in window areas.
     double cpuMs = 0, presentMs = 0, processCpuMs = 0, screens = 0;
+    // Of the same frames: how many drew (the others changed nothing on screen), and the median
+    // screens of those.
+    int64_t drawnFrames = 0;
+    double screensWhenDrawn = 0;
   };
   FrameStats Stats() const;
   // Work time of each frame (update + render, without waiting), in milliseconds, last 600 frames.
