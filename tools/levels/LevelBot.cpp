@@ -221,6 +221,10 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   bo.startGame = false;
   bo.random = &boardRandom;
   bo.effects = false;  // nobody watches the bot play
+  // Pools start empty and grow to what the level uses: most levels use a few of the piece kinds,
+  // and building every pool's reserve was a large part of a short game.
+  bo.pieces.candyPoolSize = bo.pieces.specialPoolSize = bo.pieces.elementPoolSize = 0;
+  bo.pieces.blockPoolSize = bo.pieces.collectablePoolSize = bo.pieces.backgroundPoolSize = 0;
   std::string error;
   GameBoard* board = CreateBoardScene(rt.SceneRoot(), bo, error);
   if (!board) {
