@@ -300,6 +300,20 @@ void Runtime::Frame(double step) {
   g_current = prev ? prev : this;
 }
 
+bool Runtime::RestartClock() {
+  if (!virtual_ || sequences_->Count() > 0 || tweens_->ActiveCount() > 0) return false;
+  virtual_->Set(0);
+  lastClock_ = 0;
+  FrameTime fresh;
+  fresh.timeScale = time_.timeScale;
+  fresh.maximumDeltaTime = time_.maximumDeltaTime;
+  fresh.targetFrameRate = time_.targetFrameRate;
+  time_ = fresh;
+  for (auto* v : {&frameWork_, &frameCpu_, &framePresent_, &frameProcessCpu_, &frameScreens_}) v->clear();
+  frameStarts_.clear();
+  return true;
+}
+
 bool Runtime::RunUntil(const std::function<bool()>& done, int maxFrames, double step) {
   for (int i = 0; i < maxFrames; ++i) {
     if (done()) return true;

@@ -57,6 +57,10 @@ class Runtime {
   bool RunUntil(const std::function<bool()>& done, int maxFrames = 100000, double step = -1);
   // Runs frames covering this many seconds of virtual time.
   void RunFor(double seconds, double step = -1);
+  // Starts a virtual clock again from zero with the frame count and statistics (a new game on the
+  // scene already built). Refused (false, nothing changed) with a wall clock or while a timed
+  // sequence or tween is pending, since those count on the old clock.
+  bool RestartClock();
   bool QuitRequested() const { return quitRequested_; }
   void Quit() { quitRequested_ = true; }
 

@@ -6,10 +6,12 @@
 #include <typeinfo>
 
 #include "board/BoardHost.h"
+#include "board/FileUtils.h"
 #include "board/GameBoard.h"
 #include "board/Goal.h"
 #include "board/LevelJudge.h"
 #include "board/Pools.h"
+#include "board/Utils.h"
 #include "engine/Camera.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
@@ -209,11 +211,47 @@ bool ChooseMove(GameBoard& board, Engine::Random& rng, BotMove& out) {
   return true;
 }
 
-GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* frames) {
+BotSession::BotSession() = default;
+BotSession::~BotSession() = default;
+
+namespace {
+
+// The session's scene made ready for a new game of the same level: the level laid out afresh with
+// this game's draws and the clock at zero. False when that cannot be done (the caller builds a
+// new scene).
+bool ReuseScene(BotSession& s, const BotOptions& options, Engine::Random& boardRandom, std::string& error) {
+  if (!s.runtime || !s.board || s.level != options.level || s.levelFile != options.levelFile) return false;
+  std::unique_ptr<Level> level = options.levelFile.empty() ? Utils::LoadLevel(options.level, error)
+                                                           : LoadLevelFile(options.levelFile, error);
+  if (!level) return false;
+  if (s.judgeNode) s.judgeNode->DestroyImmediate();
+  s.judgeNode = nullptr;
+  s.board->gameScene = &NullGameScene();
+  s.board->random = &boardRandom;
+  if (!s.board->ResetLevelData(std::move(level), &error)) return false;
+  return s.runtime->RestartClock();
+}
+
+}  // namespace
+
+GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* frames, BotSession* session) {
   GameResult result;
-  Engine::Runtime rt;
+  BotSession own;
+  BotSession& s = session ? *session : own;
   Engine::Random boardRandom(options.seed);
   Engine::Random botRandom(options.seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull);
+  std::string error;
+  const bool reused = ReuseScene(s, options, boardRandom, error);
+  if (!reused) {
+    s.board = nullptr;
+    s.judgeNode = nullptr;
+    s.runtime.reset();  // the old scene goes before the new runtime becomes the current one
+    s.runtime = std::make_unique<Engine::Runtime>();
+    s.level = options.level;
+    s.levelFile = options.levelFile;
+    error.clear();
+  }
+  Engine::Runtime& rt = *s.runtime;
 
   BoardSceneOptions bo;
   bo.level = options.level;
@@ -225,18 +263,20 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   // and building every pool's reserve was a large part of a short game.
   bo.pieces.candyPoolSize = bo.pieces.specialPoolSize = bo.pieces.elementPoolSize = 0;
   bo.pieces.blockPoolSize = bo.pieces.collectablePoolSize = bo.pieces.backgroundPoolSize = 0;
-  std::string error;
-  GameBoard* board = CreateBoardScene(rt.SceneRoot(), bo, error);
+  GameBoard* board = reused ? s.board : CreateBoardScene(rt.SceneRoot(), bo, error);
   if (!board) {
     result.error = error.empty() ? "the level did not load" : error;
+    s.runtime.reset();
     return result;
   }
+  s.board = board;
   result.loaded = true;
   // Nothing of the game's logic lives in the background squares or the effects, but every active
   // node costs each frame's behaviour walk: the bot plays without them.
   board->tilePool->lightBgPool->GetNode()->SetActive(false);
   board->tilePool->darkBgPool->GetNode()->SetActive(false);
-  auto* judge = rt.SceneRoot().CreateChild("GameScene")->AddComponent<LevelJudge>();
+  s.judgeNode = rt.SceneRoot().CreateChild("GameScene");
+  auto* judge = s.judgeNode->AddComponent<LevelJudge>();
   judge->board = board;
   board->gameScene = judge;
   bool ended = false;
