@@ -8,7 +8,11 @@
 #include <cstring>
 #include <cmath>
 #include <ctime>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <system_error>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -166,11 +170,7 @@ struct SdlBackend::Impl {
     if (failed.count(sprite.file)) return nullptr;
     SDL_Surface* surface = nullptr;
     if (sprite.format == SpriteFormat::Svg) {
-      SDL_RWops* rw = SDL_RWFromFile(sprite.file.c_str(), "rb");
-      if (rw) {
-        surface = IMG_LoadSizedSVG_RW(rw, w, h);
-        SDL_RWclose(rw);
-      }
+      surface = RasteriseSvg(sprite.file, w, h);
       if (!surface) LoadFailed(sprite.file, "rasterise");
     } else {
       surface = IMG_Load(sprite.file.c_str());
@@ -179,6 +179,74 @@ struct SdlBackend::Impl {
     SDL_Texture* t = surface ? MakeTexture(surface, grey) : nullptr;
     sprites[key] = {t, frame};
     return t;
+  }
+
+  // The SVG file's pixels at w x h: from the raster cache when it holds this content at this size,
+  // else rasterised (and stored for the next start).
+  SDL_Surface* RasteriseSvg(const std::string& file, int w, int h) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return nullptr;
+    std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string cached;
+    if (!options.rasterCacheDir.empty()) {
+      uint64_t hash = 1469598103934665603ull;
+      for (unsigned char c : svg) hash = (hash ^ c) * 1099511628211ull;
+      char name[64];
+      std::snprintf(name, sizeof name, "/%016llx-%dx%d.argb", static_cast<unsigned long long>(hash), w, h);
+      cached = options.rasterCacheDir + name;
+      if (SDL_Surface* s = LoadRaster(cached, w, h)) return s;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (surface && !cached.empty()) {
+      SDL_Surface* argb = ToArgb(surface);  // frees surface
+      surface = argb;
+      if (argb) SaveRaster(cached, argb);
+    }
+    return surface;
+  }
+
+  // Raster files: "BVR1", width and height (32-bit, little endian), then ARGB8888 rows.
+  static SDL_Surface* LoadRaster(const std::string& path, int w, int h) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    char magic[4];
+    int32_t size[2];
+    if (!in.read(magic, 4) || std::memcmp(magic, "BVR1", 4) != 0) return nullptr;
+    if (!in.read(reinterpret_cast<char*>(size), sizeof size) || size[0] != w || size[1] != h) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < h; ++y) {
+      if (!in.read(static_cast<char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch, static_cast<std::streamsize>(w) * 4)) {
+        SDL_FreeSurface(s);
+        return nullptr;
+      }
+    }
+    return s;
+  }
+
+  static void SaveRaster(const std::string& path, SDL_Surface* s) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    // Written aside and renamed: a second instance or a crash never leaves half a file under the name.
+    const std::string tmp = path + ".tmp" + std::to_string(SDL_GetTicks());
+    {
+      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+      if (!out) return;
+      const int32_t size[2] = {s->w, s->h};
+      out.write("BVR1", 4);
+      out.write(reinterpret_cast<const char*>(size), sizeof size);
+      for (int y = 0; y < s->h; ++y)
+        out.write(static_cast<const char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch, static_cast<std::streamsize>(s->w) * 4);
+      if (!out) {
+        out.close();
+        std::filesystem::remove(tmp, ec);
+        return;
+      }
+    }
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) std::filesystem::remove(tmp, ec);
   }
 
   SDL_Texture* TextTexture(const TextRunKey& key, bool grey) {

@@ -24,6 +24,9 @@ struct SdlBackendOptions {
   bool vsync = true;               // otherwise a frame limiter at the target frame rate
   bool hidden = false;             // no visible window (screenshots only)
   bool resizable = true;
+  // Rasterised SVGs are kept here by content hash and size (the first run fills it, later runs
+  // load the pixels instead of rasterising). Empty: no cache.
+  std::string rasterCacheDir;
 };
 
 class SdlBackend final : public IBackend {
