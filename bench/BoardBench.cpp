@@ -1,7 +1,8 @@
 // One player move resolved with all its cascades, logic only: a random valid swap from the
 // possible swaps is applied, then matches are resolved, pieces fall and refill until the board is
 // still. No runtime runs: nothing is animated and no timed sequence waits, so the figures are the
-// board's own work. Finding the possible swaps is measured on its own.
+// board's own work. Effects are off, as for the level bot (ResolveWithEffects/9/9/5 spawns them, as
+// a watched board does). Finding the possible swaps is measured on its own.
 //
 //   build/bench/board-bench                       every size
 //   build/bench/board-bench --benchmark_filter=Resolve/9/9/5
@@ -43,7 +44,7 @@ std::unique_ptr<Level> RandomLevel(int w, int h, int colors) {
 }
 
 struct Bench {
-  Bench(int w, int h, int colors) : random(12345) {
+  Bench(int w, int h, int colors, bool effects = false) : random(12345) {
     board = root.CreateChild("GameBoard")->AddComponent<GameBoard>();
     board->random = &random;
     board->gameConfig = std::make_unique<GameConfiguration>();
@@ -53,6 +54,7 @@ struct Bench {
     pieces.candyPoolSize = w * h;
     pieces.specialPoolSize = w * h / 2;
     board->CreatePools(pieces);
+    board->fxPool->showEffects = effects;
     board->InitializeObjectPools();
     std::string error;
     if (!board->ResetLevelData(RandomLevel(w, h, colors), &error)) std::abort();
@@ -60,29 +62,7 @@ struct Bench {
 
   // The swap, then match resolution, fall and refill until no match is left. Never inlined, so
   // callgrind can count exactly this work.
-  [[gnu::noinline]] int ResolveOneMove(const Swap& s) {
-    Tile* a = s.tileA;
-    Tile* b = s.tileB;
-    const int w = board->Width();
-    const int ia = a->x + a->y * w, ib = b->x + b->y * w;
-    std::swap(board->tiles[ia], board->tiles[ib]);
-    std::swap(a->x, b->x);
-    std::swap(a->y, b->y);
-    board->lastSelectedTile = a;
-    board->lastSelectedTileX = a->x, board->lastSelectedTileY = a->y;
-    board->lastOtherSelectedTile = b;
-    board->lastOtherSelectedTileX = b->x, board->lastOtherSelectedTileY = b->y;
-    int passes = 0;
-    bool player = true;
-    while (board->HandleMatches(player)) {
-      player = false;
-      board->ApplyGravityInternal();
-      board->CheckCollectables();
-      ++passes;
-    }
-    board->inputLocked = false;
-    return passes;
-  }
+  [[gnu::noinline]] int ResolveOneMove(const Swap& s) { return board->ResolveSwapNow(s); }
 
   // The next move of the sequence: a random possible swap; a stuck board is laid out afresh.
   Swap PickMove(Engine::Random& pick, int colors, int64_t& reset) {
@@ -101,9 +81,9 @@ struct Bench {
   GameBoard* board = nullptr;
 };
 
-void Resolve(benchmark::State& state) {
+void ResolveMoves(benchmark::State& state, bool effects) {
   const int colors = static_cast<int>(state.range(2));
-  Bench b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), colors);
+  Bench b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), colors, effects);
   Engine::Random pick(99);
   int64_t moves = 0, passes = 0, reset = 0;
   for (auto _ : state) {
@@ -117,6 +97,8 @@ void Resolve(benchmark::State& state) {
   state.counters["passes/move"] = moves ? static_cast<double>(passes) / moves : 0;
   state.counters["stuck boards"] = static_cast<double>(reset);
 }
+void Resolve(benchmark::State& state) { ResolveMoves(state, false); }
+void ResolveWithEffects(benchmark::State& state) { ResolveMoves(state, true); }
 
 void FindSwaps(benchmark::State& state) {
   Bench b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
@@ -131,6 +113,7 @@ void FindSwaps(benchmark::State& state) {
 
 // Width, height, colours.
 BENCHMARK(Resolve)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
+BENCHMARK(ResolveWithEffects)->Args({9, 9, 5});
 BENCHMARK(FindSwaps)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
 
 // --moves N W H C: the first N moves of Resolve/W/H/C, then the totals and the board hash. The same

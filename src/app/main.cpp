@@ -31,6 +31,14 @@ bool HasDisplay() {
   return (x && *x) || (w && *w);
 }
 
+// Rasterised SVGs are kept under the profile given on the command line, else in the user's cache.
+std::string RasterCacheDir(const std::string& profileDir) {
+  if (!profileDir.empty()) return profileDir + "/cache/raster";
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::string(xdg) + "/brightvale/raster";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/brightvale/raster";
+  return "";
+}
+
 void PrintStats(const Engine::Runtime& rt) {
   auto st = rt.Stats();
   std::vector<float> work = rt.FrameWorkMs();
@@ -42,6 +50,10 @@ void PrintStats(const Engine::Runtime& rt) {
               "frame work p50 %.2f ms, p95 %.2f ms, p99 %.2f ms\n",
               static_cast<long long>(st.frames), st.fps, st.p50Ms, st.p95Ms, st.p99Ms, st.maxMs, pct(0.5), pct(0.95),
               pct(0.99));
+  std::printf("per frame (median): main thread CPU %.2f ms apart from present, present %.2f ms, "
+              "process CPU %.2f ms, %.2f screens drawn; %lld of the last %zu frames drew, %.2f screens each\n",
+              st.cpuMs, st.presentMs, st.processCpuMs, st.screens, static_cast<long long>(st.drawnFrames),
+              work.size(), st.screensWhenDrawn);
 }
 
 }  // namespace
@@ -108,6 +120,7 @@ int main(int argc, char** argv) {
     so.width = options.windowWidth;
     so.height = options.windowHeight;
     so.softwareRenderer = options.softwareRenderer;
+    so.rasterCacheDir = RasterCacheDir(options.profileDir);
     auto backend = Engine::SdlBackend::Create(so);
     if (!backend) {
       std::fprintf(stderr, "brightvale: could not open the game window (see the log above).\n");

@@ -2,6 +2,9 @@
 // double taps through the same steps the touch input takes, then run the virtual clock until the
 // board is still.
 #include "board/GameBoard.h"
+
+#include <utility>
+
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
@@ -21,6 +24,29 @@ bool GameBoard::RequestSwap(int x1, int y1, int x2, int y2) {
   bool started = currentlySwapping;
   if (!started) selectedTile = nullptr;
   return started;
+}
+
+int GameBoard::ResolveSwapNow(const Swap& swap) {
+  Tile* a = swap.tileA;
+  Tile* b = swap.tileB;
+  const int w = Width();
+  std::swap(tiles[a->x + a->y * w], tiles[b->x + b->y * w]);
+  std::swap(a->x, b->x);
+  std::swap(a->y, b->y);
+  lastSelectedTile = a;
+  lastSelectedTileX = a->x, lastSelectedTileY = a->y;
+  lastOtherSelectedTile = b;
+  lastOtherSelectedTileX = b->x, lastOtherSelectedTileY = b->y;
+  int passes = 0;
+  bool player = true;
+  while (HandleMatches(player)) {
+    player = false;
+    ApplyGravityInternal();
+    CheckCollectables();
+    ++passes;
+  }
+  inputLocked = false;
+  return passes;
 }
 
 bool GameBoard::RequestDoubleTap(int x, int y) {

@@ -46,6 +46,7 @@ GameBoard* CreateBoardScene(Engine::Node& root, std::unique_ptr<Level> level, st
   if (options.guide) board->guideControl = options.guide;
   if (options.random) board->random = options.random;
   board->CreatePools(options.pieces);
+  board->fxPool->showEffects = options.effects;
   board->InitializeObjectPools();
   if (!board->ResetLevelData(std::move(level), &error)) {
     boardNode->DestroyImmediate();

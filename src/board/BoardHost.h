@@ -33,6 +33,9 @@ struct BoardSceneOptions {
   ISoundManager* sounds = nullptr;  // null: silent (tests); the app hands in SoundManager::Instance()
   IGuideControl* guide = nullptr;   // null: every gesture allowed
   Engine::Random* random = nullptr; // null: Engine::Random::Shared() (seeded by --seed)
+  // False when nobody will see the board (the level bot, a headless run without a screenshot):
+  // no effect is spawned and the effect pools stay empty. The game plays the same either way.
+  bool effects = true;
 };
 
 // Routes input to the board each frame (the game scene's job once it exists).

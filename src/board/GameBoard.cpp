@@ -256,7 +256,8 @@ bool GameBoard::IsOnBoardAt(const Tile* tile) const { return tile && GetTile(til
 Tile* GameBoard::TakePiece(Core::ObjectPool* pool, int x, int y) {
   if (!pool) return nullptr;
   Engine::Node* n = pool->GetObject();
-  Tile* t = n->GetComponent<Tile>();
+  auto* pooled = n->GetComponent<Core::PooledObject>();
+  Tile* t = pooled && pooled->part ? static_cast<Tile*>(pooled->part) : n->GetComponent<Tile>();
   if (!t) {
     Engine::Log::Error("pool " + pool->GetNode()->Name() + " made an object without a piece");
     pool->ReturnObject(n);

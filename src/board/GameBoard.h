@@ -191,7 +191,9 @@ class GameBoard : public Engine::Behaviour {
   // === Input (GameBoardInput.cpp) ===
   // Per-frame touch handling; the scene calls it while no booster is aimed.
   void HandleInput();
-  static bool IsFixedBlock(const Tile* tile);
+  // Special blocks are the pieces gravity leaves in place (SpecialBlock::isAffectedByGravity);
+  // told by kind, as the fall asks it of every cell.
+  static bool IsFixedBlock(const Tile* tile) { return tile && tile->Is(TileKind::SpecialBlock); }
   // The player can pick the piece up: on the board, not under ice, not a special block.
   bool IsTouchable(const Tile* tile) const;
   // Spends a move (moves level) and clears the hint.
@@ -284,6 +286,10 @@ class GameBoard : public Engine::Behaviour {
   bool Settle(double step = 1.0 / 60, double maxSeconds = 120);
   // A hash of the grid (piece kinds, colours, layers), the element layers, score and limit.
   uint64_t BoardHash() const;
+  // The logic of one swap at once, without a runtime: the two pieces exchange cells, then matches
+  // are resolved, pieces fall and refill until no match is left (nothing animates, no timed
+  // sequence waits). Answers the resolution passes. For benchmarks and tests of the rules' cost.
+  int ResolveSwapNow(const Swap& swap);
   // Stops every gravity pass, cascade and generated-candy wait and their fall animations (a level
   // reset sends all pieces back to their pools, so nothing may go on moving them).
   void StopCascades();

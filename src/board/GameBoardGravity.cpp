@@ -102,10 +102,23 @@ float GameBoard::ApplyGravityInternal() {
   const float gravitySpeed = gameConfig ? gameConfig->gravitySpeed : 0.1f;
 
   // 1. Fall, column by column from the bottom up, so each piece lands on what already fell.
+  // Without fixed blocks nothing slides, and a piece moves only when its column has a free cell
+  // (not a hole) below it: counting those spares a path search for every piece that stays.
+  bool anyFixed = false;
+  for (const Tile* t : tiles)
+    if (IsFixedBlock(t)) {
+      anyFixed = true;
+      break;
+    }
   for (int x = 0; x < w; ++x) {
+    int freeBelow = 0;  // free cells under y in this column (a fall moves one up, never the count)
     for (int y = h - 1; y >= 0; --y) {
       Tile* t = GetTile(x, y);
-      if (IsEmptySpace(t) || IsFixedBlock(t)) continue;
+      if (IsEmptySpace(t) || IsFixedBlock(t)) {
+        if (IsEmptySpace(t) && !IsHole(x, y)) ++freeBelow;
+        continue;
+      }
+      if (!anyFixed && freeBelow == 0) continue;
       std::vector<Pos> path = GenerateGravityPath(x, y);
       if (path.empty()) continue;
       Pos last = path.back();

@@ -17,7 +17,6 @@ Engine::Tween& MoveTo(Tile* t, Engine::Vec3 to) {
 }
 }  // namespace
 
-bool GameBoard::IsFixedBlock(const Tile* tile) { return tile && !tile->isAffectedByGravity(); }
 
 Tile* GameBoard::HitTest(Engine::Vec2 screenPoint) const {
   Engine::Camera* cam = Engine::Camera::Main();

@@ -56,9 +56,12 @@ bool Contains(const std::vector<Tile*>& list, const Tile* t) {
 
 bool GameBoard::HandleMatches(bool isPlayerMatch) {
   BV_ASSERT(level);
-  std::vector<Match> taken =
-      ChooseMatches(tShapedMatchDetector.DetectMatches(*this), lShapedMatchDetector.DetectMatches(*this),
-                    horizontalMatchDetector.DetectMatches(*this), verticalMatchDetector.DetectMatches(*this));
+  // One colour grid for the four detectors (its storage is kept for the next pass).
+  thread_local MatchGrid grid;
+  grid.Build(*this);
+  std::vector<Match> taken = ChooseMatches(
+      tShapedMatchDetector.DetectMatches(*this, grid), lShapedMatchDetector.DetectMatches(*this, grid),
+      horizontalMatchDetector.DetectMatches(*this, grid), verticalMatchDetector.DetectMatches(*this, grid));
   if (taken.empty()) return false;
 
   for (const Match& match : taken) {

@@ -16,37 +16,37 @@ struct Goal {
   virtual std::string ToString() const = 0;
 };
 
-struct ReachScoreGoal : Goal {
+struct ReachScoreGoal final : Goal {
   int score = 0;
   bool IsComplete(const GameState& state) const override;
   std::string ToString() const override;
 };
-struct CollectCandyGoal : Goal {
+struct CollectCandyGoal final : Goal {
   CandyColor candyType = CandyColor::Blue;
   int amount = 0;
   bool IsComplete(const GameState& state) const override;
   std::string ToString() const override;
 };
-struct CollectElementGoal : Goal {
+struct CollectElementGoal final : Goal {
   ElementType elementType = ElementType::None;
   int amount = 0;
   bool IsComplete(const GameState& state) const override;
   std::string ToString() const override;
 };
-struct CollectSpecialBlockGoal : Goal {
+struct CollectSpecialBlockGoal final : Goal {
   SpecialBlockType specialBlockType = SpecialBlockType::Marshmallow;
   int amount = 0;
   bool IsComplete(const GameState& state) const override;
   std::string ToString() const override;
 };
-struct CollectCollectableGoal : Goal {
+struct CollectCollectableGoal final : Goal {
   CollectableType collectableType = CollectableType::Cherry;
   int amount = 0;
   bool IsComplete(const GameState& state) const override;
   std::string ToString() const override;
 };
 // Complete only once the HUD's goal display has set `completed` after the last chocolate went.
-struct DestroyAllChocolateGoal : Goal {
+struct DestroyAllChocolateGoal final : Goal {
   bool completed = false;
   bool IsComplete(const GameState& state) const override;
   std::string ToString() const override;

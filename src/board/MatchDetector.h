@@ -3,6 +3,7 @@
 // Purple never takes part in a match.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,21 @@ struct Swap {
   bool operator==(const Swap&) const = default;
 };
 
+// The board's match colours (MatchDetector::MatchColor of every cell) with a border of two cells
+// of -1 around the grid, so offsets up to two cells away need no bounds test. Built once per
+// resolution pass and read by all four detectors.
+class MatchGrid {
+ public:
+  void Build(const GameBoard& board);
+  int Stride() const { return stride_; }
+  int Cell(int x, int y) const { return (x + 2) + (y + 2) * stride_; }
+  int8_t operator[](int cell) const { return colors_[static_cast<size_t>(cell)]; }
+
+ private:
+  int stride_ = 0;
+  std::vector<int8_t> colors_;  // storage kept between builds
+};
+
 class MatchDetector {
  public:
   virtual ~MatchDetector() = default;
@@ -59,10 +75,14 @@ class MatchDetector {
 class HorizontalMatchDetector : public MatchDetector {
  public:
   std::vector<Match> DetectMatches(const GameBoard& board) const override;
+  // The same on a grid already built for the board.
+  std::vector<Match> DetectMatches(const GameBoard& board, const MatchGrid& grid) const;
 };
 class VerticalMatchDetector : public MatchDetector {
  public:
   std::vector<Match> DetectMatches(const GameBoard& board) const override;
+  // The same on a grid already built for the board.
+  std::vector<Match> DetectMatches(const GameBoard& board, const MatchGrid& grid) const;
 };
 
 // A shape: offsets from the origin (the origin itself is part of the group) and the arms that are
@@ -76,11 +96,15 @@ class TshapedMatchDetector : public MatchDetector {
  public:
   static const std::vector<MatchShape>& Shapes();  // TShaped1..TShaped4
   std::vector<Match> DetectMatches(const GameBoard& board) const override;
+  // The same on a grid already built for the board.
+  std::vector<Match> DetectMatches(const GameBoard& board, const MatchGrid& grid) const;
 };
 class LshapedMatchDetector : public MatchDetector {
  public:
   static const std::vector<MatchShape>& Shapes();  // LShaped1..LShaped4
   std::vector<Match> DetectMatches(const GameBoard& board) const override;
+  // The same on a grid already built for the board.
+  std::vector<Match> DetectMatches(const GameBoard& board, const MatchGrid& grid) const;
 };
 
 }  // namespace Tilecraft::Game::Common

@@ -8,18 +8,10 @@
 
 namespace Tilecraft::Core {
 namespace {
-void Notify(Engine::Node* node, bool activated) {
-  // Collected first: a callback may change the node's components. The list's storage is kept for
-  // the next call (every piece taken or returned comes here); a call made from inside a callback
-  // finds none kept and uses its own.
-  thread_local std::vector<IPoolable*> spare;
-  std::vector<IPoolable*> targets = std::move(spare);
-  targets.clear();
-  for (auto& c : node->Components())
-    if (auto* p = dynamic_cast<IPoolable*>(c.get())) targets.push_back(p);
-  for (auto* p : targets) activated ? p->OnActivated() : p->OnDeactivated();
-  targets.clear();
-  spare = std::move(targets);
+// Every piece taken or returned comes here: the instance's IPoolable components were listed when
+// it was made (a pooled instance keeps the components its builder gave it).
+void Notify(const PooledObject& pooled, bool activated) {
+  for (auto* p : pooled.poolables) activated ? p->OnActivated() : p->OnDeactivated();
 }
 }  // namespace
 
@@ -34,6 +26,8 @@ Engine::Node* ObjectPool::Create() {
   auto* pooled = made->GetComponent<PooledObject>();
   if (!pooled) pooled = made->AddComponent<PooledObject>();
   pooled->pool = this;
+  for (auto& c : made->Components())
+    if (auto* p = dynamic_cast<IPoolable*>(c.get())) pooled->poolables.push_back(p);
   Engine::Node* node = GetNode()->AddChild(std::move(made));
   all_.push_back(node);
   return node;
@@ -62,7 +56,7 @@ Engine::Node* ObjectPool::GetObject() {
   }
   pooled->idle = false;
   node->SetActive(true);
-  Notify(node, true);
+  Notify(*pooled, true);
   ++activeNum_;
   return node;
 }
@@ -74,7 +68,7 @@ void ObjectPool::ReturnObject(Engine::Node* object) {
 
 void ObjectPool::ReturnPooled(Engine::Node* object, PooledObject* pooled) {
   if (!pooled || pooled->pool != this || pooled->idle) return;
-  Notify(object, false);
+  Notify(*pooled, false);
   object->SetActive(false);
   pooled->idle = true;
   instances_.push_back({object, pooled});

@@ -25,10 +25,15 @@ class IPoolable {
 };
 
 // Attached to every pooled instance.
-class PooledObject : public Engine::Component {
+class PooledObject final : public Engine::Component {
  public:
   ObjectPool* pool = nullptr;
   bool idle = false;  // on its pool's stack
+  // The instance's IPoolable components, found once when the pool made it.
+  std::vector<IPoolable*> poolables;
+  // The instance's own part when its builder names one (a piece's Tile), so taking a piece needs
+  // no search.
+  Engine::Component* part = nullptr;
 };
 
 // Returns its object to its pool `time` seconds after it was enabled (effects).

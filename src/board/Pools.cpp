@@ -48,6 +48,7 @@ std::unique_ptr<Node> MakePiece(const std::string& name, const std::string& spri
   n->AddComponent<Engine::TouchArea>(Engine::Vec2{1.0f, 1.0f});
   n->AddComponent<Engine::ProceduralAnimation>();
   T* t = n->AddComponent<T>();
+  n->AddComponent<Core::PooledObject>()->part = t;
   if (out) *out = t;
   return n;
 }
@@ -292,7 +293,10 @@ std::vector<Core::ObjectPool*> FxPool::All() const {
   return all;
 }
 void FxPool::InitializeAll() {
-  for (auto* p : All()) p->Initialize();
+  for (auto* p : All()) {
+    if (!showEffects) p->initialSize = 0;
+    p->Initialize();
+  }
 }
 void FxPool::ResetAll() {
   for (auto* p : All()) p->Reset();
@@ -319,7 +323,7 @@ Core::ObjectPool* FxPool::GetSpecialBlockExplosion(SpecialBlockType type) const 
 }
 
 Engine::Node* FxPool::Spawn(Core::ObjectPool* pool, Engine::Vec3 position) {
-  if (!pool) return nullptr;
+  if (!pool || !showEffects) return nullptr;
   Node* fx = pool->GetObject();
   fx->localPosition = position;
   // The lists' storage is kept for the next effect (one per exploded piece); a nested call finds

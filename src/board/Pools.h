@@ -82,6 +82,8 @@ class FxPool : public Engine::Component {
   Core::ObjectPool* chocolateExplosionPool = nullptr;
   Core::ObjectPool* collectableExplosionPool = nullptr;
   std::array<Core::ObjectPool*, 3> complimentPools{};  // Good, Super, Yummy
+  // Off: Spawn makes nothing and InitializeAll pre-creates nothing (nobody watches the board).
+  bool showEffects = true;
 
   void Build(const PieceTemplateSettings& settings);
   void InitializeAll();
@@ -96,7 +98,8 @@ class FxPool : public Engine::Component {
   Core::ObjectPool* GetSpecialBlockExplosion(SpecialBlockType type) const;
 
   // Takes an effect from the pool, puts it at the world position and starts its emitters and
-  // animation; it returns to the pool by itself after its lifetime. Null pool: nothing.
+  // animation; it returns to the pool by itself after its lifetime. Null pool or effects off:
+  // nothing (null).
   Engine::Node* Spawn(Core::ObjectPool* pool, Engine::Vec3 position);
 };
 

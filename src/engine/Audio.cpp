@@ -132,25 +132,34 @@ std::shared_ptr<AudioClip> Audio::LoadClip(std::string_view path) {
   auto clip = std::make_shared<AudioClip>();
   clip->path = std::string(path);
   clip->name = clip->path.substr(clip->path.rfind('/') + 1);
-  clip->length = WavLength(file->string());
-  if (Open() == Mode::Device) {
-    Mix_Chunk* chunk = Mix_LoadWAV(file->string().c_str());
-    if (!chunk) {
-      Log::Warning("audio clip " + clip->path + ": " + Mix_GetError());
-      return nullptr;
-    }
-    clip->chunk = std::shared_ptr<void>(chunk, [](void* c) {
-      if (g_mode == Mode::Device) Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
-    });
-    if (clip->length <= 0) {
-      int freq = 0, channels = 0;
-      Uint16 format = 0;
-      Mix_QuerySpec(&freq, &format, &channels);
-      if (freq > 0 && channels > 0) clip->length = static_cast<double>(chunk->alen) / (freq * channels * 2);
-    }
+  clip->file = file->string();
+  clip->length = WavLength(clip->file);
+  // Without a length in the header the samples tell it: decode now (else on the first play).
+  if (Open() == Mode::Device && clip->length <= 0) {
+    if (!Decode(*clip)) return nullptr;
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    if (freq > 0 && channels > 0)
+      clip->length = static_cast<double>(static_cast<Mix_Chunk*>(clip->chunk.get())->alen) / (freq * channels * 2);
   }
   g_clips.emplace(clip->path, clip);
   return clip;
+}
+
+bool Audio::Decode(AudioClip& clip) {
+  if (clip.chunk) return true;
+  if (clip.undecodable || Open() != Mode::Device) return false;
+  Mix_Chunk* chunk = Mix_LoadWAV(clip.file.c_str());
+  if (!chunk) {
+    Log::Warning("audio clip " + clip.path + ": " + Mix_GetError());
+    clip.undecodable = true;
+    return false;
+  }
+  clip.chunk = std::shared_ptr<void>(chunk, [](void* c) {
+    if (g_mode == Mode::Device) Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
+  });
+  return true;
 }
 
 void Audio::ClearClips() { g_clips.clear(); }
@@ -160,7 +169,7 @@ AudioSource::~AudioSource() { Stop(); }
 void AudioSource::Play() {
   Stop();
   if (!clip) return;
-  if (Audio::Open() == Audio::Mode::Device && clip->chunk) {
+  if (Audio::Open() == Audio::Mode::Device && Audio::Decode(*clip)) {
     channel_ = Mix_PlayChannel(-1, static_cast<Mix_Chunk*>(clip->chunk.get()), loop ? -1 : 0);
     if (channel_ >= 0 && channel_ < static_cast<int>(g_channelOwner.size())) {
       g_channelOwner[static_cast<size_t>(channel_)] = this;

@@ -23,7 +23,11 @@ class AudioClip {
   std::string path;     // content path ("Audio/CandyMatch")
   std::string name;     // after the last slash ("CandyMatch")
   double length = 0;    // seconds
-  std::shared_ptr<void> chunk;  // the mixer's sample data; null in the null mixer
+  // The mixer's sample data, decoded when the clip is first played (start-up reads only the
+  // files' headers); null in the null mixer and until then.
+  std::shared_ptr<void> chunk;
+  std::string file;     // the sound file on disk
+  bool undecodable = false;  // decoding failed once (warned); never tried again
 };
 
 class Audio {
@@ -39,6 +43,9 @@ class Audio {
 
   // Cached clip by content path; null and a logged warning when the file is missing or unreadable.
   static std::shared_ptr<AudioClip> LoadClip(std::string_view path);
+  // Decodes the clip's samples if not done yet; false when there is no device or the file
+  // cannot be decoded (warned once).
+  static bool Decode(AudioClip& clip);
   static void ClearClips();
 };
 

@@ -10,6 +10,13 @@ namespace Engine {
 
 class Runtime;
 
+// What showing the last frame cost (zero on the headless backend).
+struct PresentCost {
+  double presentMs = 0;     // wall time inside present (waiting for the display included)
+  double presentCpuMs = 0;  // the calling thread's CPU time inside present
+  double screens = 0;       // pixels drawn, in whole window areas (0 when the frame was unchanged)
+};
+
 class IBackend {
  public:
   virtual ~IBackend() = default;
@@ -24,6 +31,8 @@ class IBackend {
   virtual Rect SafeArea() const { Vec2 s = ScreenSize(); return {0, 0, s.x, s.y}; }
   // Saves the last drawn frame as PNG; false (and a logged reason) when it cannot.
   virtual bool Screenshot(const std::string& path) { (void)path; return false; }
+  // The cost of the last Render's present.
+  virtual PresentCost LastPresentCost() const { return {}; }
 };
 
 }  // namespace Engine

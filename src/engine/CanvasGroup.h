@@ -10,6 +10,7 @@ namespace Engine {
 
 class CanvasGroup : public Component, public IAlphaTarget {
  public:
+  CanvasGroup() { alphaTarget_ = this; }
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;

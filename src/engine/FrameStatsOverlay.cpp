@@ -26,6 +26,8 @@ std::vector<std::string> Lines(const Runtime& rt) {
     std::sort(work.begin(), work.end());
     auto pct = [&](double p) { return work[std::min(work.size() - 1, static_cast<size_t>(p * work.size()))]; };
     lines.push_back(Format("work p50 %.1f  p95 %.1f  p99 %.1f ms", pct(0.5), pct(0.95), pct(0.99)));
+    lines.push_back(Format("cpu %.2f  present %.2f  process %.2f ms", st.cpuMs, st.presentMs, st.processCpuMs));
+    lines.push_back(Format("drawn %.2f screens", st.screens));
   }
   return lines;
 }

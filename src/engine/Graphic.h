@@ -14,6 +14,7 @@ class UiMesh;
 
 class Graphic : public Component, public IAlphaTarget {
  public:
+  Graphic() { alphaTarget_ = this; }
   Color color = Color::White();
   bool raycastTarget = true;  // takes part in UI::Raycast
   // Extra tint multiplied at draw time, owned by controls (a pressed button darkens it).

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace Engine {
 
 class Node;
 class Runtime;
+class IAlphaTarget;
 
 class Component {
  public:
@@ -31,6 +33,9 @@ class Component {
   void SetEnabled(bool enabled);
   // True when enabled and the node is active in the hierarchy.
   bool IsActiveAndEnabled() const;
+  // The component as something whose opacity can be set (null when it is not one): found without
+  // a cast, since fades and animations ask every component of a subtree each frame.
+  IAlphaTarget* AlphaTarget() const { return alphaTarget_; }
 
  protected:
   // Lifecycle hooks; all default to nothing.
@@ -40,6 +45,7 @@ class Component {
   virtual void OnDestroy() {}
 
   bool isBehaviour_ = false;  // set by Behaviour: the runtime finds behaviours without a cast
+  IAlphaTarget* alphaTarget_ = nullptr;  // set by the components that are IAlphaTargets
 
  private:
   friend class Node;
@@ -136,7 +142,7 @@ class Node {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = As<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -151,7 +157,7 @@ class Node {
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = As<T>(c.get())) out.push_back(t);
     for (auto& ch : children_)
       if (includeInactive || ch->active_) ch->GetComponentsInChildren<T>(out, includeInactive);
   }
@@ -162,6 +168,16 @@ class Node {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // The component as a T, or null. A final component class is told by its exact type, which
+  // costs a pointer comparison where a dynamic_cast walks the class tree (pieces look up their
+  // renderer and animation on every move).
+  template <class T>
+  static T* As(Component* c) {
+    if constexpr (std::is_final_v<T> && std::is_base_of_v<Component, T>)
+      return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+      return dynamic_cast<T*>(c);
+  }
   void RemoveComponent(Component* component);
 
   // Deferred destruction at the end of the frame (immediately when no runtime is running).

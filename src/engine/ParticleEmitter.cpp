@@ -13,7 +13,13 @@ uint32_t ParticleEmitter::NextSeed() {
 
 float ParticleEmitter::Pick(Range r) {
   if (r.max <= r.min) return r.min;
-  return std::uniform_real_distribution<float>(r.min, r.max)(rng_);
+  // A Weyl step through a mixing function (splitmix32): well spread for visual noise.
+  uint32_t z = (rng_ += 0x9e3779b9u);
+  z = (z ^ (z >> 16)) * 0x21f0aaadu;
+  z = (z ^ (z >> 15)) * 0x735a2d97u;
+  z ^= z >> 15;
+  const float u = static_cast<float>(z >> 8) * (1.0f / 16777216.0f);  // [0, 1)
+  return r.min + (r.max - r.min) * u;
 }
 
 void ParticleEmitter::Play() {

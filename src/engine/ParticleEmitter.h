@@ -1,13 +1,13 @@
 // A simple particle emitter in world space: a burst when played, then a steady rate for a
 // duration (or for ever when looping). Particles start at the node's world position, fly at a
 // random speed and angle, fall with gravity, and change scale and colour over their lifetime.
-// Runs on scaled time; every random pick comes from the emitter's own seeded generator, so a run
-// on the virtual clock is repeatable.
+// Runs on scaled time; every random pick comes from the emitter's own seeded 32-bit stream (four
+// bytes: effects are pooled by the hundred and made for every game), so a run on the virtual
+// clock is repeatable.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "engine/Math.h"
@@ -59,7 +59,7 @@ class ParticleEmitter : public Behaviour {
   size_t ParticleCount() const { return particles_.size(); }
   const std::vector<Particle>& Particles() const { return particles_; }
   // Seeds the generator (each emitter gets a distinct default seed).
-  void Seed(uint32_t seed) { rng_.seed(seed); }
+  void Seed(uint32_t seed) { rng_ = seed; }
   // Advances the simulation by dt seconds (Update does this with the frame's scaled delta).
   void Simulate(float dt);
 
@@ -70,7 +70,7 @@ class ParticleEmitter : public Behaviour {
   void Emit(int count);
   float Pick(Range r);
   std::vector<Particle> particles_;
-  std::mt19937 rng_{NextSeed()};
+  uint32_t rng_ = NextSeed();
   bool emitting_ = false;
   float emitTime_ = 0;     // seconds since Play
   float emitCarry_ = 0;    // fraction of a particle owed by the rate

@@ -85,7 +85,7 @@ std::map<std::string, AnimationClip, std::less<>>& Globals() {
 
 void SetSubtreeAlpha(Node& n, float alpha) {
   for (auto& c : n.Components())
-    if (auto* t = dynamic_cast<IAlphaTarget*>(c.get())) t->SetAlpha(alpha);
+    if (auto* t = c->AlphaTarget()) t->SetAlpha(alpha);
   for (auto& ch : n.Children()) SetSubtreeAlpha(*ch, alpha);
 }
 

@@ -32,7 +32,7 @@ struct AnimationClip {
   std::function<void(ProceduralAnimation&, float t)> apply;
 };
 
-class ProceduralAnimation : public Behaviour {
+class ProceduralAnimation final : public Behaviour {
  public:
   Vec3 baseScale{1, 1, 1};  // the scale "1" of the animations; taken from the node when added
 

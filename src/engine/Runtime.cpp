@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <chrono>
+#include <ctime>
 
 #include "engine/HeadlessBackend.h"
 #include "engine/Log.h"
@@ -14,6 +15,19 @@ constexpr size_t kStatFrames = 600;
 
 double NowMs() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// CPU time of the calling thread or of the whole process, in milliseconds.
+double CpuMs(clockid_t clock) {
+  timespec ts{};
+  if (clock_gettime(clock, &ts) != 0) return 0;
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<float> v) {
+  if (v.empty()) return 0;
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
 }
 }  // namespace
 
@@ -232,6 +246,7 @@ void Runtime::Frame(double step) {
   Runtime* prev = g_current;
   g_current = this;
   double workStart = NowMs();
+  const double threadCpuStart = CpuMs(CLOCK_THREAD_CPUTIME_ID), processCpuStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
 
   if (virtual_) virtual_->Advance(step < 0 ? fixedStep_ : step);
   double now = clock_->Now();
@@ -269,11 +284,34 @@ void Runtime::Frame(double step) {
   backend_->Render(*this);
 
   double work = NowMs() - workStart;
-  if (frameWork_.size() >= kStatFrames) frameWork_.erase(frameWork_.begin());
-  frameWork_.push_back(static_cast<float>(work));
+  const PresentCost present = backend_->LastPresentCost();
+  auto keep = [](std::vector<float>& v, double x) {
+    if (v.size() >= kStatFrames) v.erase(v.begin());
+    v.push_back(static_cast<float>(x));
+  };
+  // Work is the frame's own time: waiting inside present is not work.
+  keep(frameWork_, std::max(0.0, work - present.presentMs));
+  keep(frameCpu_, std::max(0.0, CpuMs(CLOCK_THREAD_CPUTIME_ID) - threadCpuStart - present.presentCpuMs));
+  keep(framePresent_, present.presentMs);
+  keep(frameProcessCpu_, CpuMs(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart);
+  keep(frameScreens_, present.screens);
   if (frameStarts_.size() >= kStatFrames) frameStarts_.erase(frameStarts_.begin());
   frameStarts_.push_back(now);
   g_current = prev ? prev : this;
+}
+
+bool Runtime::RestartClock() {
+  if (!virtual_ || sequences_->Count() > 0 || tweens_->ActiveCount() > 0) return false;
+  virtual_->Set(0);
+  lastClock_ = 0;
+  FrameTime fresh;
+  fresh.timeScale = time_.timeScale;
+  fresh.maximumDeltaTime = time_.maximumDeltaTime;
+  fresh.targetFrameRate = time_.targetFrameRate;
+  time_ = fresh;
+  for (auto* v : {&frameWork_, &frameCpu_, &framePresent_, &frameProcessCpu_, &frameScreens_}) v->clear();
+  frameStarts_.clear();
+  return true;
 }
 
 bool Runtime::RunUntil(const std::function<bool()>& done, int maxFrames, double step) {
@@ -305,6 +343,15 @@ Runtime::FrameStats Runtime::Stats() const {
     st.p99Ms = pct(0.99);
     st.maxMs = intervals.back();
   }
+  st.cpuMs = Median(frameCpu_);
+  st.presentMs = Median(framePresent_);
+  st.processCpuMs = Median(frameProcessCpu_);
+  st.screens = Median(frameScreens_);
+  std::vector<float> drawn;
+  for (float s : frameScreens_)
+    if (s > 0) drawn.push_back(s);
+  st.drawnFrames = static_cast<int64_t>(drawn.size());
+  st.screensWhenDrawn = Median(std::move(drawn));
   return st;
 }
 

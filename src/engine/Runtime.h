@@ -57,6 +57,10 @@ class Runtime {
   bool RunUntil(const std::function<bool()>& done, int maxFrames = 100000, double step = -1);
   // Runs frames covering this many seconds of virtual time.
   void RunFor(double seconds, double step = -1);
+  // Starts a virtual clock again from zero with the frame count and statistics (a new game on the
+  // scene already built). Refused (false, nothing changed) with a wall clock or while a timed
+  // sequence or tween is pending, since those count on the old clock.
+  bool RestartClock();
   bool QuitRequested() const { return quitRequested_; }
   void Quit() { quitRequested_ = true; }
 
@@ -119,6 +123,14 @@ class Runtime {
   struct FrameStats {
     double fps = 0, p50Ms = 0, p95Ms = 0, p99Ms = 0, maxMs = 0;
     int64_t frames = 0;
+    // Medians per frame: main-thread CPU apart from present (update, draw list, drawing calls),
+    // wall time in present, CPU of the whole process (a renderer's own threads included), and
+    // pixels drawn in window areas.
+    double cpuMs = 0, presentMs = 0, processCpuMs = 0, screens = 0;
+    // Of the same frames: how many drew (the others changed nothing on screen), and the median
+    // screens of those.
+    int64_t drawnFrames = 0;
+    double screensWhenDrawn = 0;
   };
   FrameStats Stats() const;
   // Work time of each frame (update + render, without waiting), in milliseconds, last 600 frames.
@@ -165,6 +177,8 @@ class Runtime {
   std::map<int, std::function<void(bool)>> focusListeners_;
   BehaviourCache behaviourCache_[2];
   std::vector<float> frameWork_;
+  // Per frame, last kStatFrames frames: see FrameStats.
+  std::vector<float> frameCpu_, framePresent_, frameProcessCpu_, frameScreens_;
   std::vector<double> frameStarts_;
   Runtime* previous_ = nullptr;
 };

@@ -1,12 +1,18 @@
 #include "engine/SdlBackend.h"
 
+#include <ctime>
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <ctime>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <system_error>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -57,6 +63,17 @@ float BucketScale(float wanted) {
   return std::exp2(k / 4);
 }
 
+double MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+double ThreadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 }  // namespace
 
 struct SdlBackend::Impl {
@@ -67,8 +84,12 @@ struct SdlBackend::Impl {
   bool software = false;
   bool statsVisible = false;
   int64_t frame = 0;
-  Uint64 lastPresent = 0;
   DrawList list;
+  // The draw list of the frame last presented, as a hash: an equal list presents nothing new.
+  uint64_t shownSignature = 0;
+  bool mustRedraw = true;  // the window was exposed or resized, or nothing was shown yet
+  double pixels = 0;       // output pixels covered by the last Paint
+  PresentCost cost;
   // (file, raster width, raster height, grey)
   std::map<std::tuple<std::string, int, int, bool>, CachedTexture> sprites;
   std::map<std::pair<TextRunKey, int>, CachedTexture> texts;  // key, real pixel size
@@ -149,11 +170,7 @@ struct SdlBackend::Impl {
     if (failed.count(sprite.file)) return nullptr;
     SDL_Surface* surface = nullptr;
     if (sprite.format == SpriteFormat::Svg) {
-      SDL_RWops* rw = SDL_RWFromFile(sprite.file.c_str(), "rb");
-      if (rw) {
-        surface = IMG_LoadSizedSVG_RW(rw, w, h);
-        SDL_RWclose(rw);
-      }
+      surface = RasteriseSvg(sprite.file, w, h);
       if (!surface) LoadFailed(sprite.file, "rasterise");
     } else {
       surface = IMG_Load(sprite.file.c_str());
@@ -162,6 +179,74 @@ struct SdlBackend::Impl {
     SDL_Texture* t = surface ? MakeTexture(surface, grey) : nullptr;
     sprites[key] = {t, frame};
     return t;
+  }
+
+  // The SVG file's pixels at w x h: from the raster cache when it holds this content at this size,
+  // else rasterised (and stored for the next start).
+  SDL_Surface* RasteriseSvg(const std::string& file, int w, int h) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return nullptr;
+    std::string svg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string cached;
+    if (!options.rasterCacheDir.empty()) {
+      uint64_t hash = 1469598103934665603ull;
+      for (unsigned char c : svg) hash = (hash ^ c) * 1099511628211ull;
+      char name[64];
+      std::snprintf(name, sizeof name, "/%016llx-%dx%d.argb", static_cast<unsigned long long>(hash), w, h);
+      cached = options.rasterCacheDir + name;
+      if (SDL_Surface* s = LoadRaster(cached, w, h)) return s;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (surface && !cached.empty()) {
+      SDL_Surface* argb = ToArgb(surface);  // frees surface
+      surface = argb;
+      if (argb) SaveRaster(cached, argb);
+    }
+    return surface;
+  }
+
+  // Raster files: "BVR1", width and height (32-bit, little endian), then ARGB8888 rows.
+  static SDL_Surface* LoadRaster(const std::string& path, int w, int h) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    char magic[4];
+    int32_t size[2];
+    if (!in.read(magic, 4) || std::memcmp(magic, "BVR1", 4) != 0) return nullptr;
+    if (!in.read(reinterpret_cast<char*>(size), sizeof size) || size[0] != w || size[1] != h) return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < h; ++y) {
+      if (!in.read(static_cast<char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch, static_cast<std::streamsize>(w) * 4)) {
+        SDL_FreeSurface(s);
+        return nullptr;
+      }
+    }
+    return s;
+  }
+
+  static void SaveRaster(const std::string& path, SDL_Surface* s) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    // Written aside and renamed: a second instance or a crash never leaves half a file under the name.
+    const std::string tmp = path + ".tmp" + std::to_string(SDL_GetTicks());
+    {
+      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+      if (!out) return;
+      const int32_t size[2] = {s->w, s->h};
+      out.write("BVR1", 4);
+      out.write(reinterpret_cast<const char*>(size), sizeof size);
+      for (int y = 0; y < s->h; ++y)
+        out.write(static_cast<const char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch, static_cast<std::streamsize>(s->w) * 4);
+      if (!out) {
+        out.close();
+        std::filesystem::remove(tmp, ec);
+        return;
+      }
+    }
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) std::filesystem::remove(tmp, ec);
   }
 
   SDL_Texture* TextTexture(const TextRunKey& key, bool grey) {
@@ -255,19 +340,77 @@ struct SdlBackend::Impl {
     return true;
   }
 
-  void Draw(Runtime& rt) {
-    ++frame;
+  void BuildList(Runtime& rt) {
     BuildDrawList(rt, list);
     if (statsVisible) FrameStatsOverlay::Append(rt, list);
+  }
+
+  // FNV-1a over everything the list draws and the output size.
+  uint64_t Signature() const {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t n) {
+      const auto* b = static_cast<const unsigned char*>(data);
+      for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    auto mixValue = [&mix](const auto& v) { mix(&v, sizeof v); };
+    Vec2 out = Output();
+    mixValue(out.x), mixValue(out.y);
+    mixValue(list.clearColor.r), mixValue(list.clearColor.g), mixValue(list.clearColor.b);
+    for (const DrawItem& item : list.items) {
+      mixValue(item.kind);
+      const Sprite* sprite = item.sprite.get();
+      mixValue(sprite);
+      mix(item.text.fontFile.data(), item.text.fontFile.size());
+      mix(item.text.text.data(), item.text.text.size());
+      mixValue(item.text.pixelSize), mixValue(item.text.outline);
+      mixValue(item.rasterSize.x), mixValue(item.rasterSize.y);
+      mixValue(item.grey), mixValue(item.clipped);
+      if (item.clipped) mixValue(item.clip.x), mixValue(item.clip.y), mixValue(item.clip.w), mixValue(item.clip.h);
+      for (const DrawVertex& v : item.vertices) {
+        mixValue(v.position.x), mixValue(v.position.y), mixValue(v.uv.x), mixValue(v.uv.y);
+        mixValue(v.color.r), mixValue(v.color.g), mixValue(v.color.b), mixValue(v.color.a);
+      }
+    }
+    return h;
+  }
+
+  void Draw(Runtime& rt) {
+    BuildList(rt);
+    Paint();
+  }
+
+  // Pixels a triangle list covers, at most its clip's area.
+  static double Covered(const std::vector<SDL_Vertex>& verts, const SDL_Rect& clip) {
+    double a = 0;
+    for (size_t i = 0; i + 2 < verts.size(); i += 3) {
+      const SDL_FPoint &p = verts[i].position, &q = verts[i + 1].position, &r = verts[i + 2].position;
+      a += std::abs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) / 2;
+    }
+    return std::min(a, static_cast<double>(clip.w) * clip.h);
+  }
+
+  void Paint() {
+    ++frame;
     Rect vp = Viewport();
+    Vec2 out = Output();
     float s = vp.w / options.logicalSize.x;
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_SetRenderDrawColor(renderer, Byte(list.clearColor.r), Byte(list.clearColor.g), Byte(list.clearColor.b), 255);
-    SDL_Rect vr{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
-    SDL_RenderFillRect(renderer, &vr);
+    const bool letterboxed = vp.x > 0 || vp.y > 0 || vp.w < out.x || vp.h < out.y;
+    if (letterboxed) {
+      // Black bars, then the scene's clear colour inside the viewport.
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+      SDL_RenderClear(renderer);
+      SDL_SetRenderDrawColor(renderer, Byte(list.clearColor.r), Byte(list.clearColor.g), Byte(list.clearColor.b), 255);
+      SDL_Rect vr{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
+      SDL_RenderFillRect(renderer, &vr);
+      pixels = static_cast<double>(out.x) * out.y + static_cast<double>(vp.w) * vp.h;
+    } else {
+      // The viewport is the whole output: one clear in the scene's colour.
+      SDL_SetRenderDrawColor(renderer, Byte(list.clearColor.r), Byte(list.clearColor.g), Byte(list.clearColor.b), 255);
+      SDL_RenderClear(renderer);
+      pixels = static_cast<double>(out.x) * out.y;
+    }
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 
     std::vector<SDL_Vertex> verts;
@@ -299,6 +442,7 @@ struct SdlBackend::Impl {
         }
         verts.push_back({{vp.x + v.position.x * s, vp.y + v.position.y * s}, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}, {v.uv.x, v.uv.y}});
       }
+      pixels += Covered(verts, cr);
       if (!DrawAsRects(tex, verts)) SDL_RenderGeometry(renderer, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
     }
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -331,6 +475,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options)
     if (!impl->renderer) Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() + "), using the software renderer");
   }
   if (!impl->renderer) {
+    // The software renderer draws into the window's surface; without this hint SDL may still
+    // show that surface through an OpenGL texture (a GL context and its memory for nothing).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     impl->software = true;
   }
@@ -393,6 +540,10 @@ void SdlBackend::PollEvents(Runtime& rt) {
           rt.NotifyFocus(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
           rt.NotifyFocus(false);
+        // What was shown may be gone (uncovered, resized, restored): the next frame draws.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+          impl_->mustRedraw = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) in.PointerDown(WindowToLogical({float(e.button.x), float(e.button.y)}));
@@ -432,21 +583,24 @@ void SdlBackend::PollEvents(Runtime& rt) {
 }
 
 void SdlBackend::Render(Runtime& rt) {
-  impl_->Draw(rt);
+  // Frames are paced by the program's loop, not here.
+  impl_->cost = {};
+  impl_->BuildList(rt);
+  const uint64_t signature = impl_->Signature();
+  // Nothing on screen changed: the last frame stays presented and nothing is drawn.
+  if (!impl_->mustRedraw && signature == impl_->shownSignature) return;
+  impl_->Paint();
+  const double wallStart = MonotonicMs(), cpuStart = ThreadCpuMs();
   SDL_RenderPresent(impl_->renderer);
-  // Without vsync (or on the software renderer, which has none) hold the target frame rate.
-  int fps = rt.Time().targetFrameRate;
-  if ((impl_->software || !impl_->options.vsync) && fps > 0 && !rt.Virtual()) {
-    Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 frameTicks = freq / static_cast<Uint64>(fps);
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (impl_->lastPresent != 0 && now - impl_->lastPresent < frameTicks) {
-      Uint64 waitMs = (frameTicks - (now - impl_->lastPresent)) * 1000 / freq;
-      if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
-    }
-    impl_->lastPresent = SDL_GetPerformanceCounter();
-  }
+  impl_->cost.presentMs = MonotonicMs() - wallStart;
+  impl_->cost.presentCpuMs = ThreadCpuMs() - cpuStart;
+  const Vec2 out = impl_->Output();
+  impl_->cost.screens = out.x * out.y > 0 ? impl_->pixels / (static_cast<double>(out.x) * out.y) : 0;
+  impl_->shownSignature = signature;
+  impl_->mustRedraw = false;
 }
+
+PresentCost SdlBackend::LastPresentCost() const { return impl_->cost; }
 
 bool SdlBackend::Screenshot(const std::string& path) {
   Runtime* rt = Runtime::Current();

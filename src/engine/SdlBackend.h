@@ -24,6 +24,9 @@ struct SdlBackendOptions {
   bool vsync = true;               // otherwise a frame limiter at the target frame rate
   bool hidden = false;             // no visible window (screenshots only)
   bool resizable = true;
+  // Rasterised SVGs are kept here by content hash and size (the first run fills it, later runs
+  // load the pixels instead of rasterising). Empty: no cache.
+  std::string rasterCacheDir;
 };
 
 class SdlBackend final : public IBackend {
@@ -39,6 +42,7 @@ class SdlBackend final : public IBackend {
   // Draws the current scene again, reads the pixels back before presenting, saves a PNG of the
   // whole window. False (and a logged reason) on failure.
   bool Screenshot(const std::string& path) override;
+  PresentCost LastPresentCost() const override;
 
   // Real window pixels, the letterboxed viewport in them, and real pixels per logical pixel.
   Vec2 WindowPixelSize() const;

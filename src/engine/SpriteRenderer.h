@@ -13,10 +13,10 @@
 
 namespace Engine {
 
-class SpriteRenderer : public Component, public IAlphaTarget {
+class SpriteRenderer final : public Component, public IAlphaTarget {
  public:
-  SpriteRenderer() = default;
-  explicit SpriteRenderer(std::shared_ptr<Sprite> s) : sprite(std::move(s)) {}
+  SpriteRenderer() { alphaTarget_ = this; }
+  explicit SpriteRenderer(std::shared_ptr<Sprite> s) : sprite(std::move(s)) { alphaTarget_ = this; }
 
   std::shared_ptr<Sprite> sprite;  // null draws nothing
   Color color = Color::White();    // tint; alpha is the opacity

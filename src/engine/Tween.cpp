@@ -167,7 +167,7 @@ Tween& TweenManager::Fade(Node* node, float to, float duration) {
   IAlphaTarget* target = nullptr;
   if (node)
     for (auto& c : node->Components())
-      if ((target = dynamic_cast<IAlphaTarget*>(c.get()))) break;
+      if ((target = c->AlphaTarget())) break;
   if (!target) Log::Warning("Fade: nothing to fade on " + (node ? node->Path() : std::string("(null)")));
   return Fade(target, node, to, duration);
 }

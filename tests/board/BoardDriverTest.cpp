@@ -17,9 +17,10 @@ std::vector<CandyColor> FiveColors() {
 
 // Plays up to `moves` swaps (the first possible swap each time), settling after each; answers the
 // board hash and how many moves were played.
-std::pair<uint64_t, int> PlaySeededGame(uint64_t seed, int moves, double step) {
+std::pair<uint64_t, int> PlaySeededGame(uint64_t seed, int moves, double step, bool effects = true) {
   BoardFixture f(MakeLevel(kRandomBoard, FiveColors()), seed, ScoringConfig());
   GameBoard& b = *f.board;
+  b.fxPool->showEffects = effects;
   int played = 0;
   for (int i = 0; i < moves && !b.possibleSwaps.empty(); ++i) {
     Swap s = b.possibleSwaps.front();
@@ -65,6 +66,8 @@ TEST(BoardDriver, ASeededGameGivesTheSameBoardEveryRun) {
   // Skipping the clock ahead in big steps changes nothing but the time it takes.
   EXPECT_EQ(PlaySeededGame(2024, 12, 0.1).first, first);
   EXPECT_NE(PlaySeededGame(2025, 12, 1.0 / 60).first, first);
+  // Effects are only shown: a board nobody watches plays the same game.
+  EXPECT_EQ(PlaySeededGame(2024, 12, 1.0 / 60, false).first, first);
   // The same on every machine and build: the stream, the draws and the rules are all our own.
   EXPECT_EQ(first, 6314747957956983826ull) << "board hash of the seeded game: " << first;
 }

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 
 #include "board/BoardHost.h"
+#include "board/FileUtils.h"
 #include "board/GameBoard.h"
 #include "board/Goal.h"
 #include "board/LevelJudge.h"
 #include "board/Pools.h"
+#include "board/Utils.h"
 #include "engine/Camera.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
@@ -110,16 +113,20 @@ class Bot {
     const ElementType element = board_.level->ElementAt(x + y * board_.Width());
     for (auto& goal : board_.level->goals) {
       if (!GoalOpen(*goal)) continue;
-      if (auto* g = dynamic_cast<CollectCandyGoal*>(goal.get())) {
-        if (auto* c = dynamic_cast<Candy*>(t); c && c->color == g->candyType) v += 6;
-      } else if (auto* e = dynamic_cast<CollectElementGoal*>(goal.get())) {
-        if (element != ElementType::None && element == e->elementType) v += 8;
-      } else if (dynamic_cast<CollectSpecialBlockGoal*>(goal.get()) ||
-                 dynamic_cast<DestroyAllChocolateGoal*>(goal.get())) {
+      // Goal kinds are final classes: told apart by their exact type (this runs for every cell
+      // of every candidate swap).
+      const std::type_info& kind = typeid(*goal);
+      if (kind == typeid(CollectCandyGoal)) {
+        const auto& g = static_cast<const CollectCandyGoal&>(*goal);
+        if (auto* c = AsCandy(t); c && c->color == g.candyType) v += 6;
+      } else if (kind == typeid(CollectElementGoal)) {
+        const auto& e = static_cast<const CollectElementGoal&>(*goal);
+        if (element != ElementType::None && element == e.elementType) v += 8;
+      } else if (kind == typeid(CollectSpecialBlockGoal) || kind == typeid(DestroyAllChocolateGoal)) {
         const int n[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
         for (auto& d : n)
           if (IsSpecialBlock(board_.GetTile(x + d[0], y + d[1]))) v += 5;
-      } else if (dynamic_cast<CollectCollectableGoal*>(goal.get())) {
+      } else if (kind == typeid(CollectCollectableGoal)) {
         for (int cy = y - 1; cy >= 0; --cy)
           if (IsCollectable(board_.GetTile(x, cy))) v += 4;
       }
@@ -130,7 +137,7 @@ class Bot {
   int Run(int x, int y, int dx, int dy, CandyColor color) const {
     int n = 0;
     for (int cx = x + dx, cy = y + dy;; cx += dx, cy += dy) {
-      auto* c = dynamic_cast<Candy*>(board_.GetTile(cx, cy));
+      auto* c = AsCandy(board_.GetTile(cx, cy));
       if (!c || c->color != color) break;
       ++n;
     }
@@ -138,7 +145,7 @@ class Bot {
   }
 
   double CellValue(int x, int y) const {
-    auto* c = dynamic_cast<Candy*>(board_.GetTile(x, y));
+    auto* c = AsCandy(board_.GetTile(x, y));
     if (!c || c->color == CandyColor::Purple) return 0;
     const int l = Run(x, y, -1, 0, c->color), r = Run(x, y, 1, 0, c->color);
     const int u = Run(x, y, 0, -1, c->color), d = Run(x, y, 0, 1, c->color);
@@ -204,29 +211,72 @@ bool ChooseMove(GameBoard& board, Engine::Random& rng, BotMove& out) {
   return true;
 }
 
-GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* frames) {
+BotSession::BotSession() = default;
+BotSession::~BotSession() = default;
+
+namespace {
+
+// The session's scene made ready for a new game of the same level: the level laid out afresh with
+// this game's draws and the clock at zero. False when that cannot be done (the caller builds a
+// new scene).
+bool ReuseScene(BotSession& s, const BotOptions& options, Engine::Random& boardRandom, std::string& error) {
+  if (!s.runtime || !s.board || s.level != options.level || s.levelFile != options.levelFile) return false;
+  std::unique_ptr<Level> level = options.levelFile.empty() ? Utils::LoadLevel(options.level, error)
+                                                           : LoadLevelFile(options.levelFile, error);
+  if (!level) return false;
+  if (s.judgeNode) s.judgeNode->DestroyImmediate();
+  s.judgeNode = nullptr;
+  s.board->gameScene = &NullGameScene();
+  s.board->random = &boardRandom;
+  if (!s.board->ResetLevelData(std::move(level), &error)) return false;
+  return s.runtime->RestartClock();
+}
+
+}  // namespace
+
+GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* frames, BotSession* session) {
   GameResult result;
-  Engine::Runtime rt;
+  BotSession own;
+  BotSession& s = session ? *session : own;
   Engine::Random boardRandom(options.seed);
   Engine::Random botRandom(options.seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull);
+  std::string error;
+  const bool reused = ReuseScene(s, options, boardRandom, error);
+  if (!reused) {
+    s.board = nullptr;
+    s.judgeNode = nullptr;
+    s.runtime.reset();  // the old scene goes before the new runtime becomes the current one
+    s.runtime = std::make_unique<Engine::Runtime>();
+    s.level = options.level;
+    s.levelFile = options.levelFile;
+    error.clear();
+  }
+  Engine::Runtime& rt = *s.runtime;
 
   BoardSceneOptions bo;
   bo.level = options.level;
   bo.levelFile = options.levelFile;
   bo.startGame = false;
   bo.random = &boardRandom;
-  std::string error;
-  GameBoard* board = CreateBoardScene(rt.SceneRoot(), bo, error);
+  bo.effects = false;  // nobody watches the bot play
+  // Pools start empty and grow to what the level uses: most levels use a few of the piece kinds,
+  // and building every pool's reserve was a large part of a short game.
+  bo.pieces.candyPoolSize = bo.pieces.specialPoolSize = bo.pieces.elementPoolSize = 0;
+  bo.pieces.blockPoolSize = bo.pieces.collectablePoolSize = bo.pieces.backgroundPoolSize = 0;
+  GameBoard* board = reused ? s.board : CreateBoardScene(rt.SceneRoot(), bo, error);
   if (!board) {
     result.error = error.empty() ? "the level did not load" : error;
+    s.runtime.reset();
     return result;
   }
+  s.board = board;
   result.loaded = true;
   // Nothing of the game's logic lives in the background squares or the effects, but every active
   // node costs each frame's behaviour walk: the bot plays without them.
   board->tilePool->lightBgPool->GetNode()->SetActive(false);
   board->tilePool->darkBgPool->GetNode()->SetActive(false);
-  auto* judge = rt.SceneRoot().CreateChild("GameScene")->AddComponent<LevelJudge>();
+  s.judgeNode = rt.SceneRoot().CreateChild("GameScene");
+  auto* judge = s.judgeNode->AddComponent<LevelJudge>();
   judge->board = board;
   board->gameScene = judge;
   bool ended = false;

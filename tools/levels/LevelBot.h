@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 
 namespace Engine {
 class Random;
+class Runtime;
+class Node;
 }
 namespace Tilecraft::Game::Common {
 class GameBoard;
@@ -58,7 +61,22 @@ struct BotMove {
 // Picks the bot's move on a still board; false when it sees none (the board reshuffles then).
 bool ChooseMove(Tilecraft::Game::Common::GameBoard& board, Engine::Random& rng, BotMove& out);
 
-// Plays one game. With options.record, frames receives what a replay needs.
-GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* frames = nullptr);
+// Keeps the scene, the board and its pools from one game to the next game of the same level: the
+// next game lays the level out afresh on a clock restarted from zero, so it plays exactly as it
+// would on a scene of its own, without building and freeing every piece again.
+struct BotSession {
+  BotSession();
+  ~BotSession();
+  std::unique_ptr<Engine::Runtime> runtime;
+  Tilecraft::Game::Common::GameBoard* board = nullptr;
+  Engine::Node* judgeNode = nullptr;
+  int level = 0;
+  std::string levelFile;
+};
+
+// Plays one game. With options.record, frames receives what a replay needs. With a session, the
+// scene of the session's last game is reused when it was of the same level.
+GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* frames = nullptr,
+                       BotSession* session = nullptr);
 
 }  // namespace LevelCheck

@@ -284,6 +284,7 @@ int main(int argc, char** argv) {
     row.score1 = level->score1, row.score2 = level->score2, row.score3 = level->score3;
     std::vector<double> scores, left, winScores;
     int reshuffles = 0, emptyCells = 0, spreads = 0;
+    LevelCheck::BotSession session;  // the level's scene and pools, kept from game to game
     for (int g = 0; g < settings.games; ++g) {
       LevelCheck::BotOptions o;
       o.level = n;
@@ -292,7 +293,7 @@ int main(int argc, char** argv) {
       o.thinkSeconds = settings.think;
       o.frameStep = settings.step;
       std::vector<LevelCheck::RecordedFrame> frames;
-      auto r = LevelCheck::PlayOneGame(o, settings.recordDir.empty() ? nullptr : &frames);
+      auto r = LevelCheck::PlayOneGame(o, settings.recordDir.empty() ? nullptr : &frames, &session);
       if (!r.loaded) {
         row.error = r.error;
         break;
