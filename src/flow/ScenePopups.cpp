@@ -147,7 +147,7 @@ void RegisterFlowAutopilotButtons() {
   // Dialogs of the level flow.
   AutopilotButtons::Register("ReadyDialog", {"Panel/btn_play"});
   AutopilotButtons::Register("WinDialog", {"Panel/btn_next"});
-  AutopilotButtons::Register("NoMoveDialog", {"Panel/btn_buy", "Panel/btn_close"});
+  AutopilotButtons::Register("NoMoveDialog", {"Panel/btn_play", "Panel/btn_close"});
   AutopilotButtons::Register("RetryDialog", {"Panel/btn_retry"});
   AutopilotButtons::Register("BuyLivesDialog", {"Panel/btn_buy", "Panel/btn_close"});
   AutopilotButtons::Register("BuyBoostersDialog", {"Panel/btn_close"});
@@ -166,6 +166,8 @@ void RegisterFlowAutopilotButtons() {
   AutopilotButtons::Register("CommonRewardDialog", {"Panel/btn_claim"});
   AutopilotButtons::Register("BalanceDialog", {"Panel/btn_ok"});
   AutopilotButtons::Register("RedeemDialog", {"Panel/btn_close"});
+  // The busy view over a reward on its way goes by itself.
+  AutopilotButtons::Register("WaitingView", {});
   // The check-in calendar: today's card, then the boxes it opens.
   AutopilotButtons::Register("DailyRewardDialog", {"Panel/Items/Item1", "Panel/Items/Item2", "Panel/Items/Item3",
                                                    "Panel/Items/Item4", "Panel/Items/Item5", "Panel/Items/Item6",
