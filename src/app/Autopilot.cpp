@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "board/GameBoard.h"
+#include "economy/LivesSystem.h"
 #include "engine/Camera.h"
 #include "engine/Graphic.h"
 #include "engine/Log.h"
@@ -32,7 +33,7 @@ using Framework::AutopilotButtons;
 constexpr double kLookSeconds = 0.7;
 // A screen that registered no buttons and does not go away is left with the back key.
 constexpr double kStuckSeconds = 12;
-// The pause after a fallback choice.
+// The pause after a fallback choice with no life left.
 constexpr double kRestSeconds = 60;
 
 AutopilotFigures& Figures() {
@@ -93,9 +94,10 @@ class AutopilotDriver final : public Behaviour {
           Node* n = target->root->Find((*paths)[i]);
           if (!Pressable(n)) continue;
           Press(*n, target->name);
-          // Falling back to a later choice (no coins for a life, giving up) is where a player
-          // puts the phone down for a while: lives refill meanwhile.
-          if (i > 0) busyUntil_ = now + kRestSeconds;
+          // Falling back to a later choice with no life left (no coins for one) is where a
+          // player puts the phone down for a while: lives refill meanwhile. A later choice
+          // that only follows an earlier one used up (the next reward box) is no fallback.
+          if (i > 0 && Brightvale::LivesSystem::Instance().Lives() == 0) busyUntil_ = now + kRestSeconds;
           return;
         }
       }

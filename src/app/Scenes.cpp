@@ -7,6 +7,7 @@
 #include "editor/EditorScene.h"
 #include "economy/LivesSystem.h"
 #include "economy/PlayerPrefsMgr.h"
+#include "economy/ViewControl.h"
 #include "engine/Log.h"
 #include "engine/Store.h"
 #include "host/AdvertisementManager.h"
@@ -27,7 +28,8 @@ namespace Scenes = Tilecraft::Game::Scenes;
 void TellStoreRecovery() { Brightvale::Toast::Open(Engine::Store::Shared().TakeRecoveryNotice()); }
 
 bool OpensDirectly(const AppOptions& options) {
-  return options.gallery || options.editor || options.level > 0 || !options.levelFile.empty() || !options.replay.empty();
+  return options.gallery || options.editor || options.map || options.daily || options.level > 0 ||
+         !options.levelFile.empty() || !options.replay.empty();
 }
 
 std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
@@ -47,7 +49,11 @@ std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
   rt.RegisterScene("LevelScene", [](Engine::Node& root) { Scenes::BuildLevelScene(root); });
   // Older roads back from a level still name the title; the map is where they lead now.
   rt.RegisterScene("Title", [](Engine::Node& root) { Scenes::BuildLevelScene(root); });
-  if (options.map) return "LevelScene";
+  if (options.map) {
+    // The door stands for the start-up scenes, whose end counts an entry into the game.
+    Brightvale::ViewControl::Instance().OnGameEnter();
+    return "LevelScene";
+  }
   if (options.gallery) return Framework::RegisterGalleryScene(rt);
   if (options.daily) return RegisterDailyDoor(rt);
   if (options.editor) {

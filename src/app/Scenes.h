@@ -14,8 +14,8 @@ namespace App {
 std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options);
 
 
-// True when the options open a level (or the gallery) directly, without the start-up scenes and
-// without waiting for the services.
+// True when the options open a level, the gallery, the map or the calendar directly, without the
+// start-up scenes and without waiting for the services.
 bool OpensDirectly(const AppOptions& options);
 
 // The testers' door to the check-in calendar (--daily): the title, the server time fetched (again

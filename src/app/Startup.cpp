@@ -167,7 +167,7 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   InstallServerPrefixes();
   InstallRemoteRecords();
   // A normal start installs the host interfaces and reports the launch in the splash scene; the
-  // direct doors (a level, a level file, a replay, the gallery) have no splash.
+  // direct doors (a level, a level file, a replay, the gallery, the map, the calendar) have no splash.
   Brightvale::Splash::SplashMgr::installInterfaces = InstallHostInterfaces;
   Brightvale::Splash::SplashMgr::seedFromClock = !options.seed.has_value();
   Common::GameCore::InitMgr::afterRecordClean = ApplyFirstRunDefaults;

@@ -123,10 +123,8 @@ void HelpDialog::OnShow() {
     Engine::Node* g = res.GetObjectFromPool(kGoalElement, goalGroup_);
     if (!g) continue;
     g->SetAsLastSibling();
-    if (auto* image = BaseView::Find<Engine::Image>(g, "image")) image->SetSprite(CandySprite(candy));
-    if (auto* amount = BaseView::Find<Engine::Text>(g, "amountText")) amount->text = std::to_string(kSampleAmount);
-    for (const char* mark : {"tickImage", "crossImage"})
-      if (Engine::Node* m = g->Find(mark)) m->SetActive(false);
+    if (auto* image = BaseView::Find<Engine::Image>(g, "Image")) image->SetSprite(CandySprite(candy));
+    if (auto* amount = BaseView::Find<Engine::Text>(g, "amount")) amount->text = std::to_string(kSampleAmount);
     goals_.push_back(g);
   }
   // The goals share the row evenly.

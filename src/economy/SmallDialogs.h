@@ -62,7 +62,7 @@ class HelpDialog : public Common::GameCore::Dialog {
       Tilecraft::Game::Common::CandyType::RedCandy, Tilecraft::Game::Common::CandyType::YellowCandy,
       Tilecraft::Game::Common::CandyType::BlueCandy, Tilecraft::Game::Common::CandyType::GreenCandy};
   static constexpr int kSampleAmount = 3;
-  // The pooled goal element ("image", "amountText", "tickImage", "crossImage").
+  // The pooled goal element of the level dialogs ("Image", "amount").
   static constexpr const char* kGoalElement = "GoalElement";
 
   std::string Path() const override { return "UI/HelpDialog"; }

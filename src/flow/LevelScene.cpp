@@ -7,6 +7,7 @@
 #include "board/PuzzleMatchManager.h"
 #include "economy/LevelModel.h"
 #include "economy/PlayerPrefsMgr.h"
+#include "engine/CanvasGroup.h"
 #include "engine/Image.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
@@ -157,6 +158,7 @@ void LevelScene::TeachAutopilot(Node* levelButton) {
 
 void LevelScene::OnDestroy() {
   if (Instance == this) Instance = nullptr;
+  if (!popups_.empty()) ShowTopBar(true);
   if (focusListener_)
     if (Engine::Runtime* rt = Engine::Runtime::Current()) rt->RemoveFocusListener(focusListener_);
   focusListener_ = 0;
@@ -242,6 +244,7 @@ Node* LevelScene::OpenPopup(const std::string& path) {
     return nullptr;
   }
   popups_.push_back({popup, panel});
+  ShowTopBar(false);
   return popup;
 }
 
@@ -262,6 +265,18 @@ void LevelScene::ClosePopup(Node* popup) {
   }
   if (popup) popup->Destroy();
   popups_.erase(it);
+  if (popups_.empty()) ShowTopBar(true);
+}
+
+void LevelScene::ShowTopBar(bool shown) {
+  auto* ui = ::Common::GameCore::UIMgr::Existing();
+  Node* bar = ui ? ui->GetView<UI::GameView>().root() : nullptr;
+  if (!bar) return;
+  // Faded out rather than switched off: the view stays open.
+  auto* group = bar->GetComponent<Engine::CanvasGroup>();
+  if (!group) group = bar->AddComponent<Engine::CanvasGroup>();
+  group->alpha = shown ? 1.f : 0.f;
+  group->interactable = group->blocksRaycasts = shown;
 }
 
 void LevelScene::OnFocus(bool focused) {

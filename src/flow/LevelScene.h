@@ -87,7 +87,8 @@ class LevelScene : public Engine::Behaviour {
   void OnSettingsButtonPressed();
   void OnSpinWheelButtonPressed();
 
-  // Scene popups: a darkening panel and the popup over the map. ClosePopup takes both away.
+  // Scene popups: a darkening panel and the popup over the map. ClosePopup takes both away. The
+  // top bar (drawn above the scene) steps aside while one is open, so nothing covers the popup.
   Engine::Node* OpenPopup(const std::string& path);
   void ClosePopup(Engine::Node* popup);
   bool HasOpenPopup() const { return !popups_.empty(); }
@@ -96,6 +97,7 @@ class LevelScene : public Engine::Behaviour {
   void PlaceAvatar(Engine::Vec2 at);
   void OnFocus(bool focused);
   static void RefreshUserInfo();
+  static void ShowTopBar(bool shown);
 
   struct OpenPopupEntry {
     Engine::Weak<Engine::Node> popup, panel;

@@ -5,10 +5,7 @@
 #include "economy/UserModel.h"
 #include "economy/WatchVideoControl.h"
 #include "engine/RectTransform.h"
-#include "engine/Runtime.h"
-#include "engine/Template.h"
 #include "engine/Text.h"
-#include "engine/Tween.h"
 #include "flow/DialogWidgets.h"
 #include "flow/FlowRoads.h"
 #include "flow/ShopDialogs.h"
@@ -26,49 +23,6 @@ using Common::GameCore::ConfigMgr;
 constexpr float kCoinTextLeftInset = 48;
 
 }  // namespace
-
-// ---- NoMovesPopup ----
-
-void NoMovesPopup::Start() {
-  if (onOpen) onOpen();
-  Engine::Node* bg = Common::GameCore::BaseView::Find(GetNode(), "Bg");
-  if (auto* text = Common::GameCore::BaseView::Find<Engine::Text>(GetNode(), "Bg/Text"))
-    text->text = ConfigMgr::Instance().GetMessage("buy_moves_title");
-  if (!bg) {
-    SlideOut();
-    return;
-  }
-  Engine::Vec3 in = bg->localPosition;
-  in.y = 0;
-  Engine::Weak<NoMovesPopup> self(this);
-  Engine::Tweens()
-      .Move(bg, in, kSlideSeconds)
-      .SetEase(Engine::Ease::OutQuad)
-      .SetTarget(GetNode())
-      .OnComplete([self, bg] {
-        NoMovesPopup* p = self.Get();
-        if (!p) return;
-        Engine::Vec3 out = bg->localPosition;
-        out.y = kOutY;
-        Engine::Tweens()
-            .Move(bg, out, kSlideSeconds)
-            .SetDelay(kHoldSeconds)
-            .SetEase(Engine::Ease::InQuad)
-            .SetTarget(p->GetNode())
-            .OnComplete([self] {
-              if (NoMovesPopup* q = self.Get()) q->SlideOut();
-            });
-      });
-}
-
-void NoMovesPopup::SlideOut() {
-  if (close)
-    close();
-  else
-    GetNode()->Destroy();
-}
-
-void RegisterFlowComponents(Engine::TemplateRegistry& registry) { registry.RegisterType<NoMovesPopup>("NoMovesPopup"); }
 
 // ---- NoMoveDialog ----
 

@@ -4,8 +4,11 @@
 #include "board/GameBoard.h"
 #include "board/PuzzleMatchManager.h"
 #include "engine/Log.h"
+#include "engine/Runtime.h"
 #include "engine/Template.h"
 #include "engine/Text.h"
+#include "engine/Tween.h"
+#include "engine/Weak.h"
 #include "flow/AdjustCanvasToResolution.h"
 #include "flow/GameScene.h"
 #include "flow/RetryDialog.h"
@@ -90,10 +93,34 @@ void BoardStuckPopup::Start() {
 }
 
 void NoMovesPopup::Start() {
-  const bool time = GameScene::Instance && GameScene::Instance->level &&
-                    GameScene::Instance->level->limitType == Common::LimitType::Time;
-  SetMessage(GetNode(), "Ribbon/Title", time ? "game_out_of_time" : "buy_moves_title");
-  TimedBanner::Start();
+  Core::Popup::Start();
+  SetMessage(GetNode(), "Bg/Text", "buy_moves_title");
+  Engine::Node* bg = BaseView::Find(GetNode(), "Bg");
+  if (!bg) {
+    Close();
+    return;
+  }
+  Engine::Vec3 in = bg->localPosition;
+  in.y = 0;
+  Engine::Weak<NoMovesPopup> self(this);
+  Engine::Tweens()
+      .Move(bg, in, kSlideSeconds)
+      .SetEase(Engine::Ease::OutQuad)
+      .SetTarget(GetNode())
+      .OnComplete([self, bg] {
+        NoMovesPopup* p = self.Get();
+        if (!p) return;
+        Engine::Vec3 out = bg->localPosition;
+        out.y = kOutY;
+        Engine::Tweens()
+            .Move(bg, out, kSlideSeconds)
+            .SetDelay(kHoldSeconds)
+            .SetEase(Engine::Ease::InQuad)
+            .SetTarget(p->GetNode())
+            .OnComplete([self] {
+              if (NoMovesPopup* q = self.Get()) q->Close();
+            });
+      });
 }
 
 Engine::Sequence RegenLevelPopup::Run() {
@@ -120,7 +147,7 @@ void RegisterFlowAutopilotButtons() {
   // Dialogs of the level flow.
   AutopilotButtons::Register("ReadyDialog", {"Panel/btn_play"});
   AutopilotButtons::Register("WinDialog", {"Panel/btn_next"});
-  AutopilotButtons::Register("NoMoveDialog", {"Panel/btn_buy", "Panel/btn_close"});
+  AutopilotButtons::Register("NoMoveDialog", {"Panel/btn_play", "Panel/btn_close"});
   AutopilotButtons::Register("RetryDialog", {"Panel/btn_retry"});
   AutopilotButtons::Register("BuyLivesDialog", {"Panel/btn_buy", "Panel/btn_close"});
   AutopilotButtons::Register("BuyBoostersDialog", {"Panel/btn_close"});
@@ -139,6 +166,8 @@ void RegisterFlowAutopilotButtons() {
   AutopilotButtons::Register("CommonRewardDialog", {"Panel/btn_claim"});
   AutopilotButtons::Register("BalanceDialog", {"Panel/btn_ok"});
   AutopilotButtons::Register("RedeemDialog", {"Panel/btn_close"});
+  // The busy view over a reward on its way goes by itself.
+  AutopilotButtons::Register("WaitingView", {});
   // The check-in calendar: today's card, then the boxes it opens.
   AutopilotButtons::Register("DailyRewardDialog", {"Panel/Items/Item1", "Panel/Items/Item2", "Panel/Items/Item3",
                                                    "Panel/Items/Item4", "Panel/Items/Item5", "Panel/Items/Item6",

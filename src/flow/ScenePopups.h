@@ -1,7 +1,8 @@
 // The game scene's popups: the pause popup (ExitGamePopup) and the board's banners, which close
 // themselves: "Popups/SpecialCandiesAwardPopup" (the end-of-level bonus, 1.5 s),
 // "Popups/RegenLevelPopup" (a stuck board is reshuffled, 3 s, its dots counting every 0.4 s) and
-// "Popups/NoMovesPopup" (the limit ran out, 1.5 s). Their templates carry these components.
+// "Popups/NoMovesPopup" (the limit ran out: slides in, holds and slides out, 1.5 s in all). Their
+// templates carry these components.
 #pragma once
 
 #include "engine/Sequence.h"
@@ -36,8 +37,14 @@ class SpecialCandiesAwardPopup : public TimedBanner {
   void Start() override;
 };
 
-class NoMovesPopup : public TimedBanner {
+// "Bg/Text" reads "buy_moves_title"; "Bg" slides to y 0 in 0.5 s, waits 0.5 s, slides to y -1400
+// in 0.5 s, then the popup closes.
+class NoMovesPopup : public Core::Popup {
  public:
+  static constexpr float kSlideSeconds = 0.5f;
+  static constexpr float kHoldSeconds = 0.5f;
+  static constexpr float kOutY = -1400;
+
   void Start() override;
 };
 

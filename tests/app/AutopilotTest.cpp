@@ -1,10 +1,9 @@
-// The autopilot from a fresh profile, headless on the virtual clock: it leaves the title, plays
+// The autopilot from a fresh profile, headless on the virtual clock: it waits out the loading view, plays
 // level after level through the map, the level dialogs and the game scene by pressing buttons and
 // dragging pieces, and every level start is one "bright_live_cost" in analytics.jsonl.
 #include "app/Autopilot.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,31 +11,27 @@
 
 #include "app/Scenes.h"
 #include "app/Startup.h"
-#include "engine/Device.h"
+#include "app/StartupSupport.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "engine/Store.h"
-#include "host/GameToPlatform.h"
-#include "host/PlatformToGame.h"
 
 TEST(Autopilot, PlaysLevelAfterLevelFromAFreshProfile) {
-  auto profile = std::filesystem::temp_directory_path() / ("bv-autopilot-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(profile);
-  Engine::Device::SetProfileDirectory(profile);
-  Engine::Store::CloseShared();
-  Engine::Random::SeedShared(3);
+  auto profile = StartupTest::FreshProfile("autopilot");
+  int64_t nextLevel = 0;
   {
-    Engine::Runtime rt;
+    // The loading view waits for the server time: it answers at once, the configuration never.
     App::AppOptions options;
-    std::string error;
-    ASSERT_TRUE(App::InstallPlatform(rt, options, error)) << error;
-    rt.LoadScene(App::RegisterScenes(rt, options));
-    App::StartAutopilot(rt, 3);
-    while (rt.Time().time < 120) rt.Frame();
-    App::UninstallPlatform();
-    // The bridge keeps the host object it was given: the next test installs its own.
-    Brightvale::GameToPlatform::ResetForTests();
-    Brightvale::PlatformToGame::Instance().ResetForTests();
+    options.giftcard = "off";
+    Engine::Random::SeedShared(3);
+    StartupTest::Start start(profile, options);
+    bool up = true;
+    int timeRequests = 0;
+    StartupTest::FakeTimeService(up, timeRequests);
+    StartupTest::OfflineConfigService();
+    App::StartAutopilot(*start.rt, 3);
+    while (start.rt->Time().time < 120) start.rt->Frame();
+    nextLevel = Engine::Store::Shared().GetInt("next_level", 0);
   }
   const App::AutopilotFigures& f = App::GetAutopilotFigures();
   EXPECT_GE(f.levelsStarted, 3);
@@ -57,6 +52,6 @@ TEST(Autopilot, PlaysLevelAfterLevelFromAFreshProfile) {
   }
   EXPECT_EQ(starts, f.levelsStarted);
   EXPECT_EQ(latest, starts) << "each level it started was the newest one";
-  EXPECT_EQ(Engine::Store::Shared().GetInt("next_level", 0), f.wins + 1);
+  EXPECT_EQ(nextLevel, f.wins + 1);
   std::filesystem::remove_all(profile);
 }

@@ -1,7 +1,7 @@
 // The level map in the real window under a private Xvfb, from a fresh profile: level 1 current and
 // the rest locked; a click on level 1 starts it; after a won newest level the avatar walks on and
-// the next level's start dialog opens; leaving a level with the back key brings the retry dialog
-// up on the map; the map scrolls to level 96 with the wheel and back with drags.
+// the next level's start dialog opens; leaving a level from its pause popup brings the retry
+// dialog up on the map; the map scrolls to level 96 with the wheel and back with drags.
 // Screenshots land in <build>/screenshots/map-*.png.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -16,6 +16,7 @@
 #include "app/Scenes.h"
 #include "app/Startup.h"
 #include "board/PuzzleMatchManager.h"
+#include "economy/CommonPrefsMgr.h"
 #include "economy/SmallDialogs.h"
 #include "engine/Device.h"
 #include "engine/Input.h"
@@ -23,6 +24,8 @@
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
 #include "engine/Store.h"
+#include "flow/GameScene.h"
+#include "flow/GameView.h"
 #include "flow/LevelAvatar.h"
 #include "flow/LevelButton.h"
 #include "flow/LevelScene.h"
@@ -45,6 +48,7 @@ class LevelMapWindow : public ::testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     Engine::Store::CloseShared();
+    Common::CommonPrefsMgr::Instance().ClearCache();  // a fresh profile: nothing remembered from the last one
     Engine::Device::SetProfileDirectory(dir);
     shots = std::filesystem::path(BV_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(shots);
@@ -106,7 +110,7 @@ class LevelMapWindow : public ::testing::Test {
   }
   // A scene change is due at the end of the frame: run until the map exists again.
   LevelScene& MapAgain(const LevelScene* old = nullptr) {
-    for (int i = 0; i < 120 && (!LevelScene::Instance || LevelScene::Instance == old || !LevelScene::Instance->avatar);
+    for (int i = 0; i < 240 && (!LevelScene::Instance || LevelScene::Instance == old || !LevelScene::Instance->avatar);
          ++i)
       rt->Frame();
     EXPECT_NE(LevelScene::Instance, nullptr);
@@ -158,8 +162,17 @@ TEST_F(LevelMapWindow, FreshMapStartsLevelOneAndLeadsOnAfterAWinAndToRetryAfterG
   EXPECT_EQ(LevelScene::Instance, nullptr) << "the game scene replaced the map";
   EXPECT_EQ(PuzzleMatchManager::Instance().lastSelectedLevel, 1);
 
-  // Leaving the level with the back key is a lost attempt: the map offers to retry it.
+  // Leaving the level from the pause popup (the back key opens it) is a lost attempt: the map
+  // offers to retry it.
+  rt->RunFor(0.5);
   rt->GetInput().KeyDown(Engine::Key::Back);
+  rt->RunFor(0.7);
+  ASSERT_NE(GameScene::Instance, nullptr);
+  Tilecraft::Core::Popup* pause = GameScene::Instance->TopPopup();
+  ASSERT_NE(pause, nullptr);
+  ASSERT_EQ(pause->GetNode()->Name(), "ExitGamePopup");
+  Shot("pause-450x800");
+  Click(Centre(pause->GetNode()->Find("Panel/btn_quit")));
   LevelScene& back = MapAgain();
   rt->RunFor(0.5);
   EXPECT_EQ(retry, std::vector<int>{1});
@@ -215,7 +228,11 @@ TEST_F(LevelMapWindow, ScrollsToLevel96WithTheWheelAndBackWithDrags) {
 
 TEST_F(LevelMapWindow, SettingsHelpRateAndNetworkErrorDialogsOverTheMap) {
   LevelScene& map = *LevelScene::Instance;
-  Click(Centre(map.GetNode()->Find("btn_settings")));
+  // The top bar's settings button is the map's.
+  auto* ui = Common::GameCore::UIMgr::Instance();
+  Engine::Node* settings = ui->GetView<Tilecraft::Game::UI::GameView>().root()->Find("SafeArea/Buttons/btn_settings");
+  ASSERT_NE(settings, nullptr);
+  Click(Centre(settings));
   rt->RunFor(0.5);
   Engine::Node* popup = map.GetNode()->Find("SettingsPopup");
   ASSERT_NE(popup, nullptr);
@@ -226,14 +243,13 @@ TEST_F(LevelMapWindow, SettingsHelpRateAndNetworkErrorDialogsOverTheMap) {
   Click(Centre(popup->Find("Frame/btn_close")));
   rt->RunFor(0.5);
   EXPECT_EQ(map.GetNode()->Find("SettingsPopup"), nullptr);
-  Click(Centre(map.GetNode()->Find("btn_settings")));
+  Click(Centre(settings));
   rt->RunFor(0.5);
   popup = map.GetNode()->Find("SettingsPopup");
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->GetComponent<SettingsPopup>()->soundToggle.isOn);
   Click(Centre(popup->Find("Frame/Body/btn_help")));
   rt->RunFor(1);
-  auto* ui = Common::GameCore::UIMgr::Instance();
   EXPECT_EQ(ui->GetState<Brightvale::HelpDialog>(), Common::GameCore::EViewState::Open);
   Shot("help-450x800");
   Click(Centre(ui->GetView<Brightvale::HelpDialog>().root()->Find("Panel/btn_close")));

@@ -18,6 +18,7 @@
 #include "board/GameBoard.h"
 #include "board/LevelJudge.h"
 #include "board/Tile.h"
+#include "economy/CommonPrefsMgr.h"
 #include "economy/GameModel.h"
 #include "economy/LivesSystem.h"
 #include "economy/PlayerPrefsMgr.h"
@@ -32,6 +33,8 @@
 #include "engine/SdlBackend.h"
 #include "engine/Store.h"
 #include "flow/FlowRoads.h"
+#include "flow/LevelButton.h"
+#include "flow/LevelScene.h"
 #include "flow/NoMoveDialog.h"
 #include "flow/ReadyDialog.h"
 #include "flow/RetryDialog.h"
@@ -65,6 +68,7 @@ class LevelRoad : public ::testing::Test {
     std::filesystem::create_directories(profile);
     Device::SetProfileDirectory(profile);
     Store::CloseShared();
+    Common::CommonPrefsMgr::Instance().ClearCache();  // nothing remembered from another profile
     Random::SeedShared(11);
     // Each road talks to a desktop host of its own (its profile, its ad mode).
     HostBridge::ResetForTests();
@@ -97,6 +101,7 @@ class LevelRoad : public ::testing::Test {
     App::AppOptions options;
     options.ads = ads;
     options.giftcard = "off";
+    options.map = true;
     std::string error;
     ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
     ResetRoads();
@@ -120,10 +125,12 @@ class LevelRoad : public ::testing::Test {
     Rect r = n->GetComponent<RectTransform>()->GetScreenRect();
     Tap({r.x + r.w / 2, r.y + r.h / 2});
   }
-  void PressScene(const std::string& path) {
-    Node* n = rt->FindNode(path);
-    ASSERT_NE(n, nullptr) << path;
-    Rect r = n->GetComponent<RectTransform>()->GetScreenRect();
+  // Taps the level's button on the map.
+  void PressLevel(int level) {
+    ASSERT_NE(Tilecraft::Game::Scenes::LevelScene::Instance, nullptr);
+    Tilecraft::Game::Scenes::LevelButton* b = Tilecraft::Game::Scenes::LevelScene::Instance->ButtonFor(level);
+    ASSERT_NE(b, nullptr) << level;
+    Rect r = b->GetNode()->GetComponent<RectTransform>()->GetScreenRect();
     Tap({r.x + r.w / 2, r.y + r.h / 2});
   }
   GameBoard* Board() {
@@ -184,8 +191,8 @@ TEST_F(LevelRoad, StartLoseContinueGiveUpRetryWinAndDoubleTheCoins) {
   Brightvale::UserModel::Instance().SetCoinCount(2000);
   Store::Shared().SetInt("next_level", 1);
 
-  // The map (the title for now): play opens the level start dialog.
-  PressScene("TitleCanvas/PlayButton");
+  // The map: the current level's button opens the level start dialog.
+  PressLevel(1);
   ASSERT_TRUE(IsOpen<ReadyDialog>());
   ReadyDialog& ready = Ui().GetView<ReadyDialog>();
   Press(ready, "Panel/boosters/booster3");
@@ -211,14 +218,15 @@ TEST_F(LevelRoad, StartLoseContinueGiveUpRetryWinAndDoubleTheCoins) {
   EXPECT_EQ(Coins(), 2000 - NoMoveDialog::ExtraMovesCost());
   EXPECT_EQ(Board()->currentLimit, Board()->gameConfig->numExtraMoves);
 
-  // Out of moves again: give up this time.
+  // Out of moves again: give up this time. The dialog follows the banner once the board settled.
+  rt->RunFor(0.8);  // the dialog has gone and the board takes touches again
   Board()->currentLimit = 1;
   PlayOneMove();
-  rt->RunFor(3.0);
+  for (int i = 0; i < 80 && !IsOpen<NoMoveDialog>(); ++i) rt->RunFor(0.1);
   ASSERT_TRUE(IsOpen<NoMoveDialog>());
   Press(noMove, "Panel/btn_close");
   rt->RunFor(0.8);
-  EXPECT_EQ(rt->ActiveSceneName(), "Title");
+  EXPECT_EQ(rt->ActiveSceneName(), "LevelScene");
   ASSERT_TRUE(IsOpen<RetryDialog>()) << "the map opens the retry dialog of the same level";
   RetryDialog& retry = Ui().GetView<RetryDialog>();
   EXPECT_EQ(retry.numLevel, 1);
@@ -246,8 +254,9 @@ TEST_F(LevelRoad, StartLoseContinueGiveUpRetryWinAndDoubleTheCoins) {
   Shot("6-win-doubled");
   EXPECT_EQ(Events("bright_video_status"), (std::vector<std::string>{"2|double_coins|1", "2|double_coins|2"}));
   Press(win, "Panel/btn_next");
-  rt->RunFor(0.8);
-  EXPECT_EQ(rt->ActiveSceneName(), "Title");
+  // The fade into the map, then the avatar walks on to level 2 before its dialog opens.
+  for (int i = 0; i < 60 && !IsOpen<ReadyDialog>(); ++i) rt->RunFor(0.1);
+  EXPECT_EQ(rt->ActiveSceneName(), "LevelScene");
   ASSERT_TRUE(IsOpen<ReadyDialog>()) << "the map opens the next level's start dialog";
   EXPECT_EQ(ready.numLevel, 2);
   Shot("7-next-level");
@@ -264,7 +273,7 @@ TEST_F(LevelRoad, ALifeForCoinsThenAStartBoosterVideoThatFails) {
   Brightvale::GameModel::Instance().SetOpenBoosterCount(StartDashBoosterType::ReplaceWithSpecial, 0);
   Brightvale::WatchVideoControl::Instance().SetWatchAdsOpenBoosterTimes(StartDashBoosterType::ReplaceWithSpecial, 2);
 
-  PressScene("TitleCanvas/PlayButton");
+  PressLevel(1);
   ASSERT_TRUE(IsOpen<BuyLivesDialog>()) << "no life left: the lives shop";
   BuyLivesDialog& lives = Ui().GetView<BuyLivesDialog>();
   Shot("8-lives-shop");
@@ -274,7 +283,7 @@ TEST_F(LevelRoad, ALifeForCoinsThenAStartBoosterVideoThatFails) {
   EXPECT_EQ(Coins(), 200);
   EXPECT_FALSE(IsOpen<BuyLivesDialog>());
 
-  PressScene("TitleCanvas/PlayButton");
+  PressLevel(1);
   ASSERT_TRUE(IsOpen<ReadyDialog>());
   ReadyDialog& ready = Ui().GetView<ReadyDialog>();
   Press(ready, "Panel/boosters/booster1");

@@ -71,5 +71,5 @@ TEST(StartupWindow, SplashLoadingBarThenTheMapInThatOrder) {
     if (e.rfind("bright_enter", 0) == 0 || e.rfind("all_interface_show", 0) == 0 || e.rfind("bright_giftcard", 0) == 0)
       names.push_back(e);
   EXPECT_EQ(names, (std::vector<std::string>{"bright_enter ", "all_interface_show LoadingView",
-                                             "bright_giftcard_switch ", "all_interface_show MapPlaceholderView"}));
+                                             "bright_giftcard_switch ", "all_interface_show GameView"}));
 }

@@ -141,8 +141,10 @@ TEST_F(SmallDialogsTest, HelpShowsFourSampleGoalsFromThePoolEachTime) {
   std::vector<Engine::Node*> first = help.GoalElements();
   for (size_t i = 0; i < 4; ++i) {
     Engine::Node* g = first[i];
-    EXPECT_EQ(g->Find("image")->GetComponent<Engine::Image>()->sprite->path, sprites[i]);
-    EXPECT_EQ(g->Find("amountText")->GetComponent<Engine::Text>()->text, "3");
+    ASSERT_NE(g->Find("Image"), nullptr);
+    ASSERT_NE(g->Find("amount"), nullptr);
+    EXPECT_EQ(g->Find("Image")->GetComponent<Engine::Image>()->sprite->path, sprites[i]);
+    EXPECT_EQ(g->Find("amount")->GetComponent<Engine::Text>()->text, "3");
   }
   help.Close();
   rt->RunFor(1);

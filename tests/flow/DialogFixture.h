@@ -27,6 +27,7 @@
 #include "engine/Text.h"
 #include "flow/FlowRoads.h"
 #include "flow/NoMoveDialog.h"
+#include "flow/ScenePopups.h"
 #include "framework/AppFace.h"
 #include "framework/ConfigMgr.h"
 #include "framework/FrameworkComponents.h"
@@ -69,7 +70,7 @@ class DialogTest : public BvTest::ProfileTest {
     auto& templates = Engine::TemplateRegistry::Instance();
     Common::GameCore::RegisterFrameworkComponents(templates);
     Common::GameCore::RegisterUiKitBorders();
-    Brightvale::Game::RegisterFlowComponents(templates);
+    Tilecraft::Game::Scenes::RegisterFlowComponents(templates);
 
     Brightvale::Game::ResetRoads();
     auto& roads = Brightvale::Game::Roads();

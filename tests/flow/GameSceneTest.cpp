@@ -153,7 +153,7 @@ TEST_F(GameSceneTest, TouchesReachTheBoardOnlyWhileNothingCoversIt) {
   scene->TopPopup()->Close();
   rt->RunFor(0.6);
   EXPECT_TRUE(scene->AcceptsBoardInput());
-  ::Common::GameCore::UIMgr::Existing()->GetView<Brightvale::Game::RetryDialog>().Open(*scene->level);  // a dialog over the game takes the touches too
+  ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::RetryDialog>().Open(*scene->level);  // a dialog over the game takes the touches too
   EXPECT_FALSE(scene->AcceptsBoardInput());
   ::Common::GameCore::UIMgr::Existing()->GetView<Brightvale::Game::RetryDialog>().CloseImmediately();
   EXPECT_TRUE(scene->AcceptsBoardInput());

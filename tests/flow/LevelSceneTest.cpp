@@ -60,6 +60,8 @@ class LevelSceneTest : public BvTest::ProfileTest {
     m.lastSelectedLevel = 0;
     m.unlockedNextLevel = false;
     m.IsLastLevelSuccess = false;
+    // The first entry into the game: the daily calendar does not offer itself over the map.
+    Brightvale::PlayerPrefsMgr::Instance().SetLoginInTimes(1);
   }
   void TearDown() override {
     rt.reset();

@@ -5,6 +5,7 @@
 
 #include "economy/WatchVideoControl.h"
 #include "flow/RetryDialog.h"
+#include "flow/ScenePopups.h"
 
 using namespace Brightvale::Game;
 using Brightvale::WatchVideoControl;
@@ -34,14 +35,20 @@ class OutOfMovesTest : public FlowTest::DialogTest {
 }  // namespace
 
 TEST_F(OutOfMovesTest, TheBannerSlidesInHoldsAndClosesItself) {
+  using Tilecraft::Game::Scenes::NoMovesPopup;
   Engine::Node* popup = Common::GameCore::ResMgr::Instance().LoadTemplate("Popups/NoMovesPopup", nullptr);
   ASSERT_NE(popup, nullptr);
   auto* banner = popup->GetComponent<NoMovesPopup>();
   ASSERT_NE(banner, nullptr);
-  int opened = 0, closed = 0;
-  banner->onOpen = [&] { ++opened; };
-  banner->close = [&] { ++closed; };
   Engine::Node* bg = popup->Find("Bg");
+  ASSERT_NE(bg, nullptr);
+  int opened = 0, closed = 0;
+  float closedAtY = 0;
+  banner->onOpen = [&] { ++opened; };
+  banner->onClose = [&] {
+    ++closed;
+    closedAtY = bg->localPosition.y;
+  };
   rt.Frame();
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(popup->Find("Bg/Text")->GetComponent<Engine::Text>()->text, Msg("buy_moves_title"));
@@ -51,8 +58,8 @@ TEST_F(OutOfMovesTest, TheBannerSlidesInHoldsAndClosesItself) {
   EXPECT_NEAR(bg->localPosition.y, 0, 1) << "held for 0.5 s";
   EXPECT_EQ(closed, 0);
   rt.RunFor(0.55, 1.0 / 60);
-  EXPECT_NEAR(bg->localPosition.y, NoMovesPopup::kOutY, 1);
   EXPECT_EQ(closed, 1) << "closed after 1.5 s";
+  EXPECT_NEAR(closedAtY, NoMovesPopup::kOutY, 1) << "out of sight when it closes";
 }
 
 TEST_F(OutOfMovesTest, ExactlyThePriceBuysOneContinueAndThenOnlyTheVideoIsOffered) {
