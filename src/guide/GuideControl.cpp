@@ -217,8 +217,28 @@ void GuideControl::OnDestroy() {
 
 // ------------------------------------------------------------------ script
 
-void GuideControl::StarGame(int level) {
+void GuideControl::StopAll() {
+  Engine::Tweens().KillTarget(GetNode());
+  for (size_t t = 0; t < panels.size(); ++t) SetPhase(static_cast<GuideType>(t), -1);
+  SetMaskShown(false);
+  StopHand();
+  if (guideStep == GuideStep::GiftButton) {
+    if (giftHand_) {
+      Engine::Tweens().KillTarget(giftHand_);
+      giftHand_->SetActive(false);
+    }
+    if (giftButton) {
+      RemoveCanvasComponent(giftButton->GetNode());
+      giftButton->onClick = giftPress_;
+    }
+  }
+  if (giftButtonGuide) giftButtonGuide->SetActive(false);
   guideStep = GuideStep::None;
+}
+
+void GuideControl::StarGame(int level) {
+  // A restarted attempt begins the script from its first step.
+  StopAll();
   for (const ScriptStart& s : kMoveScripts)
     if (s.level == level && CanShow(s.first)) {
       guideStep = s.first;

@@ -164,6 +164,7 @@ class GuideControl : public Engine::Behaviour, public IGuideControl {
   void StartTapScript(GuideStep step);
   void StartGiftGuide();
   void StopHand();
+  void StopAll();
   void SetMaskShown(bool shown);
 
   std::function<void(Brightvale::UIButton&)> giftPress_;
