@@ -510,6 +510,31 @@ void GuideControl::ShowTilesClickGuide(GuideType type, int phaseIndex, int click
   HandClick(clickTile);
 }
 
+GuideAction GuideControl::NextAction() const {
+  using Kind = GuideAction::Kind;
+  switch (guideStep) {
+    case GuideStep::None: return {};
+    case GuideStep::GiftButton: return {Kind::PressGiftButton};
+    case GuideStep::Match3:
+    case GuideStep::Match4:
+    case GuideStep::Tool5:
+    case GuideStep::Balloon5:
+    case GuideStep::Flower3:
+    case GuideStep::Leaf1:
+    case GuideStep::MagicHat1:
+    case GuideStep::CollectionOne1:
+    case GuideStep::CollectionOne2:
+    case GuideStep::CollectionTwo1:
+    case GuideStep::CollectionTwo2: return {Kind::TapScreen};
+    default: break;
+  }
+  const GuideStepData& d = StepData(guideStep);
+  // The hand appears once the step is shown (0.8 s after the step before it).
+  if (hand && !hand->ActiveSelf()) return {Kind::Wait};
+  if (d.clickCell >= 0) return {Kind::DoubleTap, d.clickCell};
+  return {Kind::Swap, d.movePair[0], d.movePair[1]};
+}
+
 Engine::Vec3 GuideControl::HandPositionAt(int idx) const {
   if (!gameBoard || idx < 0 || static_cast<size_t>(idx) >= gameBoard->tilePositions.size()) return {};
   const Engine::Vec3 local = gameBoard->tilePositions[static_cast<size_t>(idx)];

@@ -90,6 +90,13 @@ const GuideStepData& StepData(GuideStep step);
 // The script a step belongs to (Match for steps outside the board's scripts).
 GuideType TypeOf(GuideStep step);
 
+// What a player following the guide does next (the autopilot and tests act on it).
+struct GuideAction {
+  enum class Kind { None, Wait, Swap, DoubleTap, TapScreen, PressGiftButton };
+  Kind kind = Kind::None;
+  int from = -1, to = -1;  // cells: the swap drags `from` onto `to`; the double tap is at `from`
+};
+
 class GuideControl : public Engine::Behaviour, public IGuideControl {
  public:
   // Drawing orders of the lifted parts; the guide layer itself draws at kMaskOrder between them.
@@ -148,6 +155,9 @@ class GuideControl : public Engine::Behaviour, public IGuideControl {
   static void AddRaycaster(Engine::Node* target);
   static void RemoveCanvasComponent(Engine::Node* target);
   void WaitForSeconds(double seconds, std::function<void()> action);
+
+  // None without a guide; Wait while the next step is still to be shown.
+  GuideAction NextAction() const;
 
   // Where the hand points at for a cell (world units), with the offset.
   Engine::Vec3 HandPositionAt(int idx) const;
