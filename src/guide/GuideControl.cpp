@@ -6,6 +6,7 @@
 #include "board/Tile.h"
 #include "economy/LevelModel.h"
 #include "economy/PlayerPrefsMgr.h"
+#include "engine/Button.h"
 #include "engine/Canvas.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
@@ -200,9 +201,9 @@ void GuideControl::Bind(Engine::Node& guideRoot) {
       if (Engine::Node* t = giftButtonGuide->Find("avatar/bg/Text"))
         if (auto* text = t->GetComponent<Engine::Text>()) text->text = cfg.GetMessage("guide_gift");
     }
+    // A plain button: every drag on the board also lands on the layer, silently.
     if (Engine::Node* dim = mask->Find("Dim"))
-      if (auto* b = dim->GetComponent<Brightvale::UIButton>())
-        b->OnClick([this](Brightvale::UIButton&) { OnMaskClick(); });
+      if (auto* b = dim->GetComponent<Engine::Button>()) b->onClick.AddListener([this] { OnMaskClick(); });
     mask->SetActive(false);
   }
   if (!hand) hand = guideRoot.Find("Hand");
@@ -513,8 +514,10 @@ void GuideControl::ShowTilesClickGuide(GuideType type, int phaseIndex, int click
 GuideAction GuideControl::NextAction() const {
   using Kind = GuideAction::Kind;
   switch (guideStep) {
-    case GuideStep::None: return {};
-    case GuideStep::GiftButton: return {Kind::PressGiftButton};
+    case GuideStep::None:
+      return {};
+    case GuideStep::GiftButton:
+      return {Kind::PressGiftButton};
     case GuideStep::Match3:
     case GuideStep::Match4:
     case GuideStep::Tool5:
@@ -525,8 +528,10 @@ GuideAction GuideControl::NextAction() const {
     case GuideStep::CollectionOne1:
     case GuideStep::CollectionOne2:
     case GuideStep::CollectionTwo1:
-    case GuideStep::CollectionTwo2: return {Kind::TapScreen};
-    default: break;
+    case GuideStep::CollectionTwo2:
+      return {Kind::TapScreen};
+    default:
+      break;
   }
   const GuideStepData& d = StepData(guideStep);
   // The hand appears once the step is shown (0.8 s after the step before it).

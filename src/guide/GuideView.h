@@ -21,7 +21,7 @@ namespace Brightvale::Guide {
 class GuideBaseView : public ::Common::GameCore::BaseView {
  public:
   ::Common::GameCore::IView* m_context = nullptr;  // the view the guide is shown over
-  int canvasLayer = 0;                           // the drawing order of the guide view's own surface
+  int canvasLayer = 0;                             // the drawing order of the guide view's own surface
 
   ::Common::GameCore::EViewType ViewType() const override { return ::Common::GameCore::EViewType::Guide; }
   void Open(::Common::GameCore::IView* parent);
