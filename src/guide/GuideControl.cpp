@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "board/GameBoard.h"
+#include "board/ObjectPool.h"
+#include "board/Pools.h"
 #include "board/Tile.h"
 #include "economy/LevelModel.h"
 #include "economy/PlayerPrefsMgr.h"
@@ -104,6 +106,41 @@ int StepPhase(GuideStep step) {
   for (const Panel& p : kPanels)
     if (p.step == step) return p.phase;
   return -1;
+}
+
+// The background squares and syrup layers lying under the raised cells, as child indices of
+// their pools. The step table lists the same squares by child index in the pool order of the
+// layout it was written for; this board fills its pools in another order, so the squares are
+// found by where they lie.
+struct Squares {
+  std::vector<int> light, dark, syrup;
+};
+std::vector<int> ChildrenAt(Tilecraft::Core::ObjectPool* pool, const std::vector<Engine::Vec3>& points) {
+  std::vector<int> out;
+  if (!pool) return out;
+  Engine::Node* root = pool->GetNode();
+  for (size_t i = 0; i < root->ChildCount(); ++i) {
+    Engine::Node* child = root->Child(i);
+    if (!child->ActiveSelf()) continue;
+    for (const Engine::Vec3& p : points)
+      if (std::abs(child->localPosition.x - p.x) < 1e-3f && std::abs(child->localPosition.y - p.y) < 1e-3f) {
+        out.push_back(static_cast<int>(i));
+        break;
+      }
+  }
+  return out;
+}
+Squares SquaresUnder(const GameBoard& board, const std::vector<int>& cells) {
+  std::vector<Engine::Vec3> points;
+  for (int idx : cells)
+    if (idx >= 0 && static_cast<size_t>(idx) < board.tilePositions.size())
+      points.push_back(board.tilePositions[static_cast<size_t>(idx)]);
+  Squares s;
+  if (!board.tilePool) return s;
+  s.light = ChildrenAt(board.tilePool->lightBgPool, points);
+  s.dark = ChildrenAt(board.tilePool->darkBgPool, points);
+  s.syrup = ChildrenAt(board.tilePool->syrup1Pool, points);
+  return s;
 }
 
 bool IsLeaf(GuideStep step) { return step == GuideStep::Leaf1 || step == GuideStep::Leaf2; }
@@ -471,9 +508,10 @@ bool GuideControl::ShowTilesGuide(const Set& tilesIdxes, bool leaf) {
     return false;
   }
   SetMaskShown(true);
-  gameBoard->SetLightBgTilesSortingOrder(tilesIdxes[1], kRaisedSquare);
-  gameBoard->SetDarkBgTilesSortingOrder(tilesIdxes[2], kRaisedSquare);
-  if (leaf) gameBoard->SetSyrup1SortingOrder(tilesIdxes[3], kRaisedSyrup);
+  const Squares under = SquaresUnder(*gameBoard, tilesIdxes[0]);
+  gameBoard->SetLightBgTilesSortingOrder(under.light, kRaisedSquare);
+  gameBoard->SetDarkBgTilesSortingOrder(under.dark, kRaisedSquare);
+  if (leaf) gameBoard->SetSyrup1SortingOrder(under.syrup, kRaisedSyrup);
   return true;
 }
 
@@ -484,9 +522,10 @@ void GuideControl::HideTilesGuide(const Set& tilesIdxes, bool leaf) {
   // Pieces that left their cell since they were raised are lowered where they are now.
   for (int idx : tilesIdxes[0])
     if (Tile* t = gameBoard->GetTile(idx)) t->SetSortingOrder(kLoweredPiece);
-  gameBoard->SetLightBgTilesSortingOrder(tilesIdxes[1], kLoweredSquare);
-  gameBoard->SetDarkBgTilesSortingOrder(tilesIdxes[2], kLoweredSquare);
-  if (leaf) gameBoard->SetSyrup1SortingOrder(tilesIdxes[3], kLoweredSyrup);
+  const Squares under = SquaresUnder(*gameBoard, tilesIdxes[0]);
+  gameBoard->SetLightBgTilesSortingOrder(under.light, kLoweredSquare);
+  gameBoard->SetDarkBgTilesSortingOrder(under.dark, kLoweredSquare);
+  if (leaf) gameBoard->SetSyrup1SortingOrder(under.syrup, kLoweredSyrup);
 }
 
 void GuideControl::ShowTilesMoveGuide(GuideType type, int phaseIndex, std::array<int, 2> moveTiles,
