@@ -219,8 +219,8 @@ void GuideControl::Bind(Engine::Node& guideRoot) {
     if (Engine::Node* t = node->Find(textPath))
       if (auto* text = t->GetComponent<Engine::Text>()) text->text = cfg.GetMessage(p.message);
     if (p.tapPanel) {
-      if (auto* b = node->GetComponent<Brightvale::UIButton>())
-        b->OnClick([this](Brightvale::UIButton&) { OnClick(); });
+      // Plain buttons: they work wherever the game's own button type is not registered.
+      if (auto* b = node->GetComponent<Engine::Button>()) b->onClick.AddListener([this] { OnClick(); });
       // The panel's content keeps clear of notches and rounded corners.
       if (Engine::Node* first = node->Child(0))
         ::Common::GameCore::BaseView::AdjustSafeArea(first->GetComponent<Engine::RectTransform>());

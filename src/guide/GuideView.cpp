@@ -67,6 +67,11 @@ void GuideView::Init() {
 }
 
 void GuideView::OnShow() {
+  // A dialog on a layer drawn above the guides (the balance view) gets the guide drawn over it.
+  if (m_context && m_context->ViewType() > ::Common::GameCore::EViewType::Guide) {
+    AddCanvasComponent(root(), GetCanvas(m_context->root()) + 1);
+    canvasLayer = GetCanvas(root());
+  }
   for (int i = 0; i < phaseCount; ++i)
     if (phases[static_cast<size_t>(i)]) phases[static_cast<size_t>(i)]->SetActive(i == index);
   // The balance step keeps the dialog beneath in full view; its frame does the pointing.
