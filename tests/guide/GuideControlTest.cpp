@@ -84,6 +84,19 @@ TEST_F(GuideTest, EveryTaughtActionMatchesAtItsStepOverManySeeds) {
         ASSERT_TRUE(g.board().Settle());
         const auto& data = StepData(step);
         for (int idx : data.highlight[0]) ASSERT_NE(g.board().GetTile(idx), nullptr) << "raised cell " << idx;
+        // What a player following the guide is told to do.
+        const auto action = g.guide->NextAction();
+        using Kind = Tilecraft::Game::Common::GuideAction::Kind;
+        if (data.movePair[0] >= 0) {
+          EXPECT_EQ(action.kind, Kind::Swap);
+          EXPECT_EQ(action.from, data.movePair[0]);
+          EXPECT_EQ(action.to, data.movePair[1]);
+        } else if (data.clickCell >= 0) {
+          EXPECT_EQ(action.kind, Kind::DoubleTap);
+          EXPECT_EQ(action.from, data.clickCell);
+        } else {
+          EXPECT_EQ(action.kind, Kind::TapScreen);
+        }
         if (TapPanelStep(step)) {
           g.guide->OnClick();
         } else if (data.clickCell >= 0) {
