@@ -248,6 +248,7 @@ void GuideControl::Bind(Engine::Node& guideRoot) {
 }
 
 void GuideControl::OnDestroy() {
+  if (!Engine::Runtime::Current()) return;
   Engine::Tweens().KillTarget(GetNode());
   if (hand) Engine::Tweens().KillTarget(hand);
   if (giftHand_) Engine::Tweens().KillTarget(giftHand_);

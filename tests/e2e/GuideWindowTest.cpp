@@ -13,18 +13,23 @@
 #include "app/Scenes.h"
 #include "app/Startup.h"
 #include "board/GameBoard.h"
+#include "economy/GameModel.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "engine/Device.h"
+#include "engine/Image.h"
 #include "engine/Random.h"
 #include "engine/RectTransform.h"
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
 #include "engine/Store.h"
 #include "flow/GameScene.h"
+#include "flow/ReadyDialog.h"
 #include "flow/RetryDialog.h"
 #include "framework/UIMgr.h"
 #include "guide/GuideControl.h"
+#include "guide/GuideView.h"
 #include "support/Pixels.h"
 #include "support/Xvfb.h"
 
@@ -230,6 +235,28 @@ TEST_F(GuideWindow, LevelTwoIsFollowedToItsDoubleTap) {
   Shot("level2-continue");
   Tap(rt->Backend().ScreenSize() * 0.5f);
   EXPECT_FALSE(Guide().IsInGuide());
+}
+
+TEST_F(GuideWindow, TheStartBoosterGuideRaisesTheFirstBoosterOverTheLevelStartDialog) {
+  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  Start(1, 3);
+  Brightvale::GameModel::Instance().SetOpenBoosterUnlock(
+      Tilecraft::Game::Common::StartDashBoosterType::ReplaceWithSpecial);
+  auto* ui = Common::GameCore::UIMgr::Existing();
+  auto& ready = ui->GetView<Brightvale::Game::ReadyDialog>();
+  ready.Open(6);
+  rt->RunFor(0.8);
+  auto* guide = ui->FindView("GuideView");
+  ASSERT_TRUE(guide && guide->root()->ActiveInHierarchy());
+  Shot("ready-open-booster");
+  Node* booster = ready.root()->Find("Panel/boosters/booster1");
+  ASSERT_NE(booster, nullptr);
+  Rect r = booster->GetComponent<RectTransform>()->GetScreenRect();
+  Tap({r.x + r.w / 2, r.y + r.h / 2});
+  rt->RunFor(0.3);
+  EXPECT_TRUE(ready.SelectShown(0)) << "the touch reached the raised booster";
+  EXPECT_EQ(ui->FindView("GuideView"), nullptr);
+  EXPECT_FALSE(Brightvale::PlayerPrefsMgr::Instance().CanShowGuide("OpenBooster"));
 }
 
 }  // namespace
