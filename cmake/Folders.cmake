@@ -17,9 +17,10 @@ bv_library(bv_board src/board)
 bv_library(bv_network src/network)
 bv_library(bv_host src/host)
 bv_library(bv_economy src/economy)
+bv_library(bv_guide src/guide)
 bv_library(bv_flow src/flow)
 
-foreach(lib bv_framework bv_board bv_network bv_host bv_economy bv_flow)
+foreach(lib bv_framework bv_board bv_network bv_host bv_economy bv_guide bv_flow)
   target_link_libraries(${lib} PUBLIC bv_engine)
 endforeach()
 
@@ -30,7 +31,8 @@ endfunction()
 bv_uses(bv_network bv_framework)
 bv_uses(bv_host bv_framework bv_board)  # analytics events name the board's types
 bv_uses(bv_economy bv_framework bv_network bv_host bv_board)  # stored boosters are board types
-bv_uses(bv_flow bv_board bv_economy bv_framework bv_network bv_host)
+bv_uses(bv_guide bv_board bv_economy bv_framework)
+bv_uses(bv_flow bv_board bv_economy bv_framework bv_network bv_host bv_guide)
 
 target_compile_definitions(bv_framework PUBLIC BV_TABLE_KEY="${BV_TABLE_KEY}")
 target_compile_definitions(bv_framework PRIVATE

@@ -18,6 +18,10 @@
 #include "flow/Transition.h"
 #include "framework/AutopilotButtons.h"
 #include "framework/UIButton.h"
+#include "guide/GuideControl.h"
+#include "guide/GuideView.h"
+#include "engine/Canvas.h"
+#include "framework/UIButton.h"
 #include "framework/UIMgr.h"
 #include "levels/LevelBot.h"
 
@@ -89,6 +93,14 @@ class AutopilotDriver final : public Behaviour {
         noted_ = false;
       }
       if (now - lookingSince_ < kLookSeconds) return;
+      // The tutorial over a dialog points at one control, which may lie in the dialog beneath.
+      if (target->name == "GuideView") {
+        auto* guide = dynamic_cast<Brightvale::Game::GuideView*>(UIMgr::Existing()->FindView("GuideView"));
+        if (Node* n = guide ? guide->PressTarget() : nullptr) {
+          Press(*n, target->name);
+          return;
+        }
+      }
       if (const std::vector<std::string>* paths = AutopilotButtons::Find(target->name)) {
         for (size_t i = 0; i < paths->size(); ++i) {
           Node* n = target->root->Find((*paths)[i]);
@@ -166,10 +178,14 @@ class AutopilotDriver final : public Behaviour {
     if (!scene || !scene->gameBoard || !scene->AcceptsBoardInput()) return;
     auto& board = *scene->gameBoard;
     if (!board.IsSettled() || board.IsRegenerating() || board.CurrentlyAwarding()) return;
-    LevelCheck::BotMove move;
-    if (!LevelCheck::ChooseMove(board, rng_, move)) return;  // a stuck board reshuffles itself
     Camera* cam = Camera::Main();
     if (!cam) return;
+    LevelCheck::BotMove move;
+    if (scene->guideControl && scene->guideControl->IsInGuide()) {
+      if (!FollowGuide(*scene, move)) return;
+    } else if (!LevelCheck::ChooseMove(board, rng_, move)) {
+      return;  // a stuck board reshuffles itself
+    }
     auto point = [&](int x, int y) { return cam->WorldToScreen(board.tilePositions[x + y * board.Width()]); };
     const Vec2 a = point(move.x1, move.y1), b = point(move.x2, move.y2);
     using Kind = InputEvent::Kind;
@@ -182,6 +198,36 @@ class AutopilotDriver final : public Behaviour {
     ++Figures().moves;
     // The move takes its frames; the board is asked again once it is still.
     busyUntil_ = Runtime::Current()->Time().time + 0.1;
+  }
+
+  // A tutorial step: the taught move where the hand shows it, a tap on the guide's panel, the
+  // gift button. False when this frame has nothing to do (the step is not shown yet, or a tap was
+  // queued instead of a move).
+  bool FollowGuide(Tilecraft::Game::Scenes::GameScene& scene, LevelCheck::BotMove& move) {
+    using Kind = Tilecraft::Game::Common::GuideAction::Kind;
+    const auto action = scene.guideControl->NextAction();
+    const int w = scene.gameBoard->Width();
+    switch (action.kind) {
+      case Kind::Swap:
+      case Kind::DoubleTap:
+        move.x1 = action.from % w;
+        move.y1 = action.from / w;
+        move.x2 = action.kind == Kind::Swap ? action.to % w : move.x1;
+        move.y2 = action.kind == Kind::Swap ? action.to / w : move.y1;
+        move.doubleTap = action.kind == Kind::DoubleTap;
+        return true;
+      case Kind::TapScreen: {
+        const Vec2 centre = Canvas::ScreenSize() * 0.5f;
+        pending_.insert(pending_.end(), {{InputEvent::Kind::PointerDown, centre}, {InputEvent::Kind::PointerUp, centre}});
+        busyUntil_ = Runtime::Current()->Time().time + kLookSeconds;
+        return false;
+      }
+      case Kind::PressGiftButton:
+        if (scene.guideControl->giftButton) Press(*scene.guideControl->giftButton->GetNode(), "GiftButton");
+        return false;
+      default:
+        return false;
+    }
   }
 
   void CountLevelStarts() {

@@ -42,6 +42,8 @@
 #include "host/Statistic.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DesktopHostPages.h"
+#include "framework/UIMgr.h"
+#include "guide/GuideView.h"
 #include "network/AppFace.h"
 #include "network/NetPrefs.h"
 #include "network/ServerPrefixCfg.h"
@@ -189,6 +191,15 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   // After a reward the rating prompt may be offered; a finished reward flow leads back to the map.
   Brightvale::RewardFlow::OfferRating() = [] { Brightvale::ViewControl::ShowRateDialog(); };
   Brightvale::RewardFlow::BackToMap() = [] { Tilecraft::Game::Scenes::ReturnToMap(true); };
+  // The tutorial's two dialog steps: the first start booster, the first balance.
+  Brightvale::Game::Roads().showOpenBoosterGuide = [](Common::GameCore::BaseView& dialog) {
+    Brightvale::Game::GuideView::Show(Tilecraft::Game::Common::GuideStep::OpenBooster, &dialog);
+  };
+  Brightvale::RewardFlow::OfferBalanceGuide() = [] {
+    auto* ui = Common::GameCore::UIMgr::Existing();
+    Brightvale::Game::GuideView::Show(Tilecraft::Game::Common::GuideStep::Balance,
+                                      ui ? ui->FindView("BalanceDialog") : nullptr);
+  };
   Brightvale::LuckyDogControl::Instance().GetUserInfo();
   rt.AddFocusListener([](bool focused) {
     if (focused) Brightvale::LuckyDogControl::Instance().GetUserInfo();

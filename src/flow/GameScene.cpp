@@ -34,6 +34,7 @@
 #include "framework/SoundManager.h"
 #include "framework/UIButton.h"
 #include "framework/UIMgr.h"
+#include "guide/GuideControl.h"
 #include "host/AdvertisementManager.h"
 #include "host/Statistic.h"
 
@@ -429,6 +430,13 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
           hud->Find("TopBar/btn_pause") ? hud->Find("TopBar/btn_pause")->GetComponent<Brightvale::UIButton>() : nullptr)
     pause->OnClick([scene](Brightvale::UIButton&) { scene->OnPauseButtonPressed(); });
 
+  // The tutorial: its layer, balloons and hand; it answers the board's gesture questions.
+  if (Node* guideRoot = Resources::LoadTemplate("UI/GuideControl", &root)) {
+    scene->guideControl = guideRoot->AddComponent<Common::GuideControl>();
+    if (Node* gift = hud->Find("BottomBar/GiftButton")) scene->guideControl->giftButton = gift->GetComponent<Brightvale::UIButton>();
+    scene->guideControl->Bind(*guideRoot);
+  }
+
   Common::BoardSceneOptions options;
   options.level = Common::PuzzleMatchManager::Instance().lastSelectedLevel;
   options.levelFile = NextGameSceneOptions().levelFile;
@@ -439,6 +447,7 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
   options.boosterBar = scene->boosterBar;
   options.giftButton = scene->giftButton;
   options.sounds = &Sounds();
+  options.guide = scene->guideControl;
   Core::SoundManager::Instance().AddSounds(Common::BoardSoundNames());
   Core::SoundManager::Instance().AddSounds(std::vector<std::string>{"ReachedGoal", "StarProgressBar"});
   GameBoard* board = Common::CreateBoardScene(root, options, error);
@@ -449,6 +458,7 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
     return nullptr;
   }
   scene->gameBoard = board;
+  if (scene->guideControl) scene->guideControl->gameBoard = board;
   if (Node* sky = hud->Find("SkyAboveBoard")) CoverAboveBoard(*sky, *backdrop, *board);
   return scene;
 }

@@ -23,6 +23,7 @@ class CanvasGroup;
 }  // namespace Engine
 namespace Tilecraft::Game::Common {
 class GameBoard;
+class GuideControl;
 struct Level;
 }  // namespace Tilecraft::Game::Common
 
@@ -47,6 +48,7 @@ class GameScene : public Core::BaseScene, public Common::IGameScene {
   UI::GameUi* gameUi = nullptr;
   UI::BoosterBar* boosterBar = nullptr;
   UI::GiftButton* giftButton = nullptr;
+  Common::GuideControl* guideControl = nullptr;
   Common::Level* level = nullptr;
   Engine::Image* ingameBoosterPanel = nullptr;
   Engine::Text* ingameBoosterText = nullptr;

@@ -14,10 +14,12 @@
 #include "board/GameBoard.h"
 #include "board/Tile.h"
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "engine/Device.h"
 #include "engine/Store.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
+#include "guide/GuideControl.h"
 #include "support/Xvfb.h"
 
 using namespace Engine;
@@ -54,13 +56,32 @@ Played RecordGame(const std::string& path, const std::filesystem::path& profile)
   EXPECT_NE(node, nullptr);
   GameBoard* board = node ? node->GetComponent<GameBoard>() : nullptr;
   if (!board) return {};
+  // A new player is taught the level first: the recording does what the guide shows.
+  auto* guide = dynamic_cast<Tilecraft::Game::Common::GuideControl*>(board->guideControl);
+  using GuideKind = Tilecraft::Game::Common::GuideAction::Kind;
   for (int move = 0; move < 4; ++move) {
     for (int i = 0; i < 600 && (!board->IsSettled() || board->possibleSwaps.empty()); ++i) frame();
     if (board->possibleSwaps.empty()) break;
-    auto swap = board->possibleSwaps[static_cast<size_t>(move) % board->possibleSwaps.size()];
     Camera* cam = Camera::Main();
-    Vec2 a = cam->WorldToScreen(swap.tileA->GetNode()->WorldPosition());
-    Vec2 b = cam->WorldToScreen(swap.tileB->GetNode()->WorldPosition());
+    Vec2 a, b;
+    if (guide && guide->IsInGuide()) {
+      for (int i = 0; i < 600 && guide->NextAction().kind == GuideKind::Wait; ++i) frame();
+      const auto action = guide->NextAction();
+      if (action.kind != GuideKind::Swap) {  // a tap on the guide's panel
+        const Vec2 centre = Canvas::ScreenSize() * 0.5f;
+        rt.GetInput().PointerDown(centre);
+        frame();
+        rt.GetInput().PointerUp(centre);
+        frame();
+        continue;
+      }
+      a = cam->WorldToScreen(board->tilePositions[static_cast<size_t>(action.from)]);
+      b = cam->WorldToScreen(board->tilePositions[static_cast<size_t>(action.to)]);
+    } else {
+      auto swap = board->possibleSwaps[static_cast<size_t>(move) % board->possibleSwaps.size()];
+      a = cam->WorldToScreen(swap.tileA->GetNode()->WorldPosition());
+      b = cam->WorldToScreen(swap.tileB->GetNode()->WorldPosition());
+    }
     rt.GetInput().PointerDown(a);
     frame();
     rt.GetInput().PointerMove(b);
@@ -91,14 +112,16 @@ nlohmann::json RunReplay(const std::string& args) {
 }  // namespace
 
 TEST(Replay, HeadlessAndWindowReplaysEndOnTheRecordedGame) {
+  // Fresh profiles each time: what a new player sees (the tutorial) is part of the game replayed.
   auto dir = std::filesystem::temp_directory_path() / "bv_replay_test";
+  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::string rec = (dir / "game.jsonl").string();
   Played played = RecordGame(rec, dir / "recording-profile");
   ASSERT_GT(played.score, 0);
 
-  std::string common = "--replay " + rec + " --profile " + (dir / "profile").string();
-  nlohmann::json headless = RunReplay(common + " --headless");
+  std::string common = "--replay " + rec + " --profile ";
+  nlohmann::json headless = RunReplay(common + (dir / "profile-headless").string() + " --headless");
   ASSERT_TRUE(headless.is_object()) << "no summary line from the headless replay";
   EXPECT_EQ(headless["level"], kLevel);
   EXPECT_EQ(headless["score"], played.score);
@@ -106,7 +129,7 @@ TEST(Replay, HeadlessAndWindowReplaysEndOnTheRecordedGame) {
 
   TestSupport::Xvfb xvfb;
   if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb for the window replay: " << xvfb.Error();
-  nlohmann::json window = RunReplay(common + " --software");
+  nlohmann::json window = RunReplay(common + (dir / "profile-window").string() + " --software");
   ASSERT_TRUE(window.is_object()) << "no summary line from the window replay";
   EXPECT_EQ(window["score"], played.score);
   EXPECT_EQ(window["board_hash"], played.hash);
