@@ -36,7 +36,9 @@ class Stmt {
 // Rolls back unless committed.
 class Transaction {
  public:
-  explicit Transaction(sqlite3* db) : db_(db) { ok_ = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK; }
+  explicit Transaction(sqlite3* db) : db_(db) {
+    ok_ = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
   ~Transaction() {
     if (ok_ && !done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
@@ -55,8 +57,8 @@ class Transaction {
 }  // namespace
 
 AssetDb::AssetDb(const std::string& file) {
-  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-      SQLITE_OK) {
+  if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
     error_ = db_ ? sqlite3_errmsg(db_) : "cannot open";
     sqlite3_close(db_);
     db_ = nullptr;
@@ -64,15 +66,19 @@ AssetDb::AssetDb(const std::string& file) {
   }
   sqlite3_busy_timeout(db_, 5000);
   // WAL with synchronous=NORMAL: a committed transaction survives the process being killed.
-  bool ok = Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL") &&
-            Exec("CREATE TABLE IF NOT EXISTS users (user_id TEXT PRIMARY KEY, cash_cents INTEGER NOT NULL, "
-                 "point INTEGER NOT NULL, created_ms INTEGER NOT NULL)") &&
-            Exec("CREATE TABLE IF NOT EXISTS draws (draw_id INTEGER PRIMARY KEY AUTOINCREMENT, user_id TEXT NOT NULL, "
-                 "lottery_ids TEXT NOT NULL, cash_cents INTEGER NOT NULL, coins INTEGER NOT NULL, at_ms INTEGER NOT NULL)") &&
-            Exec("CREATE INDEX IF NOT EXISTS draws_user ON draws(user_id)") &&
-            Exec("CREATE TABLE IF NOT EXISTS orders (order_id INTEGER PRIMARY KEY AUTOINCREMENT, user_id TEXT NOT NULL, "
-                 "client_order_id TEXT NOT NULL, price_cents INTEGER NOT NULL, at_ms INTEGER NOT NULL, "
-                 "UNIQUE(user_id, client_order_id))");
+  bool ok =
+      Exec("PRAGMA journal_mode=WAL") && Exec("PRAGMA synchronous=NORMAL") &&
+      Exec(
+          "CREATE TABLE IF NOT EXISTS users (user_id TEXT PRIMARY KEY, cash_cents INTEGER NOT NULL, "
+          "point INTEGER NOT NULL, created_ms INTEGER NOT NULL)") &&
+      Exec(
+          "CREATE TABLE IF NOT EXISTS draws (draw_id INTEGER PRIMARY KEY AUTOINCREMENT, user_id TEXT NOT NULL, "
+          "lottery_ids TEXT NOT NULL, cash_cents INTEGER NOT NULL, coins INTEGER NOT NULL, at_ms INTEGER NOT NULL)") &&
+      Exec("CREATE INDEX IF NOT EXISTS draws_user ON draws(user_id)") &&
+      Exec(
+          "CREATE TABLE IF NOT EXISTS orders (order_id INTEGER PRIMARY KEY AUTOINCREMENT, user_id TEXT NOT NULL, "
+          "client_order_id TEXT NOT NULL, price_cents INTEGER NOT NULL, at_ms INTEGER NOT NULL, "
+          "UNIQUE(user_id, client_order_id))");
   if (!ok) {
     sqlite3_close(db_);
     db_ = nullptr;

@@ -48,8 +48,8 @@ class AssetDb {
   bool CreateUser(const std::string& userId, int64_t nowMs, bool* failed);
   // Credits cashCents and coins and records the draw, in one transaction. None when the user
   // does not exist or the database failed.
-  std::optional<DrawOutcome> RecordDraw(const std::string& userId, const std::string& lotteryIds,
-                                        int64_t cashCents, int64_t coins, int64_t nowMs);
+  std::optional<DrawOutcome> RecordDraw(const std::string& userId, const std::string& lotteryIds, int64_t cashCents,
+                                        int64_t coins, int64_t nowMs);
   // Debits priceCents once per (user, clientOrderId); a repeated order answers the first id.
   OrderResult RecordOrder(const std::string& userId, const std::string& clientOrderId, int64_t priceCents,
                           int64_t nowMs, int64_t* orderId);

@@ -54,7 +54,8 @@ std::optional<FaultRule> ParseFaultRule(const std::string& text, std::string* er
         return std::nullopt;
       }
     } else {
-      *error = "unknown or invalid fault setting (delay=MS, status=CODE, drop, code=N, empty, garbage, rate=P): " + item;
+      *error =
+          "unknown or invalid fault setting (delay=MS, status=CODE, drop, code=N, empty, garbage, rate=P): " + item;
       return std::nullopt;
     }
   }

@@ -17,14 +17,14 @@
 namespace Services {
 
 struct FaultRule {
-  std::string path;    // exact request path, or "*" for every path
-  int delayMs = 0;     // wait before answering
-  int status = 0;      // answer this status with a JSON error instead of serving
-  bool drop = false;   // close the connection without a complete answer
-  int code = 0;        // answer 200 with the envelope {"code": code, "data": null}
-  bool empty = false;  // answer 200 with an empty body
+  std::string path;      // exact request path, or "*" for every path
+  int delayMs = 0;       // wait before answering
+  int status = 0;        // answer this status with a JSON error instead of serving
+  bool drop = false;     // close the connection without a complete answer
+  int code = 0;          // answer 200 with the envelope {"code": code, "data": null}
+  bool empty = false;    // answer 200 with an empty body
   bool garbage = false;  // answer 200 with a body that is neither JSON nor a cipher text
-  double rate = 1.0;   // probability that the rule applies to a request
+  double rate = 1.0;     // probability that the rule applies to a request
 };
 
 // Parses "PATH:key=value,key=value"; none with *error set when the text is not a rule.

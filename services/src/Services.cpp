@@ -45,8 +45,8 @@ struct Activity {
   int64_t coins;
 };
 constexpr Activity kActivities[] = {
-    {7947, 1, 1, 100, 0}, {7945, 1, 2, 10, 0},  {7771, 1, 3, 1, 0},  {8021, 2, 1, 0, 1000},
-    {8019, 2, 2, 0, 100}, {8017, 2, 3, 0, 10},  {8015, 2, 4, 0, 1},
+    {7947, 1, 1, 100, 0}, {7945, 1, 2, 10, 0}, {7771, 1, 3, 1, 0}, {8021, 2, 1, 0, 1000},
+    {8019, 2, 2, 0, 100}, {8017, 2, 3, 0, 10}, {8015, 2, 4, 0, 1},
 };
 
 const Activity* FindActivity(int id) {
@@ -132,7 +132,8 @@ struct Server::Impl {
 
   // Checks the signature the client computed over method, path, query and (for POST) body.
   bool SignatureMatches(const Web::Request& req, const std::string& secret, const std::string& given) {
-    std::string text = req.method + "\n" + req.path + "\n" + RawQuery(req) + "\n" + (req.method == "POST" ? req.body : "");
+    std::string text =
+        req.method + "\n" + req.path + "\n" + RawQuery(req) + "\n" + (req.method == "POST" ? req.body : "");
     return !given.empty() && SameText(Crypto::Base64UrlEncode(Crypto::HmacSha256(secret, text)), given);
   }
 
@@ -197,15 +198,14 @@ struct Server::Impl {
   }
 
   void Routes() {
-    http.Get("/health", [](const Web::Request&, Web::Response& res) {
-      SendJson(res, 200, Json{{"status", "ok"}});
-    });
+    http.Get("/health", [](const Web::Request&, Web::Response& res) { SendJson(res, 200, Json{{"status", "ok"}}); });
 
     http.Get("/adv_time/time/getCurrentTime", [this](const Web::Request&, Web::Response& res) {
       SendJson(res, 200, Json{{"code", 0}, {"currentTime", NowMs() + settings.timeOffsetMs}});
     });
 
-    http.Get("/api/v4/configurations", [this](const Web::Request& req, Web::Response& res) { Configurations(req, res); });
+    http.Get("/api/v4/configurations",
+             [this](const Web::Request& req, Web::Response& res) { Configurations(req, res); });
 
     http.Get("/api/v2/user", [this](const Web::Request& req, Web::Response& res) {
       auto user = AuthAssets(req, res);
@@ -235,7 +235,8 @@ struct Server::Impl {
       Json list = Json::array();
       list.push_back({{"name", "Gift card 10"}, {"price", 10.0 * Rate()}, {"point_price", 1000000}, {"redeem_way", 1}});
       list.push_back({{"name", "Gift card 25"}, {"price", 25.0 * Rate()}, {"point_price", 2500000}, {"redeem_way", 1}});
-      list.push_back({{"name", "Gift card 100"}, {"price", 100.0 * Rate()}, {"point_price", 10000000}, {"redeem_way", 2}});
+      list.push_back(
+          {{"name", "Gift card 100"}, {"price", 100.0 * Rate()}, {"point_price", 10000000}, {"redeem_way", 2}});
       Envelope(res, kSuccess, list);
     });
 
@@ -346,7 +347,8 @@ struct Server::Impl {
     try {
       size_t used = 0;
       price = std::stod(priceText, &used);
-      if (used != priceText.size() || !std::isfinite(price) || price < 0 || price > 1e9) throw std::invalid_argument(priceText);
+      if (used != priceText.size() || !std::isfinite(price) || price < 0 || price > 1e9)
+        throw std::invalid_argument(priceText);
     } catch (const std::exception&) {
       return Refuse(res, 400, "price must be a decimal amount");
     }
@@ -356,10 +358,14 @@ struct Server::Impl {
     int64_t orderId = 0;
     switch (db->RecordOrder(*user, clientOrder, cents, NowMs(), &orderId)) {
       case OrderResult::Created:
-      case OrderResult::Repeated: return Envelope(res, kSuccess, Json{{"order_id", orderId}});
-      case OrderResult::UnknownUser: return Envelope(res, kNotRegistered, nullptr);
-      case OrderResult::Insufficient: return Envelope(res, kInsufficient, nullptr);
-      case OrderResult::Failed: return Refuse(res, 500, "ledger unavailable");
+      case OrderResult::Repeated:
+        return Envelope(res, kSuccess, Json{{"order_id", orderId}});
+      case OrderResult::UnknownUser:
+        return Envelope(res, kNotRegistered, nullptr);
+      case OrderResult::Insufficient:
+        return Envelope(res, kInsufficient, nullptr);
+      case OrderResult::Failed:
+        return Refuse(res, 500, "ledger unavailable");
     }
   }
 

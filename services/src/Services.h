@@ -21,19 +21,19 @@ struct ServiceKeys {
 };
 
 struct Settings {
-  int port = 0;                    // 0: any free port (reported by Port())
-  std::string dbFile;              // SQLite file of the user-asset ledger
-  std::string dataDir;             // configuration documents, one <name>.json each
-  bool quiet = false;              // no line per request
-  ServiceKeys config;              // configuration service (row 5)
-  ServiceKeys assets;              // user-asset service (row 3)
+  int port = 0;         // 0: any free port (reported by Port())
+  std::string dbFile;   // SQLite file of the user-asset ledger
+  std::string dataDir;  // configuration documents, one <name>.json each
+  bool quiet = false;   // no line per request
+  ServiceKeys config;   // configuration service (row 5)
+  ServiceKeys assets;   // user-asset service (row 3)
   std::string currency = "$";
   double dollarCurrencyRate = 1.0;
   double scale = 1.0;
   std::vector<FaultRule> faults;
   unsigned seed = 1;
-  int threads = 16;                // threads that run requests (connections wait on one event thread)
-  int64_t timeOffsetMs = 0;        // added to the time the time service answers (testers move the game clock)
+  int threads = 16;          // threads that run requests (connections wait on one event thread)
+  int64_t timeOffsetMs = 0;  // added to the time the time service answers (testers move the game clock)
 };
 
 class Server {

@@ -2,13 +2,13 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <sys/resource.h>
 #include <cctype>
 #include <chrono>
 #include <csignal>
-#include <sys/resource.h>
-#include <filesystem>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -64,11 +64,16 @@ bool ParseTimeOffset(const std::string& text, int64_t& ms, std::string* error) {
     if (i == start || i - start > 9) break;
     int64_t n = std::stoll(text.substr(start, i - start));
     int64_t unit = 0;
-    if (text.compare(i, 2, "ms") == 0) unit = 1, i += 2;
-    else if (text[i] == 'd') unit = 86400000, ++i;
-    else if (text[i] == 'h') unit = 3600000, ++i;
-    else if (text[i] == 'm') unit = 60000, ++i;
-    else if (text[i] == 's') unit = 1000, ++i;
+    if (text.compare(i, 2, "ms") == 0)
+      unit = 1, i += 2;
+    else if (text[i] == 'd')
+      unit = 86400000, ++i;
+    else if (text[i] == 'h')
+      unit = 3600000, ++i;
+    else if (text[i] == 'm')
+      unit = 60000, ++i;
+    else if (text[i] == 's')
+      unit = 1000, ++i;
     if (unit == 0) break;
     total += n * unit;
     any = true;
@@ -90,14 +95,17 @@ int main(int argc, char** argv) {
   s.assets = {BV_ASSETS_API_KEY, BV_ASSETS_API_SECRET, BV_ASSETS_DES_KEY};
   s.config = {BV_CONFIG_API_KEY, BV_CONFIG_API_SECRET, BV_CONFIG_DES_KEY};
 
-  CLI::App app{"brightvale-services: local stand-in for the time, configuration and user-asset services (127.0.0.1 only)"};
+  CLI::App app{
+      "brightvale-services: local stand-in for the time, configuration and user-asset services (127.0.0.1 only)"};
   std::string configFile;
   std::vector<std::string> faultTexts;
   Services::ServiceKeys flagAssets, flagConfig;
   app.add_option("--port", s.port, "port on 127.0.0.1 (0 = any free port, printed at start)")->capture_default_str();
-  app.add_option("--db", s.dbFile, "SQLite file of the user-asset ledger (default: services.db in the game's profile directory)");
+  app.add_option("--db", s.dbFile,
+                 "SQLite file of the user-asset ledger (default: services.db in the game's profile directory)");
   app.add_option("--data", s.dataDir, "directory of the configuration documents (<name>.json)")->capture_default_str();
-  app.add_option("--config", configFile, "keys file in the endpoint-table format (rows 3 and 5: apiKey, apiSecret, desKey)");
+  app.add_option("--config", configFile,
+                 "keys file in the endpoint-table format (rows 3 and 5: apiKey, apiSecret, desKey)");
   app.add_option("--assets-api-key", flagAssets.apiKey, "user-asset service api_key (overrides --config)");
   app.add_option("--assets-api-secret", flagAssets.apiSecret, "user-asset service signing secret");
   app.add_option("--assets-des-key", flagAssets.desKey, "user-asset service DES key");
@@ -107,10 +115,12 @@ int main(int argc, char** argv) {
   app.add_option("--currency", s.currency, "currency symbol answered by /api/v1/currency")->capture_default_str();
   app.add_option("--dollar-rate", s.dollarCurrencyRate, "dollar_currency_rate answered")->capture_default_str();
   app.add_option("--scale", s.scale, "scale answered (shown rate = scale x dollar rate)")->capture_default_str();
-  app.add_option("--fault", faultTexts,
-                 "inject a fault: PATH:delay=MS,status=CODE,drop,code=N,empty,garbage,rate=P (PATH may be *); repeatable");
+  app.add_option(
+      "--fault", faultTexts,
+      "inject a fault: PATH:delay=MS,status=CODE,drop,code=N,empty,garbage,rate=P (PATH may be *); repeatable");
   app.add_option("--seed", s.seed, "seed of the fault rates")->capture_default_str();
-  app.add_option("--threads", s.threads, "threads that run requests (idle connections hold none)")->capture_default_str();
+  app.add_option("--threads", s.threads, "threads that run requests (idle connections hold none)")
+      ->capture_default_str();
   app.add_flag("--quiet", s.quiet, "no line per request");
   std::string timeOffset;
   app.add_option("--time-offset", timeOffset,

@@ -35,13 +35,14 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
   cli.add_flag("--autopilot", o.autopilot,
                "Let the bot play the whole game through its real screens (with --headless: as fast as possible)");
   auto* editor = cli.add_option("--editor", o.editorFile,
-                                 "Open the level editor on FILE (default level.json; a new level when missing)")
-                      ->expected(0, 1)
-                      ->type_name("FILE");
+                                "Open the level editor on FILE (default level.json; a new level when missing)")
+                     ->expected(0, 1)
+                     ->type_name("FILE");
   cli.add_option("--ab", o.abFile, "A/B data override file for the desktop host");
   cli.add_option("--ads", o.ads, "Ads of the desktop host: normal, instant or fail")
       ->check(CLI::IsMember({"normal", "instant", "fail"}));
-  cli.add_option("--giftcard", o.giftcard, "Switch the gift-card feature on or off for this run (overrides the A/B data)")
+  cli.add_option("--giftcard", o.giftcard,
+                 "Switch the gift-card feature on or off for this run (overrides the A/B data)")
       ->check(CLI::IsMember({"on", "off"}));
   cli.add_option("--view", o.view, "Open a reward view over the first scene (screenshots)")
       ->check(CLI::IsMember(Brightvale::RewardViewNames()));

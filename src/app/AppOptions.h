@@ -8,15 +8,15 @@
 namespace App {
 
 struct AppOptions {
-  std::string profileDir;      // where player data lives; empty = $XDG_DATA_HOME/brightvale
-  std::string lang;            // device language override ("en", "de", ...)
+  std::string profileDir;  // where player data lives; empty = $XDG_DATA_HOME/brightvale
+  std::string lang;        // device language override ("en", "de", ...)
   int windowWidth = 450, windowHeight = 800;
   std::optional<uint64_t> seed;  // the shared random generator's seed
-  bool headless = false;       // no window, virtual clock
-  int64_t frames = -1;         // stop after this many frames
-  double seconds = -1;         // stop after this many seconds of game clock
-  std::string screenshot;      // PNG of the last frame before exit
-  bool stats = false;          // print frame statistics at exit
+  bool headless = false;         // no window, virtual clock
+  int64_t frames = -1;           // stop after this many frames
+  double seconds = -1;           // stop after this many seconds of game clock
+  std::string screenshot;        // PNG of the last frame before exit
+  bool stats = false;            // print frame statistics at exit
   bool softwareRenderer = false;
   // Levels.
   int level = 0;               // open this level directly
@@ -32,7 +32,7 @@ struct AppOptions {
   // Host and services.
   std::string abFile, ads = "normal", giftcard;
   std::string servicesUrl;
-  std::string view;            // a reward view opened over the first scene
+  std::string view;  // a reward view opened over the first scene
 };
 
 // Parses argv; on --help or an error prints and sets exitCode (>= 0 means: exit now with it).

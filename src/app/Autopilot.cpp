@@ -6,6 +6,7 @@
 #include "board/GameBoard.h"
 #include "economy/LivesSystem.h"
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
 #include "engine/Graphic.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -18,11 +19,9 @@
 #include "flow/Transition.h"
 #include "framework/AutopilotButtons.h"
 #include "framework/UIButton.h"
+#include "framework/UIMgr.h"
 #include "guide/GuideControl.h"
 #include "guide/GuideView.h"
-#include "engine/Canvas.h"
-#include "framework/UIButton.h"
-#include "framework/UIMgr.h"
 #include "levels/LevelBot.h"
 
 namespace App {
@@ -218,7 +217,8 @@ class AutopilotDriver final : public Behaviour {
         return true;
       case Kind::TapScreen: {
         const Vec2 centre = Canvas::ScreenSize() * 0.5f;
-        pending_.insert(pending_.end(), {{InputEvent::Kind::PointerDown, centre}, {InputEvent::Kind::PointerUp, centre}});
+        pending_.insert(pending_.end(),
+                        {{InputEvent::Kind::PointerDown, centre}, {InputEvent::Kind::PointerUp, centre}});
         busyUntil_ = Runtime::Current()->Time().time + kLookSeconds;
         return false;
       }

@@ -3,10 +3,10 @@
 
 #include "app/Scenes.h"
 #include "economy/DailyRewardControl.h"
-#include "flow/LevelScene.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Runtime.h"
+#include "flow/LevelScene.h"
 #include "framework/TimeMgr.h"
 #include "framework/TimeUtil.h"
 #include "framework/Timers.h"

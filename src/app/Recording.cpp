@@ -11,11 +11,16 @@ using nlohmann::json;
 
 const char* KindCode(Engine::InputEvent::Kind k) {
   switch (k) {
-    case Engine::InputEvent::Kind::PointerDown: return "d";
-    case Engine::InputEvent::Kind::PointerUp: return "u";
-    case Engine::InputEvent::Kind::PointerMove: return "m";
-    case Engine::InputEvent::Kind::KeyDown: return "k";
-    case Engine::InputEvent::Kind::Wheel: return "w";
+    case Engine::InputEvent::Kind::PointerDown:
+      return "d";
+    case Engine::InputEvent::Kind::PointerUp:
+      return "u";
+    case Engine::InputEvent::Kind::PointerMove:
+      return "m";
+    case Engine::InputEvent::Kind::KeyDown:
+      return "k";
+    case Engine::InputEvent::Kind::Wheel:
+      return "w";
   }
   return "m";
 }
@@ -28,7 +33,8 @@ bool Recorder::Open(const std::string& path, const Recording& header, std::strin
     error = "cannot write the recording file " + path;
     return false;
   }
-  json h = {{"brightvale_recording", 1}, {"seed", header.seed}, {"level", header.level}, {"level_file", header.levelFile}};
+  json h = {
+      {"brightvale_recording", 1}, {"seed", header.seed}, {"level", header.level}, {"level_file", header.levelFile}};
   out_ << h.dump() << "\n";
   return true;
 }

@@ -30,7 +30,8 @@ std::string ReplaySummary(Engine::Runtime& rt) {
   for (auto& g : board->level->goals) {
     nlohmann::json e = {{"goal", g->ToString()}, {"complete", g->IsComplete(st)}};
     if (auto* c = dynamic_cast<const CollectCandyGoal*>(g.get())) e["count"] = count(st.collectedCandies, c->candyType);
-    if (auto* c = dynamic_cast<const CollectElementGoal*>(g.get())) e["count"] = count(st.collectedElements, c->elementType);
+    if (auto* c = dynamic_cast<const CollectElementGoal*>(g.get()))
+      e["count"] = count(st.collectedElements, c->elementType);
     if (auto* c = dynamic_cast<const CollectSpecialBlockGoal*>(g.get()))
       e["count"] = count(st.collectedSpecialBlocks, c->specialBlockType);
     if (auto* c = dynamic_cast<const CollectCollectableGoal*>(g.get()))

@@ -4,21 +4,21 @@
 
 #include "board/GameBoard.h"
 #include "board/PuzzleMatchManager.h"
-#include "editor/EditorScene.h"
 #include "economy/LivesSystem.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/ViewControl.h"
+#include "editor/EditorScene.h"
 #include "engine/Log.h"
-#include "engine/Store.h"
-#include "host/AdvertisementManager.h"
-#include "host/Statistic.h"
 #include "engine/Runtime.h"
+#include "engine/Store.h"
 #include "engine/Template.h"
-#include "flow/LevelScene.h"
 #include "flow/GameScene.h"
+#include "flow/LevelScene.h"
 #include "flow/ScenePopups.h"
 #include "framework/Gallery.h"
 #include "framework/Toast.h"
+#include "host/AdvertisementManager.h"
+#include "host/Statistic.h"
 
 namespace App {
 

@@ -6,13 +6,12 @@
 namespace Engine {
 class Runtime;
 class Node;
-}
+}  // namespace Engine
 
 namespace App {
 
 // Registers every scene with the runtime; returns the name of the first scene to load.
 std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options);
-
 
 // True when the options open a level, the gallery, the map or the calendar directly, without the
 // start-up scenes and without waiting for the services.

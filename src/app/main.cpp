@@ -14,7 +14,6 @@
 #include "board/Level.h"
 #include "board/Utils.h"
 #include "economy/RewardDialogs.h"
-#include "flow/GameScene.h"
 #include "engine/Audio.h"
 #include "engine/Device.h"
 #include "engine/HeadlessBackend.h"
@@ -22,6 +21,7 @@
 #include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
+#include "flow/GameScene.h"
 
 namespace {
 
@@ -44,16 +44,19 @@ void PrintStats(const Engine::Runtime& rt) {
   std::vector<float> work = rt.FrameWorkMs();
   std::sort(work.begin(), work.end());
   auto pct = [&](double p) {
-    return work.empty() ? 0.0 : static_cast<double>(work[std::min(work.size() - 1, static_cast<size_t>(p * work.size()))]);
+    return work.empty() ? 0.0
+                        : static_cast<double>(work[std::min(work.size() - 1, static_cast<size_t>(p * work.size()))]);
   };
-  std::printf("frames %lld, %.1f fps; frame interval p50 %.2f ms, p95 %.2f ms, p99 %.2f ms, max %.2f ms; "
-              "frame work p50 %.2f ms, p95 %.2f ms, p99 %.2f ms\n",
-              static_cast<long long>(st.frames), st.fps, st.p50Ms, st.p95Ms, st.p99Ms, st.maxMs, pct(0.5), pct(0.95),
-              pct(0.99));
-  std::printf("per frame (median): main thread CPU %.2f ms apart from present, present %.2f ms, "
-              "process CPU %.2f ms, %.2f screens drawn; %lld of the last %zu frames drew, %.2f screens each\n",
-              st.cpuMs, st.presentMs, st.processCpuMs, st.screens, static_cast<long long>(st.drawnFrames),
-              work.size(), st.screensWhenDrawn);
+  std::printf(
+      "frames %lld, %.1f fps; frame interval p50 %.2f ms, p95 %.2f ms, p99 %.2f ms, max %.2f ms; "
+      "frame work p50 %.2f ms, p95 %.2f ms, p99 %.2f ms\n",
+      static_cast<long long>(st.frames), st.fps, st.p50Ms, st.p95Ms, st.p99Ms, st.maxMs, pct(0.5), pct(0.95),
+      pct(0.99));
+  std::printf(
+      "per frame (median): main thread CPU %.2f ms apart from present, present %.2f ms, "
+      "process CPU %.2f ms, %.2f screens drawn; %lld of the last %zu frames drew, %.2f screens each\n",
+      st.cpuMs, st.presentMs, st.processCpuMs, st.screens, static_cast<long long>(st.drawnFrames), work.size(),
+      st.screensWhenDrawn);
 }
 
 }  // namespace
@@ -102,8 +105,8 @@ int main(int argc, char** argv) {
 
   if (!options.profileDir.empty()) Engine::Device::SetProfileDirectory(options.profileDir);
   if (!options.lang.empty()) Engine::Device::SetLanguageOverride(options.lang);
-  uint64_t seed = options.seed ? *options.seed
-                               : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  uint64_t seed =
+      options.seed ? *options.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   Engine::Random::SeedShared(seed);
 
   Engine::RuntimeOptions ro;

@@ -58,9 +58,7 @@ bool GameBoard::RequestDoubleTap(int x, int y) {
   return true;
 }
 
-bool GameBoard::IsSettled() const {
-  return !inputLocked && !isInGravity && !currentlySwapping && generatedWaits_ == 0;
-}
+bool GameBoard::IsSettled() const { return !inputLocked && !isInGravity && !currentlySwapping && generatedWaits_ == 0; }
 
 bool GameBoard::Settle(double step, double maxSeconds) {
   Engine::Runtime* rt = Engine::Runtime::Current();
@@ -90,14 +88,22 @@ uint64_t GameBoard::BoardHash() const {
   for (int idx = 0; idx < static_cast<int>(tiles.size()); ++idx) {
     const Tile* t = tiles[idx];
     int kind = 0, detail = 0;
-    if (!t) kind = 0;
-    else if (auto* s = dynamic_cast<const StripedCandy*>(t)) kind = 2, detail = static_cast<int>(s->direction);
-    else if (IsWrapped(t)) kind = 3;
-    else if (auto* c = dynamic_cast<const Candy*>(t)) kind = 1, detail = static_cast<int>(c->color);
-    else if (IsColorBomb(t)) kind = 4;
-    else if (auto* m = dynamic_cast<const Marshmallow*>(t)) kind = 5, detail = m->Step();
-    else if (auto* b = dynamic_cast<const SpecialBlock*>(t)) kind = 6, detail = static_cast<int>(b->type);
-    else if (auto* f = dynamic_cast<const Collectable*>(t)) kind = 7, detail = static_cast<int>(f->type);
+    if (!t)
+      kind = 0;
+    else if (auto* s = dynamic_cast<const StripedCandy*>(t))
+      kind = 2, detail = static_cast<int>(s->direction);
+    else if (IsWrapped(t))
+      kind = 3;
+    else if (auto* c = dynamic_cast<const Candy*>(t))
+      kind = 1, detail = static_cast<int>(c->color);
+    else if (IsColorBomb(t))
+      kind = 4;
+    else if (auto* m = dynamic_cast<const Marshmallow*>(t))
+      kind = 5, detail = m->Step();
+    else if (auto* b = dynamic_cast<const SpecialBlock*>(t))
+      kind = 6, detail = static_cast<int>(b->type);
+    else if (auto* f = dynamic_cast<const Collectable*>(t))
+      kind = 7, detail = static_cast<int>(f->type);
     mix(kind * 16 + detail);
     mix(level ? static_cast<int>(level->ElementAt(idx)) : 0);
   }

@@ -13,8 +13,8 @@ void BoardHost::Update() {
 }
 
 GameBoard* CreateBoardScene(Engine::Node& root, const BoardSceneOptions& options, std::string& error) {
-  std::unique_ptr<Level> level = options.levelFile.empty() ? Utils::LoadLevel(options.level, error)
-                                                           : LoadLevelFile(options.levelFile, error);
+  std::unique_ptr<Level> level =
+      options.levelFile.empty() ? Utils::LoadLevel(options.level, error) : LoadLevelFile(options.levelFile, error);
   if (!level) return nullptr;
   auto config = PuzzleMatchManager::LoadGameConfiguration(error);
   if (!config) return nullptr;

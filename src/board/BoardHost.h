@@ -20,19 +20,19 @@ class Camera;
 namespace Tilecraft::Game::Common {
 
 struct BoardSceneOptions {
-  int level = 1;               // level number (remote layout, else Levels/<r>)
-  std::string levelFile;       // when set: a level file on disk instead of the number
+  int level = 1;          // level number (remote layout, else Levels/<r>)
+  std::string levelFile;  // when set: a level file on disk instead of the number
   PieceTemplateSettings pieces;
-  bool routeInput = true;      // call HandleInput every frame
-  bool startGame = true;       // StartGame() once laid out
+  bool routeInput = true;  // call HandleInput every frame
+  bool startGame = true;   // StartGame() once laid out
   // Who hears the board; set before the layout so the reset reports reach them. Null: nobody.
   IGameScene* gameScene = nullptr;
   IGameUi* gameUi = nullptr;
   IBoosterBar* boosterBar = nullptr;
   IGiftButton* giftButton = nullptr;
-  ISoundManager* sounds = nullptr;  // null: silent (tests); the app hands in SoundManager::Instance()
-  IGuideControl* guide = nullptr;   // null: every gesture allowed
-  Engine::Random* random = nullptr; // null: Engine::Random::Shared() (seeded by --seed)
+  ISoundManager* sounds = nullptr;   // null: silent (tests); the app hands in SoundManager::Instance()
+  IGuideControl* guide = nullptr;    // null: every gesture allowed
+  Engine::Random* random = nullptr;  // null: Engine::Random::Shared() (seeded by --seed)
   // False when nobody will see the board (the level bot, a headless run without a screenshot):
   // no effect is spawned and the effect pools stay empty. The game plays the same either way.
   bool effects = true;

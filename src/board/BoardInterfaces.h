@@ -63,8 +63,14 @@ class IGuideControl {
  public:
   virtual ~IGuideControl() = default;
   // May the piece at idx2 (the dragged one) be swapped with the one at idx1 (the target)?
-  virtual bool CanMoveTile(int idx1, int idx2) { (void)idx1, (void)idx2; return true; }
-  virtual bool CanDoubleClick(int idx) { (void)idx; return true; }
+  virtual bool CanMoveTile(int idx1, int idx2) {
+    (void)idx1, (void)idx2;
+    return true;
+  }
+  virtual bool CanDoubleClick(int idx) {
+    (void)idx;
+    return true;
+  }
   virtual void StarGame(int levelId) { (void)levelId; }
 };
 

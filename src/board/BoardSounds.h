@@ -13,9 +13,11 @@
 namespace Tilecraft::Game::Common {
 
 inline const std::vector<std::string>& BoardSoundNames() {
-  static const std::vector<std::string> names = {
-      "CandyMatch",  "Honey",     "Syrup",     "Ice",            "Chocolate", "ChocolateExpand", "Marshmallow",
-      "Collectable", "LineVerticalHorizontal", "CandyWrap", "ColorBomb", "ComplimentText", "Error", "BoosterAward"};
+  static const std::vector<std::string> names = {"CandyMatch",  "Honey",       "Syrup",
+                                                 "Ice",         "Chocolate",   "ChocolateExpand",
+                                                 "Marshmallow", "Collectable", "LineVerticalHorizontal",
+                                                 "CandyWrap",   "ColorBomb",   "ComplimentText",
+                                                 "Error",       "BoosterAward"};
   return names;
 }
 

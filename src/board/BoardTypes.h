@@ -12,12 +12,25 @@ namespace Tilecraft::Game::Common {
 enum class CandyColor : int { Blue = 0, Green = 1, Orange = 2, Purple = 3, Red = 4, Yellow = 5 };
 enum class CandyType : int { BlueCandy = 0, GreenCandy, OrangeCandy, PurpleCandy, RedCandy, YellowCandy, RandomCandy };
 enum class SpecialCandyType : int {
-  BlueCandyHorizontalStriped = 0, GreenCandyHorizontalStriped, OrangeCandyHorizontalStriped,
-  PurpleCandyHorizontalStriped, RedCandyHorizontalStriped, YellowCandyHorizontalStriped,
-  BlueCandyVerticalStriped, GreenCandyVerticalStriped, OrangeCandyVerticalStriped,
-  PurpleCandyVerticalStriped, RedCandyVerticalStriped, YellowCandyVerticalStriped,
-  BlueCandyWrapped, GreenCandyWrapped, OrangeCandyWrapped, PurpleCandyWrapped, RedCandyWrapped,
-  YellowCandyWrapped, ColorBomb
+  BlueCandyHorizontalStriped = 0,
+  GreenCandyHorizontalStriped,
+  OrangeCandyHorizontalStriped,
+  PurpleCandyHorizontalStriped,
+  RedCandyHorizontalStriped,
+  YellowCandyHorizontalStriped,
+  BlueCandyVerticalStriped,
+  GreenCandyVerticalStriped,
+  OrangeCandyVerticalStriped,
+  PurpleCandyVerticalStriped,
+  RedCandyVerticalStriped,
+  YellowCandyVerticalStriped,
+  BlueCandyWrapped,
+  GreenCandyWrapped,
+  OrangeCandyWrapped,
+  PurpleCandyWrapped,
+  RedCandyWrapped,
+  YellowCandyWrapped,
+  ColorBomb
 };
 enum class SpecialBlockType : int { Marshmallow = 0, Chocolate = 1, Unbreakable = 2 };
 enum class ElementType : int { None = 0, Honey = 1, Ice = 2, Syrup1 = 3, Syrup2 = 4 };
@@ -30,7 +43,17 @@ enum class TileScoreType : int { NormalCandy = 0, SpecialCandy = 1, SpecialBlock
 enum class MatchType : int { Horizontal = 0, Vertical = 1, TShaped = 2, LShaped = 3 };
 enum class StripeDirection : int { Horizontal = 0, Vertical = 1 };
 enum class DailyBonusType : int {
-  Coins1 = 0, Coins2, Coins3, Coins4, Coins5, Coins6, Lives, Lollipop, Bomb, Switch, ColorBomb
+  Coins1 = 0,
+  Coins2,
+  Coins3,
+  Coins4,
+  Coins5,
+  Coins6,
+  Lives,
+  Lollipop,
+  Bomb,
+  Switch,
+  ColorBomb
 };
 
 struct EnumName {

@@ -71,8 +71,10 @@ bool GameBoard::ResetLevelData(std::string* error) {
 
 bool GameBoard::ResetLevelData(std::unique_ptr<Level> newLevel, std::string* error) {
   std::string why;
-  if (!newLevel) why = "no level";
-  else if (!ValidateLevel(*newLevel, why)) why = "level " + std::to_string(newLevel->id) + ": " + why;
+  if (!newLevel)
+    why = "no level";
+  else if (!ValidateLevel(*newLevel, why))
+    why = "level " + std::to_string(newLevel->id) + ": " + why;
   if (why.empty() && !gameConfig) {
     gameConfig = PuzzleMatchManager::LoadGameConfiguration(why);
   }

@@ -138,9 +138,7 @@ class GameBoard : public Engine::Behaviour {
   // The piece in a cell; null outside the grid. (Inline: the match scans call it for every cell.)
   Tile* GetTile(int x, int y) const { return InGrid(x, y) ? GetTile(x + y * Width()) : nullptr; }
   // The piece at an index; null outside the grid.
-  Tile* GetTile(int idx) const {
-    return idx >= 0 && static_cast<size_t>(idx) < tiles.size() ? tiles[idx] : nullptr;
-  }
+  Tile* GetTile(int idx) const { return idx >= 0 && static_cast<size_t>(idx) < tiles.size() ? tiles[idx] : nullptr; }
   // Stores a piece in a cell; coordinates outside the grid are ignored.
   void SetTile(Tile* tile, int x, int y);
   // Index of the piece in tiles, or -1 when it is not on the board.

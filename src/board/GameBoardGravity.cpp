@@ -55,10 +55,14 @@ std::vector<Pos> GameBoard::GenerateGravityPath(int ox, int oy) const {
     }
     // The written slide first (left, then right), then the one into a cell under a block.
     int side = 0;
-    if (canSlideTo(x - 1)) side = -1;
-    else if (canSlideTo(x + 1)) side = 1;
-    else if (canSlideUnder(x - 1)) side = -1;
-    else if (canSlideUnder(x + 1)) side = 1;
+    if (canSlideTo(x - 1))
+      side = -1;
+    else if (canSlideTo(x + 1))
+      side = 1;
+    else if (canSlideUnder(x - 1))
+      side = -1;
+    else if (canSlideUnder(x + 1))
+      side = 1;
     if (side == 0) break;
     x += side;
     y += 1;
@@ -166,9 +170,13 @@ float GameBoard::ApplyGravityInternal() {
       AnimateAlongPath(piece, above, path, d);
       if (d > 0 && Engine::Runtime::Current()) {
         Tile* shown = piece;
-        Engine::Tweens().Delay(d, [shown] {
-          if (auto* r = shown->Renderer()) r->color.a = 1;
-        }).SetTarget(piece->GetNode()).SetId(kGravityTweenId);
+        Engine::Tweens()
+            .Delay(d,
+                   [shown] {
+                     if (auto* r = shown->Renderer()) r->color.a = 1;
+                   })
+            .SetTarget(piece->GetNode())
+            .SetId(kGravityTweenId);
       }
       refilled = true;
     }

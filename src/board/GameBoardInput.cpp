@@ -17,7 +17,6 @@ Engine::Tween& MoveTo(Tile* t, Engine::Vec3 to) {
 }
 }  // namespace
 
-
 Tile* GameBoard::HitTest(Engine::Vec2 screenPoint) const {
   Engine::Camera* cam = Engine::Camera::Main();
   if (!cam) return nullptr;

@@ -85,9 +85,12 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
     consecutiveCascades = 0;
   } else {
     int n = consecutiveCascades++;
-    if (n == 1) gameScene->ShowComplimentText(ComplimentType::Good);
-    else if (n == 3) gameScene->ShowComplimentText(ComplimentType::Super);
-    else if (n == 5) gameScene->ShowComplimentText(ComplimentType::Yummy);
+    if (n == 1)
+      gameScene->ShowComplimentText(ComplimentType::Good);
+    else if (n == 3)
+      gameScene->ShowComplimentText(ComplimentType::Super);
+    else if (n == 5)
+      gameScene->ShowComplimentText(ComplimentType::Yummy);
   }
   ApplyGravity();
   return true;
@@ -107,8 +110,10 @@ void GameBoard::PlaceEarnedSpecial(const Match& match, int cellIdx) {
   const CandyColor color = CandyColor::Blue;
   if (n == 4) {
     bool verticalLine = match.tiles[0]->x == match.tiles[1]->x;
-    if (verticalLine) CreateHorizontalStripedTile(x, y, color);
-    else CreateVerticalStripedTile(x, y, color);
+    if (verticalLine)
+      CreateHorizontalStripedTile(x, y, color);
+    else
+      CreateVerticalStripedTile(x, y, color);
   } else if (match.type == MatchType::TShaped || match.type == MatchType::LShaped) {
     CreateWrappedTile(x, y, color);
   } else {

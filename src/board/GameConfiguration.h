@@ -22,15 +22,11 @@ struct ScoreOverride {
 };
 struct TileScore : ScoreOverride {
   TileScoreType type = TileScoreType::NormalCandy;
-  std::string ToString() const override {
-    return std::string(Common::ToString(type)) + ": " + std::to_string(score);
-  }
+  std::string ToString() const override { return std::string(Common::ToString(type)) + ": " + std::to_string(score); }
 };
 struct ElementScore : ScoreOverride {
   ElementType type = ElementType::None;
-  std::string ToString() const override {
-    return std::string(Common::ToString(type)) + ": " + std::to_string(score);
-  }
+  std::string ToString() const override { return std::string(Common::ToString(type)) + ": " + std::to_string(score); }
 };
 
 struct ResolutionOverride {

@@ -110,7 +110,8 @@ void MatchGrid::Build(const GameBoard& board) {
   stride_ = w + 4;
   colors_.assign(static_cast<size_t>(stride_) * (h + 4), -1);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) colors_[static_cast<size_t>(Cell(x, y))] = static_cast<int8_t>(MatchColorAt(board, x, y));
+    for (int x = 0; x < w; ++x)
+      colors_[static_cast<size_t>(Cell(x, y))] = static_cast<int8_t>(MatchColorAt(board, x, y));
 }
 
 bool MatchDetector::IsTheSameColor(const Tile* tile, CandyColor color) {

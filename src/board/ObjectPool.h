@@ -1,6 +1,7 @@
 // The board core's stack-based object pools of pieces and effects. A pool owns a node; its
-// instances are children of that node, made by the pool's builder (the board's are in Pools.cpp). Each instance carries a PooledObject naming its pool, so any piece
-// can be returned without knowing its kind. Instances are hidden by deactivating them.
+// instances are children of that node, made by the pool's builder (the board's are in Pools.cpp). Each instance carries
+// a PooledObject naming its pool, so any piece can be returned without knowing its kind. Instances are hidden by
+// deactivating them.
 #pragma once
 
 #include <functional>

@@ -19,12 +19,18 @@ constexpr const char* kColorNames[6] = {"Blue", "Green", "Orange", "Purple", "Re
 
 Engine::Color Tint(CandyColor c) {
   switch (c) {
-    case CandyColor::Blue: return {0.30f, 0.58f, 1.00f, 1};
-    case CandyColor::Green: return {0.36f, 0.86f, 0.36f, 1};
-    case CandyColor::Orange: return {1.00f, 0.62f, 0.20f, 1};
-    case CandyColor::Purple: return {0.72f, 0.42f, 0.96f, 1};
-    case CandyColor::Red: return {1.00f, 0.30f, 0.36f, 1};
-    case CandyColor::Yellow: return {1.00f, 0.90f, 0.30f, 1};
+    case CandyColor::Blue:
+      return {0.30f, 0.58f, 1.00f, 1};
+    case CandyColor::Green:
+      return {0.36f, 0.86f, 0.36f, 1};
+    case CandyColor::Orange:
+      return {1.00f, 0.62f, 0.20f, 1};
+    case CandyColor::Purple:
+      return {0.72f, 0.42f, 0.96f, 1};
+    case CandyColor::Red:
+      return {1.00f, 0.30f, 0.36f, 1};
+    case CandyColor::Yellow:
+      return {1.00f, 0.90f, 0.30f, 1};
   }
   return Engine::Color::White();
 }
@@ -63,8 +69,8 @@ std::unique_ptr<Node> MakeLayer(const std::string& name, const std::string& spri
 
 // An effect: a particle burst (and optionally an image that plays "Kill"), back to its pool
 // after `life` seconds.
-std::unique_ptr<Node> MakeEffect(const std::string& name, const std::string& particle, Engine::Color color,
-                                 int burst, float life, const std::string& image = "", float rotation = 0) {
+std::unique_ptr<Node> MakeEffect(const std::string& name, const std::string& particle, Engine::Color color, int burst,
+                                 float life, const std::string& image = "", float rotation = 0) {
   auto n = std::make_unique<Node>(name);
   auto* e = n->AddComponent<Engine::ParticleEmitter>();
   e->sprite = Engine::LoadSprite("Sprites/Fx/" + particle);
@@ -216,9 +222,7 @@ Core::ObjectPool* TilePool::GetWrappedCandyPool(CandyColor) const { return wrapp
 Core::ObjectPool* TilePool::GetSpecialBlockPool(SpecialBlockType type) const {
   return PoolFor(specialBlockPools, type);
 }
-Core::ObjectPool* TilePool::GetCollectablePool(CollectableType type) const {
-  return PoolFor(collectablePools, type);
-}
+Core::ObjectPool* TilePool::GetCollectablePool(CollectableType type) const { return PoolFor(collectablePools, type); }
 Core::ObjectPool* TilePool::GetPool(const std::string& name) const {
   for (auto* p : All())
     if (p->GetNode()->Name() == name) return p;
@@ -233,9 +237,8 @@ void FxPool::Build(const PieceTemplateSettings& s) {
   });
   for (int c = 0; c < 6; ++c) {
     auto color = static_cast<CandyColor>(c);
-    candyExplosionPools[c] = MakePool(root, std::string(kColorNames[c]) + "Explosion", n * 2, [color] {
-      return MakeEffect("CandyExplosion", "Shard", Tint(color), 10, 0.8f);
-    });
+    candyExplosionPools[c] = MakePool(root, std::string(kColorNames[c]) + "Explosion", n * 2,
+                                      [color] { return MakeEffect("CandyExplosion", "Shard", Tint(color), 10, 0.8f); });
   }
   horizontalStripedExplosionPool = MakePool(root, "horizontalStripedExplosion", n, [] {
     return MakeEffect("StripedExplosionH", "Spark", Engine::Color::White(), 6, 0.6f, "Beam", 0);
@@ -285,8 +288,7 @@ std::vector<Core::ObjectPool*> FxPool::All() const {
   std::vector<ObjectPool*> all(candyExplosionPools.begin(), candyExplosionPools.end());
   for (ObjectPool* p : {spawnParticlesPool, horizontalStripedExplosionPool, verticalStripedExplosionPool,
                         wrappedExplosionPool, colorBombExplosionPool, honeyExplosionPool, iceExplosionPool,
-                        syrupExplosionPool, marshmallowExplosionPool, chocolateExplosionPool,
-                        collectableExplosionPool})
+                        syrupExplosionPool, marshmallowExplosionPool, chocolateExplosionPool, collectableExplosionPool})
     all.push_back(p);
   all.insert(all.end(), complimentPools.begin(), complimentPools.end());
   std::erase(all, nullptr);
@@ -302,19 +304,21 @@ void FxPool::ResetAll() {
   for (auto* p : All()) p->Reset();
 }
 
-Core::ObjectPool* FxPool::GetCandyExplosionPool(CandyColor color) const {
-  return PoolFor(candyExplosionPools, color);
-}
+Core::ObjectPool* FxPool::GetCandyExplosionPool(CandyColor color) const { return PoolFor(candyExplosionPools, color); }
 Core::ObjectPool* FxPool::GetStripedCandyExplosionPool(StripeDirection direction) const {
   return direction == StripeDirection::Horizontal ? horizontalStripedExplosionPool : verticalStripedExplosionPool;
 }
 Core::ObjectPool* FxPool::GetElementExplosion(ElementType type) const {
   switch (type) {
-    case ElementType::Honey: return honeyExplosionPool;
-    case ElementType::Ice: return iceExplosionPool;
+    case ElementType::Honey:
+      return honeyExplosionPool;
+    case ElementType::Ice:
+      return iceExplosionPool;
     case ElementType::Syrup1:
-    case ElementType::Syrup2: return syrupExplosionPool;
-    case ElementType::None: break;
+    case ElementType::Syrup2:
+      return syrupExplosionPool;
+    case ElementType::None:
+      break;
   }
   return nullptr;
 }

@@ -15,7 +15,6 @@
 
 namespace Tilecraft::Game::Common {
 
-
 // Content choices of the piece templates.
 struct PieceTemplateSettings {
   // Colour carried by the single horizontal-striped, vertical-striped and wrapped templates.

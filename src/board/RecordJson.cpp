@@ -25,7 +25,7 @@ std::span<const Engine::JsonEnumName> JsonNamesOf() {
 
 }  // namespace
 
-#define BV_JSON_ENUM(E)                                                                     \
+#define BV_JSON_ENUM(E)                                                                \
   std::span<const Engine::JsonEnumName> JsonEnumNames(E*) { return JsonNamesOf<E>(); } \
   std::string_view JsonTypeName(E*) { return #E; }
 
@@ -193,7 +193,7 @@ template std::unique_ptr<Level> LoadJsonFile<Level>(std::string_view, std::strin
 template std::unique_ptr<GameConfiguration> LoadJsonFile<GameConfiguration>(std::string_view, std::string&);
 template std::unique_ptr<Level> LoadJsonData<Level>(std::string_view, std::string_view, std::string&);
 template std::unique_ptr<GameConfiguration> LoadJsonData<GameConfiguration>(std::string_view, std::string_view,
-                                                                           std::string&);
+                                                                            std::string&);
 
 }  // namespace FileUtils
 

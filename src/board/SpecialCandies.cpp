@@ -109,8 +109,7 @@ std::vector<Tile*> ColorBomb::Explode() {
   std::vector<Tile*> list;
   for (int cx = 0; cx < w; ++cx)
     for (int cy = 0; cy < h; ++cy)
-      if (Candy* candy = AsCandy(board->GetTile(cx, cy)); candy && candy->color == best)
-        list.push_back(candy);
+      if (Candy* candy = AsCandy(board->GetTile(cx, cy)); candy && candy->color == best) list.push_back(candy);
   list.push_back(this);
   return list;
 }

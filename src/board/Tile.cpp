@@ -67,4 +67,3 @@ void Marshmallow::ShowStep() {
 }
 
 }  // namespace Tilecraft::Game::Common
-

@@ -17,8 +17,7 @@ bool ValidateLevel(const Level& level, std::string& error) {
   }
   int64_t cells = static_cast<int64_t>(level.width) * level.height;
   if (static_cast<int64_t>(level.tiles.size()) != cells) {
-    error = "tiles: " + std::to_string(level.tiles.size()) + " cells where width x height is " +
-            std::to_string(cells);
+    error = "tiles: " + std::to_string(level.tiles.size()) + " cells where width x height is " + std::to_string(cells);
     return false;
   }
   if (level.availableColors.empty()) {

@@ -114,8 +114,7 @@ void CashRewardControl::WriteJournal(const std::vector<int>& ids, int cashCents,
     writes.push_back({w.key, old, w.value});
   }
   auto& user = UserModel::Instance();
-  int64_t sentAt =
-      Engine::DeviceClock::UtcMs();
+  int64_t sentAt = Engine::DeviceClock::UtcMs();
   nlohmann::json journal = {{"at", sentAt},
                             {"ids", ids},
                             {"cash", cashCents},
@@ -232,8 +231,7 @@ void CashRewardControl::RecoverPendingReward(std::function<void(bool)> done) {
     if (done) done(false);
     return;
   }
-  int64_t now =
-      Engine::DeviceClock::UtcMs();
+  int64_t now = Engine::DeviceClock::UtcMs();
   double wait =
       (static_cast<double>(journal.value("at", int64_t{0})) + settleSeconds * 1000 - static_cast<double>(now)) / 1000;
   if (wait > 0) {

@@ -11,7 +11,8 @@ CoinsSystem& CoinsSystem::Instance() {
 }
 
 void CoinsSystem::BuyCoins(int amount) {
-  CashRewardControl::Instance().ReceiveCoinReward(amount, [this](int) { Notify(); }, true);
+  CashRewardControl::Instance().ReceiveCoinReward(
+      amount, [this](int) { Notify(); }, true);
 }
 
 void CoinsSystem::SpendCoins(int amount) {

@@ -97,8 +97,10 @@ std::string CommonPrefsMgr::GetText(std::string_view key, std::string_view defau
 
 void CommonPrefsMgr::SetText(std::string_view key, std::string text) {
   Store().SetString(HashKey(key), EncryptValue(text));
-  if (auto it = cache_.find(key); it != cache_.end()) it->second = std::move(text);
-  else cache_.emplace(std::string(key), std::move(text));
+  if (auto it = cache_.find(key); it != cache_.end())
+    it->second = std::move(text);
+  else
+    cache_.emplace(std::string(key), std::move(text));
 }
 
 std::string CommonPrefsMgr::GetString(std::string_view key, std::string_view defaultValue) {

@@ -11,10 +11,17 @@ int GameModel::GetOpenBoosterCount(StartDashBoosterType type) {
 void GameModel::SetOpenBoosterCount(StartDashBoosterType type, int count) {
   PlayerPrefsMgr::Instance().SetOpenBoosterCount(type, count);
   switch (type) {
-    case StartDashBoosterType::ReplaceWithSpecial: DataUpdate(static_cast<int>(ENotice::ReplaceWithSpecial)); break;
-    case StartDashBoosterType::ReplaceWithColorBomb: DataUpdate(static_cast<int>(ENotice::ReplaceWithColorBomb)); break;
-    case StartDashBoosterType::AddMoves: DataUpdate(static_cast<int>(ENotice::AddMoves)); break;
-    case StartDashBoosterType::None: break;
+    case StartDashBoosterType::ReplaceWithSpecial:
+      DataUpdate(static_cast<int>(ENotice::ReplaceWithSpecial));
+      break;
+    case StartDashBoosterType::ReplaceWithColorBomb:
+      DataUpdate(static_cast<int>(ENotice::ReplaceWithColorBomb));
+      break;
+    case StartDashBoosterType::AddMoves:
+      DataUpdate(static_cast<int>(ENotice::AddMoves));
+      break;
+    case StartDashBoosterType::None:
+      break;
   }
 }
 
@@ -22,6 +29,8 @@ bool GameModel::IsOpenBoosterUnLock(StartDashBoosterType type) {
   return PlayerPrefsMgr::Instance().IsOpenBoosterUnLock(type);
 }
 
-void GameModel::SetOpenBoosterUnlock(StartDashBoosterType type) { PlayerPrefsMgr::Instance().SetOpenBoosterUnLock(type); }
+void GameModel::SetOpenBoosterUnlock(StartDashBoosterType type) {
+  PlayerPrefsMgr::Instance().SetOpenBoosterUnLock(type);
+}
 
 }  // namespace Brightvale

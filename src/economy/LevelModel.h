@@ -23,10 +23,16 @@ class LevelModel : public BaseModel<LevelModel> {
   static constexpr std::array<int, 3> coin_rewards{1000, 1500, 2000};
   static constexpr std::array<int, 10> tool_weights{90, 10, 50, 10, 90, 90, 10, 90, 10, 90};
   static constexpr std::array<int, 10> tool_rewards{1, 2, 1, 2, 1, 1, 2, 1, 2, 1};
-  static constexpr std::array<BoxType, 10> tool_rewards_type{
-      BoxType::ReplaceWithSpecial, BoxType::ReplaceWithSpecial, BoxType::ReplaceWithColorBomb,
-      BoxType::ReplaceWithColorBomb, BoxType::AddMoves, BoxType::Switch, BoxType::Switch,
-      BoxType::Lollipop, BoxType::Lollipop, BoxType::ColorBomb};
+  static constexpr std::array<BoxType, 10> tool_rewards_type{BoxType::ReplaceWithSpecial,
+                                                             BoxType::ReplaceWithSpecial,
+                                                             BoxType::ReplaceWithColorBomb,
+                                                             BoxType::ReplaceWithColorBomb,
+                                                             BoxType::AddMoves,
+                                                             BoxType::Switch,
+                                                             BoxType::Switch,
+                                                             BoxType::Lollipop,
+                                                             BoxType::Lollipop,
+                                                             BoxType::ColorBomb};
 
   int GetCoinReward(Engine::Random& random = Engine::Random::Shared());
   StarReward GetLevelReward(Engine::Random& random = Engine::Random::Shared());

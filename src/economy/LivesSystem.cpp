@@ -129,8 +129,10 @@ void LivesSystem::Update(float deltaTime) {
 void LivesSystem::AddLife(int count) {
   int lives = Lives() + count;
   SetLives(lives);
-  if (lives >= limits_.maxLives) StopCountdown();
-  else if (!runningCountdown_) StartCountdown(TimeToNextLife());
+  if (lives >= limits_.maxLives)
+    StopCountdown();
+  else if (!runningCountdown_)
+    StartCountdown(TimeToNextLife());
 }
 
 void LivesSystem::RemoveLife() {

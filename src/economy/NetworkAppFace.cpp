@@ -18,8 +18,10 @@ void NetworkAppFace::ShowIndicator(bool display) {
   auto* ui = Common::GameCore::UIMgr::Instance();
   if (!ui) return;
   auto& view = ui->GetView<WaitingView>();
-  if (display) view.Open();
-  else view.Close();
+  if (display)
+    view.Open();
+  else
+    view.Close();
 }
 
 void NetworkAppFace::OpenRetryDialog(std::function<void(bool)> feedback, bool cancelable) {

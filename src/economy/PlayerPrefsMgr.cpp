@@ -19,20 +19,28 @@ std::string Key(std::string_view prefix, int number) { return Key(prefix, std::t
 
 std::string_view BoosterTypeName(BoosterType type) {
   switch (type) {
-    case BoosterType::Lollipop: return "Lollipop";
-    case BoosterType::Bomb: return "Bomb";
-    case BoosterType::Switch: return "Switch";
-    case BoosterType::ColorBomb: return "ColorBomb";
+    case BoosterType::Lollipop:
+      return "Lollipop";
+    case BoosterType::Bomb:
+      return "Bomb";
+    case BoosterType::Switch:
+      return "Switch";
+    case BoosterType::ColorBomb:
+      return "ColorBomb";
   }
   return "";
 }
 
 std::string_view StartDashBoosterTypeName(StartDashBoosterType type) {
   switch (type) {
-    case StartDashBoosterType::None: return "None";
-    case StartDashBoosterType::ReplaceWithSpecial: return "ReplaceWithSpecial";
-    case StartDashBoosterType::ReplaceWithColorBomb: return "ReplaceWithColorBomb";
-    case StartDashBoosterType::AddMoves: return "AddMoves";
+    case StartDashBoosterType::None:
+      return "None";
+    case StartDashBoosterType::ReplaceWithSpecial:
+      return "ReplaceWithSpecial";
+    case StartDashBoosterType::ReplaceWithColorBomb:
+      return "ReplaceWithColorBomb";
+    case StartDashBoosterType::AddMoves:
+      return "AddMoves";
   }
   return "";
 }
@@ -84,7 +92,9 @@ void PlayerPrefsMgr::SetIsPopupBeenShown(bool v) { P().SetBool("_isPopupBeenShow
 bool PlayerPrefsMgr::CanShowGuide(std::string_view guideStep) {
   return P().GetBool(Key("_can_show_guide_", guideStep), true);
 }
-void PlayerPrefsMgr::SetGuideShowed(std::string_view guideStep) { P().SetBool(Key("_can_show_guide_", guideStep), false); }
+void PlayerPrefsMgr::SetGuideShowed(std::string_view guideStep) {
+  P().SetBool(Key("_can_show_guide_", guideStep), false);
+}
 
 int PlayerPrefsMgr::GetOpenBoosterCount(StartDashBoosterType type) {
   return P().GetInt(Key("_start_booster_count_", StartDashBoosterTypeName(type)), 3);
@@ -127,8 +137,12 @@ int64_t PlayerPrefsMgr::OnlineTotalSeconds() { return P().GetLong("_online_total
 void PlayerPrefsMgr::SetOnlineTotalSeconds(int64_t v) { P().SetLong("_online_total_seconds", v); }
 int64_t PlayerPrefsMgr::UploadOnlineMinutes() { return P().GetLong("_online_total_minutes", 0); }
 void PlayerPrefsMgr::SetUploadOnlineMinutes(int64_t v) { P().SetLong("_online_total_minutes", v); }
-int64_t PlayerPrefsMgr::GetLastExecuteTimestamp(int taskId) { return P().GetLong(Key("_last_execute_timestamp_", taskId), 0); }
-void PlayerPrefsMgr::SetLastExecuteTimestamp(int taskId, int64_t ms) { P().SetLong(Key("_last_execute_timestamp_", taskId), ms); }
+int64_t PlayerPrefsMgr::GetLastExecuteTimestamp(int taskId) {
+  return P().GetLong(Key("_last_execute_timestamp_", taskId), 0);
+}
+void PlayerPrefsMgr::SetLastExecuteTimestamp(int taskId, int64_t ms) {
+  P().SetLong(Key("_last_execute_timestamp_", taskId), ms);
+}
 
 bool PlayerPrefsMgr::HasRate() { return P().GetBool("_has_rate", false); }
 void PlayerPrefsMgr::SetHasRate(bool v) { P().SetBool("_has_rate", v); }

@@ -40,10 +40,12 @@ std::optional<T> LiveOrPackaged(const std::function<std::optional<T>(int)>& sour
 }  // namespace
 
 std::optional<CashRewardData> CashRewardRecord(int step) {
-  return LiveOrPackaged<CashRewardWebConfig, CashRewardData>(RewardRecordSources::Instance().cashReward, step, "cash_reward");
+  return LiveOrPackaged<CashRewardWebConfig, CashRewardData>(RewardRecordSources::Instance().cashReward, step,
+                                                             "cash_reward");
 }
 std::optional<StarRewardData> StarRewardRecord(int key) {
-  return LiveOrPackaged<StarRewardWebConfig, StarRewardData>(RewardRecordSources::Instance().starReward, key, "star_reward");
+  return LiveOrPackaged<StarRewardWebConfig, StarRewardData>(RewardRecordSources::Instance().starReward, key,
+                                                             "star_reward");
 }
 std::optional<CashRewardData> PackagedCashRewardRecord(int step) { return Packaged<CashRewardWebConfig>(step); }
 std::optional<StarRewardData> PackagedStarRewardRecord(int key) { return Packaged<StarRewardWebConfig>(key); }

@@ -80,7 +80,6 @@ void ShowWaiting(bool show) {
 
 // ---- box items ----
 
-
 void CreditBoxItem(BoxType type, int value) { CreditBoxReward({type, value}); }
 
 std::string BoxValueText(BoxType type, float value) {

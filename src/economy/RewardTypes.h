@@ -4,8 +4,15 @@
 namespace Brightvale {
 
 enum class BoxType : int {
-  Lollipop = 0, Bomb = 1, Switch = 2, ColorBomb = 3, ReplaceWithSpecial = 4, ReplaceWithColorBomb = 5,
-  AddMoves = 6, Coin = 7, Cash = 8
+  Lollipop = 0,
+  Bomb = 1,
+  Switch = 2,
+  ColorBomb = 3,
+  ReplaceWithSpecial = 4,
+  ReplaceWithColorBomb = 5,
+  AddMoves = 6,
+  Coin = 7,
+  Cash = 8
 };
 
 // One reward of a box or chest: what and how many.

@@ -35,8 +35,8 @@ void WatchVideoControl::RefillDailyAllowances() {
   int grants = itemMax ? itemMax() : 10;
   for (BoosterType type : {BoosterType::Lollipop, BoosterType::ColorBomb, BoosterType::Switch})
     SetWatchAdsInGameBoosterTimes(type, grants);
-  for (StartDashBoosterType type : {StartDashBoosterType::ReplaceWithSpecial, StartDashBoosterType::ReplaceWithColorBomb,
-                                    StartDashBoosterType::AddMoves})
+  for (StartDashBoosterType type : {StartDashBoosterType::ReplaceWithSpecial,
+                                    StartDashBoosterType::ReplaceWithColorBomb, StartDashBoosterType::AddMoves})
     SetWatchAdsOpenBoosterTimes(type, grants);
   SetNoAdsPresentTimes(NoAdsPropTimesInDay);
   SetDoubleLivesTimes(liveTimes ? liveTimes() : 5);

@@ -24,8 +24,8 @@ struct EditorSession {
   bool keepBackup = false;  // the file did not open: the first save keeps it as path + ".bak"
   size_t tool = 1;          // palette index
   bool rulesOpen = false;
-  bool playTesting = false;      // a play-test has been started and the editor waits for its end
-  std::string statusKey;  // the status line's message and its arguments
+  bool playTesting = false;  // a play-test has been started and the editor waits for its end
+  std::string statusKey;     // the status line's message and its arguments
   std::vector<std::string> statusArgs;
   LiveEstimate estimate;
   int estimatedRevision = -1;  // the document revision the estimate belongs to

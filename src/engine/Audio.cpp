@@ -39,13 +39,15 @@ double WavLength(const std::string& file) {
     char head[8];
     if (!in.read(head, 8)) break;
     uint32_t size = static_cast<unsigned char>(head[4]) | static_cast<unsigned char>(head[5]) << 8 |
-                    static_cast<unsigned char>(head[6]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(head[7])) << 24;
+                    static_cast<unsigned char>(head[6]) << 16 |
+                    static_cast<uint32_t>(static_cast<unsigned char>(head[7])) << 24;
     std::string id(head, 4);
     if (id == "fmt ") {
       std::vector<char> fmt(size);
       if (!in.read(fmt.data(), size) || size < 12) return 0;
       byteRate = static_cast<unsigned char>(fmt[8]) | static_cast<unsigned char>(fmt[9]) << 8 |
-                 static_cast<unsigned char>(fmt[10]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(fmt[11])) << 24;
+                 static_cast<unsigned char>(fmt[10]) << 16 |
+                 static_cast<uint32_t>(static_cast<unsigned char>(fmt[11])) << 24;
     } else if (id == "data") {
       return byteRate ? static_cast<double>(size) / byteRate : 0;
     } else {
@@ -106,8 +108,8 @@ Audio::Mode Audio::Open(bool forceNull) {
     g_mode = Mode::Device;
     return g_mode;
   }
-  Log::Warning("no sound device (" + why + "): playing without sound; the silent driver failed too (" +
-               SDL_GetError() + ")");
+  Log::Warning("no sound device (" + why + "): playing without sound; the silent driver failed too (" + SDL_GetError() +
+               ")");
   g_mode = Mode::Null;
   return g_mode;
 }

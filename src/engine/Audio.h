@@ -20,13 +20,13 @@ namespace Engine {
 
 class AudioClip {
  public:
-  std::string path;     // content path ("Audio/CandyMatch")
-  std::string name;     // after the last slash ("CandyMatch")
-  double length = 0;    // seconds
+  std::string path;   // content path ("Audio/CandyMatch")
+  std::string name;   // after the last slash ("CandyMatch")
+  double length = 0;  // seconds
   // The mixer's sample data, decoded when the clip is first played (start-up reads only the
   // files' headers); null in the null mixer and until then.
   std::shared_ptr<void> chunk;
-  std::string file;     // the sound file on disk
+  std::string file;          // the sound file on disk
   bool undecodable = false;  // decoding failed once (warned); never tried again
 };
 

@@ -28,9 +28,15 @@ class IBackend {
   // Window size in real pixels.
   virtual Vec2 ScreenSize() const = 0;
   // The area not covered by notches and rounded corners, in pixels (whole screen on a desktop).
-  virtual Rect SafeArea() const { Vec2 s = ScreenSize(); return {0, 0, s.x, s.y}; }
+  virtual Rect SafeArea() const {
+    Vec2 s = ScreenSize();
+    return {0, 0, s.x, s.y};
+  }
   // Saves the last drawn frame as PNG; false (and a logged reason) when it cannot.
-  virtual bool Screenshot(const std::string& path) { (void)path; return false; }
+  virtual bool Screenshot(const std::string& path) {
+    (void)path;
+    return false;
+  }
   // The cost of the last Render's present.
   virtual PresentCost LastPresentCost() const { return {}; }
 };

@@ -14,7 +14,7 @@ class Camera : public Component {
   Camera();
   ~Camera() override;
 
-  float orthographicSize = 5;                  // half-height of the view in world units
+  float orthographicSize = 5;                    // half-height of the view in world units
   Color backgroundColor{0.16f, 0.09f, 0.2f, 1};  // cleared behind everything when this is the main camera
 
   // World point -> screen pixel (z ignored).

@@ -65,7 +65,8 @@ Canvas* Canvas::RootCanvas() const {
 int Canvas::EffectiveSortingOrder() const {
   if (IsRootCanvas() || overrideSorting) return sortingOrder;
   const Node* n = GetNode();
-  if (auto* above = n->Parent() ? n->Parent()->GetComponentInParent<Canvas>() : nullptr) return above->EffectiveSortingOrder();
+  if (auto* above = n->Parent() ? n->Parent()->GetComponentInParent<Canvas>() : nullptr)
+    return above->EffectiveSortingOrder();
   return sortingOrder;
 }
 
@@ -85,8 +86,9 @@ std::vector<Canvas*> Canvas::Collect(Runtime& rt) {
   std::vector<Canvas*> out;
   CollectCanvases(rt.SceneRoot(), out, false);
   CollectCanvases(rt.PersistentRoot(), out, false);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->EffectiveSortingOrder() < b->EffectiveSortingOrder(); });
+  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    return a->EffectiveSortingOrder() < b->EffectiveSortingOrder();
+  });
   return out;
 }
 

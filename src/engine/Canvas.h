@@ -2,7 +2,8 @@
 // reference resolution's pixels, scaled to the real screen by blending the width and height
 // ratios (matchWidthOrHeight 0 = fit the width, 1 = fit the height, in between logarithmically).
 // Canvases draw after the world, lowest sortingOrder first (unless sortWithWorld puts one among
-// the world's sprites); a nested canvas with overrideSorting draws at its own order. Adding a canvas makes sure the UI event system runs.
+// the world's sprites); a nested canvas with overrideSorting draws at its own order. Adding a canvas makes sure the UI
+// event system runs.
 #pragma once
 
 #include <vector>

@@ -30,25 +30,38 @@ struct AesKey {
 bool SetAesKey(AesKey& k, std::string_view key, bool decrypt) {
   k.size = key.size();
   switch (key.size()) {
-    case 16: decrypt ? aes128_set_decrypt_key(&k.k128, Bytes(key)) : aes128_set_encrypt_key(&k.k128, Bytes(key)); return true;
-    case 24: decrypt ? aes192_set_decrypt_key(&k.k192, Bytes(key)) : aes192_set_encrypt_key(&k.k192, Bytes(key)); return true;
-    case 32: decrypt ? aes256_set_decrypt_key(&k.k256, Bytes(key)) : aes256_set_encrypt_key(&k.k256, Bytes(key)); return true;
-    default: return false;
+    case 16:
+      decrypt ? aes128_set_decrypt_key(&k.k128, Bytes(key)) : aes128_set_encrypt_key(&k.k128, Bytes(key));
+      return true;
+    case 24:
+      decrypt ? aes192_set_decrypt_key(&k.k192, Bytes(key)) : aes192_set_encrypt_key(&k.k192, Bytes(key));
+      return true;
+    case 32:
+      decrypt ? aes256_set_decrypt_key(&k.k256, Bytes(key)) : aes256_set_encrypt_key(&k.k256, Bytes(key));
+      return true;
+    default:
+      return false;
   }
 }
 
 void AesEncryptBlocks(const void* ctx, size_t length, uint8_t* dst, const uint8_t* src) {
   const auto* k = static_cast<const AesKey*>(ctx);
-  if (k->size == 16) aes128_encrypt(&k->k128, length, dst, src);
-  else if (k->size == 24) aes192_encrypt(&k->k192, length, dst, src);
-  else aes256_encrypt(&k->k256, length, dst, src);
+  if (k->size == 16)
+    aes128_encrypt(&k->k128, length, dst, src);
+  else if (k->size == 24)
+    aes192_encrypt(&k->k192, length, dst, src);
+  else
+    aes256_encrypt(&k->k256, length, dst, src);
 }
 
 void AesDecryptBlocks(const void* ctx, size_t length, uint8_t* dst, const uint8_t* src) {
   const auto* k = static_cast<const AesKey*>(ctx);
-  if (k->size == 16) aes128_decrypt(&k->k128, length, dst, src);
-  else if (k->size == 24) aes192_decrypt(&k->k192, length, dst, src);
-  else aes256_decrypt(&k->k256, length, dst, src);
+  if (k->size == 16)
+    aes128_decrypt(&k->k128, length, dst, src);
+  else if (k->size == 24)
+    aes192_decrypt(&k->k192, length, dst, src);
+  else
+    aes256_decrypt(&k->k256, length, dst, src);
 }
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -71,8 +84,10 @@ std::optional<std::string> DecodeBase64(std::string_view text, bool urlSafe) {
   while (clean.size() % 4 != 0) clean.push_back('=');
 
   base64_decode_ctx ctx;
-  if (urlSafe) base64url_decode_init(&ctx);
-  else base64_decode_init(&ctx);
+  if (urlSafe)
+    base64url_decode_init(&ctx);
+  else
+    base64_decode_init(&ctx);
   std::string out(BASE64_DECODE_LENGTH(clean.size()), '\0');
   size_t outLength = out.size();
   if (!base64_decode_update(&ctx, &outLength, Bytes(out), clean.size(), clean.data())) return std::nullopt;
@@ -83,8 +98,10 @@ std::optional<std::string> DecodeBase64(std::string_view text, bool urlSafe) {
 
 std::string EncodeBase64(std::string_view data, bool urlSafe) {
   base64_encode_ctx ctx;
-  if (urlSafe) base64url_encode_init(&ctx);
-  else base64_encode_init(&ctx);
+  if (urlSafe)
+    base64url_encode_init(&ctx);
+  else
+    base64_encode_init(&ctx);
   std::string out(BASE64_ENCODE_LENGTH(data.size()) + BASE64_ENCODE_FINAL_LENGTH, '\0');
   size_t n = base64_encode_update(&ctx, out.data(), data.size(), Bytes(data));
   n += base64_encode_final(&ctx, out.data() + n);
@@ -132,7 +149,8 @@ std::optional<std::string> AesCbcEncrypt(std::string_view key, std::string_view 
   // CBC advances the IV in place: work on a copy so the caller's IV stays the same.
   uint8_t ivCopy[AES_BLOCK_SIZE];
   std::memcpy(ivCopy, iv.data(), AES_BLOCK_SIZE);
-  if (!buffer.empty()) cbc_encrypt(&k, AesEncryptBlocks, AES_BLOCK_SIZE, ivCopy, buffer.size(), Bytes(out), Bytes(buffer));
+  if (!buffer.empty())
+    cbc_encrypt(&k, AesEncryptBlocks, AES_BLOCK_SIZE, ivCopy, buffer.size(), Bytes(out), Bytes(buffer));
   return out;
 }
 
@@ -143,7 +161,8 @@ std::optional<std::string> AesCbcDecrypt(std::string_view key, std::string_view 
   std::string out(cipher.size(), '\0');
   uint8_t ivCopy[AES_BLOCK_SIZE];
   std::memcpy(ivCopy, iv.data(), AES_BLOCK_SIZE);
-  if (!cipher.empty()) cbc_decrypt(&k, AesDecryptBlocks, AES_BLOCK_SIZE, ivCopy, cipher.size(), Bytes(out), Bytes(cipher));
+  if (!cipher.empty())
+    cbc_decrypt(&k, AesDecryptBlocks, AES_BLOCK_SIZE, ivCopy, cipher.size(), Bytes(out), Bytes(cipher));
   while (!out.empty() && out.back() == '\0') out.pop_back();
   return out;
 }

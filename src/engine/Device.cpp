@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -249,9 +249,12 @@ std::string Device::OSVersion() {
         v = v.substr(1, v.size() - 2);
       return v;
     };
-    if (line.rfind("PRETTY_NAME=", 0) == 0) st.os = value("PRETTY_NAME=");
-    else if (line.rfind("NAME=", 0) == 0) name = value("NAME=");
-    else if (line.rfind("VERSION_ID=", 0) == 0) version = value("VERSION_ID=");
+    if (line.rfind("PRETTY_NAME=", 0) == 0)
+      st.os = value("PRETTY_NAME=");
+    else if (line.rfind("NAME=", 0) == 0)
+      name = value("NAME=");
+    else if (line.rfind("VERSION_ID=", 0) == 0)
+      version = value("VERSION_ID=");
   }
   if (st.os.empty() && !name.empty()) st.os = version.empty() ? name : name + " " + version;
   return st.os;

@@ -22,8 +22,8 @@ void PushQuad(DrawItem& item, const Vec2 c[4], const Rect& uv, Color color) {
 }
 
 bool SameBatch(const DrawItem& a, const DrawItem& b) {
-  return a.kind == b.kind && a.sprite == b.sprite && a.text == b.text && a.rasterSize == b.rasterSize && a.grey == b.grey &&
-         a.clipped == b.clipped && (!a.clipped || a.clip == b.clip);
+  return a.kind == b.kind && a.sprite == b.sprite && a.text == b.text && a.rasterSize == b.rasterSize &&
+         a.grey == b.grey && a.clipped == b.clipped && (!a.clipped || a.clip == b.clip);
 }
 
 void Append(DrawList& out, DrawItem&& item, const Vec2 c[4], const Rect& uv, Color color) {
@@ -63,7 +63,8 @@ void CollectWorld(const Node& n, std::vector<WorldEntry>& out, int& seq) {
 void DrawRenderer(DrawList& out, const Camera& cam, const SpriteRenderer& r) {
   Rect lr = r.LocalRect();
   Affine m = r.GetNode()->WorldMatrix();
-  Vec2 c[4] = {m.Apply({lr.x, lr.y}), m.Apply({lr.x, lr.y + lr.h}), m.Apply({lr.x + lr.w, lr.y + lr.h}), m.Apply({lr.x + lr.w, lr.y})};
+  Vec2 c[4] = {m.Apply({lr.x, lr.y}), m.Apply({lr.x, lr.y + lr.h}), m.Apply({lr.x + lr.w, lr.y + lr.h}),
+               m.Apply({lr.x + lr.w, lr.y})};
   for (auto& p : c) p = cam.WorldToScreen(p);
   Rect uv{0, 0, 1, 1};
   if (r.flipX) uv = {1, uv.y, -1, uv.h};
@@ -86,8 +87,8 @@ void DrawParticles(DrawList& out, const Camera& cam, const ParticleEmitter& e) {
   for (const Particle& p : e.Particles()) {
     float t = Clamp01(p.age / p.lifetime);
     float s = Lerp(e.startScale, e.endScale, t);
-    Color col{Lerp(e.startColor.r, e.endColor.r, t), Lerp(e.startColor.g, e.endColor.g, t), Lerp(e.startColor.b, e.endColor.b, t),
-              Lerp(e.startColor.a, e.endColor.a, t)};
+    Color col{Lerp(e.startColor.r, e.endColor.r, t), Lerp(e.startColor.g, e.endColor.g, t),
+              Lerp(e.startColor.b, e.endColor.b, t), Lerp(e.startColor.a, e.endColor.a, t)};
     if (s <= 0 || col.a <= 0) continue;
     Affine m = Affine::TRS(p.position, p.rotation, {s, s});
     Vec2 h = base * 0.5f;
@@ -104,7 +105,8 @@ void DrawParticles(DrawList& out, const Camera& cam, const ParticleEmitter& e) {
 
 }  // namespace
 
-UiMesh::UiMesh(DrawList& out, const Affine& localToScreen, Color tint, bool grey, const Node* node, bool clipped, Rect clip)
+UiMesh::UiMesh(DrawList& out, const Affine& localToScreen, Color tint, bool grey, const Node* node, bool clipped,
+               Rect clip)
     : out_(out), toScreen_(localToScreen), tint_(tint), grey_(grey), node_(node), clipped_(clipped), clip_(clip) {}
 
 float UiMesh::PixelScale() const { return std::sqrt(std::abs(toScreen_.a * toScreen_.d - toScreen_.b * toScreen_.c)); }
@@ -121,7 +123,8 @@ void UiMesh::Push(DrawItem&& item, const Vec2 corners[4], const Rect& uv, Color 
   Append(out_, std::move(item), c, uv, col);
 }
 
-void UiMesh::AddSpriteQuad(const std::shared_ptr<Sprite>& sprite, const Rect& p, const Rect& uv, Color color, Vec2 rasterSize) {
+void UiMesh::AddSpriteQuad(const std::shared_ptr<Sprite>& sprite, const Rect& p, const Rect& uv, Color color,
+                           Vec2 rasterSize) {
   DrawItem item;
   item.kind = DrawItem::Kind::Sprite;
   item.sprite = sprite;
@@ -152,13 +155,13 @@ void UiMesh::AddSolid(const Rect& p, Color color) {
 
 namespace {
 void DrawCanvas(DrawList& out, Canvas& canvas) {
-    WalkCanvas(canvas, [&](const UiVisit& v) {
-      if (!v.drawSelf || v.alpha <= 0) return;
-      Color tint = v.graphic->stateTint;
-      tint.a *= v.alpha;
-      UiMesh mesh(out, v.toScreen, tint, v.graphic->IsGrey(), v.graphic->GetNode(), v.clipped, v.clip);
-      v.graphic->Populate(mesh);
-    });
+  WalkCanvas(canvas, [&](const UiVisit& v) {
+    if (!v.drawSelf || v.alpha <= 0) return;
+    Color tint = v.graphic->stateTint;
+    tint.a *= v.alpha;
+    UiMesh mesh(out, v.toScreen, tint, v.graphic->IsGrey(), v.graphic->GetNode(), v.clipped, v.clip);
+    v.graphic->Populate(mesh);
+  });
 }
 }  // namespace
 
@@ -174,11 +177,15 @@ void BuildWorldDrawList(Runtime& rt, DrawList& out) {
   // Canvases sorted with the world come after sprites of the same order.
   for (Canvas* c : Canvas::Collect(rt))
     if (c->RootCanvas()->sortWithWorld) entries.push_back({c->EffectiveSortingOrder(), seq++, nullptr, nullptr, c});
-  std::stable_sort(entries.begin(), entries.end(), [](const WorldEntry& a, const WorldEntry& b) { return a.order < b.order; });
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const WorldEntry& a, const WorldEntry& b) { return a.order < b.order; });
   for (const WorldEntry& e : entries) {
-    if (e.canvas) DrawCanvas(out, *e.canvas);
-    else if (e.renderer) DrawRenderer(out, *cam, *e.renderer);
-    else DrawParticles(out, *cam, *e.emitter);
+    if (e.canvas)
+      DrawCanvas(out, *e.canvas);
+    else if (e.renderer)
+      DrawRenderer(out, *cam, *e.renderer);
+    else
+      DrawParticles(out, *cam, *e.emitter);
   }
 }
 

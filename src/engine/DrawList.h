@@ -26,9 +26,9 @@ struct DrawVertex {
 // A line of text rendered once into a texture and reused while its key stays the same.
 struct TextRunKey {
   std::string fontFile;
-  int pixelSize = 0;     // font size in logical pixels
-  int outline = 0;       // outline width in logical pixels (0 = the fill)
-  std::string text;      // UTF-8
+  int pixelSize = 0;  // font size in logical pixels
+  int outline = 0;    // outline width in logical pixels (0 = the fill)
+  std::string text;   // UTF-8
   auto operator<=>(const TextRunKey&) const = default;
 };
 
@@ -39,11 +39,11 @@ struct DrawItem {
   // On-screen size of the whole sprite or text line in logical pixels (the raster size chosen
   // for SVG and text follows it).
   Vec2 rasterSize;
-  bool grey = false;               // draw desaturated (disabled buttons)
+  bool grey = false;                 // draw desaturated (disabled buttons)
   std::vector<DrawVertex> vertices;  // triangles, three vertices each
   bool clipped = false;
-  Rect clip;                       // logical screen pixels, when clipped
-  const Node* node = nullptr;      // who asked for it (tests, debugging)
+  Rect clip;                   // logical screen pixels, when clipped
+  const Node* node = nullptr;  // who asked for it (tests, debugging)
 };
 
 struct DrawList {
@@ -57,7 +57,8 @@ class UiMesh {
  public:
   UiMesh(DrawList& out, const Affine& localToScreen, Color tint, bool grey, const Node* node, bool clipped, Rect clip);
   // A sprite quad: local rect and texture rect (see NineSlice.h); rasterSize in logical pixels.
-  void AddSpriteQuad(const std::shared_ptr<Sprite>& sprite, const Rect& position, const Rect& uv, Color color, Vec2 rasterSize);
+  void AddSpriteQuad(const std::shared_ptr<Sprite>& sprite, const Rect& position, const Rect& uv, Color color,
+                     Vec2 rasterSize);
   // A text line texture drawn into the local rect (y up), colour tinted.
   void AddTextQuad(const TextRunKey& key, const Rect& position, Color color);
   // A text glyph or run quad given by four local corners (lower-left, upper-left, upper-right, lower-right).

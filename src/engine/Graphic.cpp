@@ -12,7 +12,9 @@ void Graphic::Awake() {
   if (!GetNode()->GetComponent<RectTransform>()) GetNode()->AddComponent<RectTransform>();
 }
 
-RectTransform* Graphic::GetRectTransform() const { return GetNode() ? GetNode()->GetComponent<RectTransform>() : nullptr; }
+RectTransform* Graphic::GetRectTransform() const {
+  return GetNode() ? GetNode()->GetComponent<RectTransform>() : nullptr;
+}
 
 bool Graphic::HitTest(Vec2 canvasPoint) const {
   RectTransform* rt = GetRectTransform();

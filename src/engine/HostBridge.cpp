@@ -33,12 +33,18 @@ BridgeState& State() {
 
 const char* TypeName(const HostValue& v) {
   switch (v.index()) {
-    case 0: return "nothing";
-    case 1: return "bool";
-    case 2: return "int";
-    case 3: return "long";
-    case 4: return "double";
-    default: return "string";
+    case 0:
+      return "nothing";
+    case 1:
+      return "bool";
+    case 2:
+      return "int";
+    case 3:
+      return "long";
+    case 4:
+      return "double";
+    default:
+      return "string";
   }
 }
 

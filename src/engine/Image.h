@@ -20,7 +20,7 @@ class Image : public Graphic {
   std::shared_ptr<Sprite> sprite;
   Type type = Type::Simple;
   bool preserveAspect = false;
-  float fillAmount = 1;        // 0..1 of the width, shown from the left (or right with fillFromRight)
+  float fillAmount = 1;  // 0..1 of the width, shown from the left (or right with fillFromRight)
   bool fillFromRight = false;
   float pixelsPerUnitMultiplier = 1;  // scales the 9-slice borders
 

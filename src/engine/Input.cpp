@@ -41,8 +41,12 @@ void Input::BeginFrame() {
         }
         position_ = e.position;
         break;
-      case InputEvent::Kind::KeyDown: keys_.push_back(e.key); break;
-      case InputEvent::Kind::Wheel: wheel_ += e.position.y; break;
+      case InputEvent::Kind::KeyDown:
+        keys_.push_back(e.key);
+        break;
+      case InputEvent::Kind::Wheel:
+        wheel_ += e.position.y;
+        break;
     }
     if (stop) break;
     applied_.push_back(e);

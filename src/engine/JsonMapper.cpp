@@ -16,15 +16,23 @@ std::string_view Trim(std::string_view s) {
 
 std::string_view JsonMapper::KindName(const Json& j) {
   switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::string: return "a text";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::number_float: return "a decimal number";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
+    case Json::value_t::string:
+      return "a text";
+    case Json::value_t::array:
+      return "a list";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::number_float:
+      return "a decimal number";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "a whole number";
-    default: return "an unsupported value";
+    case Json::value_t::number_unsigned:
+      return "a whole number";
+    default:
+      return "an unsupported value";
   }
 }
 
@@ -189,7 +197,8 @@ bool ParseJsonText(std::string_view text, Json& out, std::string& error) {
         ++column;
       }
     }
-    error = sax.Path() + ": " + sax.Reason() + " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+    error = sax.Path() + ": " + sax.Reason() + " (line " + std::to_string(line) + ", column " + std::to_string(column) +
+            ")";
     out = nullptr;
     return false;
   }

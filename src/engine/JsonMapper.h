@@ -99,7 +99,7 @@ class JsonMapper {
   void Read(const Json& j, std::string& out);
 
   template <class E>
-    requires std::is_enum_v<E>
+  requires std::is_enum_v<E>
   void Read(const Json& j, E& out) {
     E* tag = nullptr;
     int v = 0;
@@ -113,7 +113,7 @@ class JsonMapper {
   template <class T>
   void Read(const Json& j, std::unique_ptr<T>& out);
   template <class R>
-    requires std::is_class_v<R>
+  requires std::is_class_v<R>
   void Read(const Json& j, R& out);
 
   // Member path bookkeeping (used by the readers; public for custom readers).
@@ -173,8 +173,10 @@ constexpr JsonKind<Base> MakeJsonKind(std::string_view name) {
 
 namespace detail {
 template <class T>
-concept HasJsonKinds = requires(T* p) { JsonKinds(p); };
-}
+concept HasJsonKinds = requires(T* p) {
+  JsonKinds(p);
+};
+}  // namespace detail
 
 template <class T>
 void JsonMapper::Read(const Json& j, std::vector<T>& out) {
@@ -250,7 +252,7 @@ void JsonMapper::Read(const Json& j, std::unique_ptr<T>& out) {
 }
 
 template <class R>
-  requires std::is_class_v<R>
+requires std::is_class_v<R>
 void JsonMapper::Read(const Json& j, R& out) {
   if (!j.is_object()) {
     Fail(std::string("expected an object, found ") + std::string(KindName(j)));

@@ -32,9 +32,15 @@ void Write(Level level, std::string_view text) {
   if (!s.enabled && level != Level::Error) return;
   if (level >= s.consoleLevel) {
     switch (level) {
-      case Level::Info: s.logger->info("{}", text); break;
-      case Level::Warning: s.logger->warn("{}", text); break;
-      case Level::Error: s.logger->error("{}", text); break;
+      case Level::Info:
+        s.logger->info("{}", text);
+        break;
+      case Level::Warning:
+        s.logger->warn("{}", text);
+        break;
+      case Level::Error:
+        s.logger->error("{}", text);
+        break;
     }
   }
   if (!s.listeners.empty()) {

@@ -46,7 +46,8 @@ Rect FitPreserveAspect(const Rect& rect, Vec2 spriteSize, Vec2 pivot) {
   return {rect.x + (rect.w - w) * pivot.x, rect.y + (rect.h - h) * pivot.y, w, h};
 }
 
-std::vector<SliceQuad> FillHorizontal(const std::vector<SliceQuad>& quads, const Rect& rect, float amount, bool fromRight) {
+std::vector<SliceQuad> FillHorizontal(const std::vector<SliceQuad>& quads, const Rect& rect, float amount,
+                                      bool fromRight) {
   amount = Clamp01(amount);
   float x0 = fromRight ? rect.x + rect.w * (1 - amount) : rect.x;
   float x1 = fromRight ? rect.x + rect.w : rect.x + rect.w * amount;

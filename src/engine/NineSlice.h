@@ -28,6 +28,7 @@ Rect FitPreserveAspect(const Rect& rect, Vec2 spriteSize, Vec2 pivot = {0.5f, 0.
 
 // Cuts quads to the left fraction (or right fraction when fromRight) of rect's width, texture
 // coordinates cut with them: a horizontal fill for progress bars.
-std::vector<SliceQuad> FillHorizontal(const std::vector<SliceQuad>& quads, const Rect& rect, float amount, bool fromRight = false);
+std::vector<SliceQuad> FillHorizontal(const std::vector<SliceQuad>& quads, const Rect& rect, float amount,
+                                      bool fromRight = false);
 
 }  // namespace Engine

@@ -44,7 +44,7 @@ class Component {
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
 
-  bool isBehaviour_ = false;  // set by Behaviour: the runtime finds behaviours without a cast
+  bool isBehaviour_ = false;             // set by Behaviour: the runtime finds behaviours without a cast
   IAlphaTarget* alphaTarget_ = nullptr;  // set by the components that are IAlphaTargets
 
  private:

@@ -21,31 +21,31 @@ struct Range {
 };
 
 struct Particle {
-  Vec2 position;    // world units
-  Vec2 velocity;    // world units per second
-  float age = 0;    // seconds
+  Vec2 position;  // world units
+  Vec2 velocity;  // world units per second
+  float age = 0;  // seconds
   float lifetime = 1;
   float rotation = 0, angularVelocity = 0;  // degrees, degrees per second
 };
 
 class ParticleEmitter : public Behaviour {
  public:
-  std::shared_ptr<Sprite> sprite;   // null: particles live but draw nothing
+  std::shared_ptr<Sprite> sprite;  // null: particles live but draw nothing
   int sortingOrder = 0;
-  int burstCount = 10;              // particles made at once by Play()
-  float rate = 0;                   // particles per second after the burst
-  float duration = 1;               // seconds of steady emission (ignored when looping)
+  int burstCount = 10;  // particles made at once by Play()
+  float rate = 0;       // particles per second after the burst
+  float duration = 1;   // seconds of steady emission (ignored when looping)
   bool loop = false;
-  bool playOnStart = true;          // Play() when the behaviour starts
+  bool playOnStart = true;  // Play() when the behaviour starts
   int maxParticles = 500;
-  Range lifetime{0.5f, 1.0f};       // seconds
-  Range speed{1, 3};                // world units per second
-  Range angle{0, 360};              // degrees, 0 = right, 90 = up
-  Range angularVelocity{0, 0};      // degrees per second
-  Vec2 gravity{0, -9.8f};           // world units per second squared
+  Range lifetime{0.5f, 1.0f};          // seconds
+  Range speed{1, 3};                   // world units per second
+  Range angle{0, 360};                 // degrees, 0 = right, 90 = up
+  Range angularVelocity{0, 0};         // degrees per second
+  Vec2 gravity{0, -9.8f};              // world units per second squared
   float startScale = 1, endScale = 0;  // times the sprite's world size
   Color startColor = Color::White(), endColor = Color::White().WithAlpha(0);
-  bool destroyWhenDone = false;     // destroys the node once played out
+  bool destroyWhenDone = false;  // destroys the node once played out
 
   // Starts (or restarts) emission: the burst now, then the steady rate.
   void Play();
@@ -72,8 +72,8 @@ class ParticleEmitter : public Behaviour {
   std::vector<Particle> particles_;
   uint32_t rng_ = NextSeed();
   bool emitting_ = false;
-  float emitTime_ = 0;     // seconds since Play
-  float emitCarry_ = 0;    // fraction of a particle owed by the rate
+  float emitTime_ = 0;   // seconds since Play
+  float emitCarry_ = 0;  // fraction of a particle owed by the rate
   static uint32_t NextSeed();
 };
 

@@ -81,9 +81,8 @@ std::vector<Node*> OverlapPointAll(Vec2 world, std::string_view tag) {
     if (std::any_of(hits.begin(), hits.end(), [n](const Hit& h) { return h.node == n; })) continue;
     hits.push_back({n, NodeSortingOrder(*n), TreeKey(n, &rt->SceneRoot())});
   }
-  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-    return a.order != b.order ? a.order > b.order : a.key > b.key;
-  });
+  std::sort(hits.begin(), hits.end(),
+            [](const Hit& a, const Hit& b) { return a.order != b.order ? a.order > b.order : a.key > b.key; });
   for (auto& h : hits) out.push_back(h.node);
   return out;
 }

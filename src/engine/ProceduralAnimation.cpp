@@ -54,7 +54,8 @@ std::map<std::string, AnimationClip, std::less<>>& Globals() {
                            }};
     // Interface moments: a badge or star appearing, a goal ticked, an avatar cheering, a popup leaving.
     m["Pop"] = {0.35f, false, [](ProceduralAnimation& a, float t) {
-                  float s = t < 0.2f ? 1.25f * Evaluate(Ease::OutQuad, t / 0.2f) : Lerp(1.25f, 1.f, Evaluate(Ease::InOutQuad, Clamp01((t - 0.2f) / 0.15f)));
+                  float s = t < 0.2f ? 1.25f * Evaluate(Ease::OutQuad, t / 0.2f)
+                                     : Lerp(1.25f, 1.f, Evaluate(Ease::InOutQuad, Clamp01((t - 0.2f) / 0.15f)));
                   a.SetScale(s, s);
                   a.SetAlpha(1);
                 }};
@@ -69,7 +70,9 @@ std::map<std::string, AnimationClip, std::less<>>& Globals() {
                     a.SetRotation(6 * std::sin(2 * kPi * u) * (1 - u));
                   }};
     m["Close"] = {0.3f, false, [](ProceduralAnimation& a, float t) {
-                    float s = t < 0.08f ? Lerp(1.f, 1.1f, t / 0.08f) : 1.1f * (1 - Evaluate(Ease::InQuad, t >= 0.3f ? 1.f : Clamp01((t - 0.08f) / 0.22f)));
+                    float s = t < 0.08f
+                                  ? Lerp(1.f, 1.1f, t / 0.08f)
+                                  : 1.1f * (1 - Evaluate(Ease::InQuad, t >= 0.3f ? 1.f : Clamp01((t - 0.08f) / 0.22f)));
                     a.SetScale(s, s);
                     a.SetAlpha(t >= 0.3f ? 0.f : 1 - Clamp01((t - 0.08f) / 0.22f));
                   }};
@@ -93,7 +96,9 @@ void SetSubtreeAlpha(Node& n, float alpha) {
 
 void ProceduralAnimation::Awake() { baseScale = GetNode()->localScale; }
 
-void ProceduralAnimation::RegisterGlobal(std::string name, AnimationClip clip) { Globals()[std::move(name)] = std::move(clip); }
+void ProceduralAnimation::RegisterGlobal(std::string name, AnimationClip clip) {
+  Globals()[std::move(name)] = std::move(clip);
+}
 
 void ProceduralAnimation::Register(std::string name, AnimationClip clip) { own_[std::move(name)] = std::move(clip); }
 

@@ -21,7 +21,9 @@ Rect RootCanvasRect(const Canvas& canvas, const RectTransform* rt) {
 
 }  // namespace
 
-Vec2 RectTransform::OffsetMin() const { return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y}; }
+Vec2 RectTransform::OffsetMin() const {
+  return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y};
+}
 Vec2 RectTransform::OffsetMax() const {
   return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x), anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
 }

@@ -43,7 +43,10 @@ class RectTransform : public Component {
 
   // The rect in its own local space, pivot at the origin (Unity's rect).
   Rect GetRect() const;
-  Vec2 Size() const { Rect r = GetRect(); return {r.w, r.h}; }
+  Vec2 Size() const {
+    Rect r = GetRect();
+    return {r.w, r.h};
+  }
   // Parent's rect in the parent's local space (the canvas size for a canvas's direct child).
   Rect ParentRect() const;
   // Local space -> canvas space (anchors, offsets, the nodes' scale and rotation up to the canvas).

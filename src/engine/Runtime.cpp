@@ -335,9 +335,12 @@ Runtime::FrameStats Runtime::Stats() const {
     double span = frameStarts_.back() - frameStarts_.front();
     if (span > 0) st.fps = static_cast<double>(frameStarts_.size() - 1) / span;
     std::vector<double> intervals;
-    for (size_t i = 1; i < frameStarts_.size(); ++i) intervals.push_back((frameStarts_[i] - frameStarts_[i - 1]) * 1000);
+    for (size_t i = 1; i < frameStarts_.size(); ++i)
+      intervals.push_back((frameStarts_[i] - frameStarts_[i - 1]) * 1000);
     std::sort(intervals.begin(), intervals.end());
-    auto pct = [&](double p) { return intervals[std::min(intervals.size() - 1, static_cast<size_t>(p * intervals.size()))]; };
+    auto pct = [&](double p) {
+      return intervals[std::min(intervals.size() - 1, static_cast<size_t>(p * intervals.size()))];
+    };
     st.p50Ms = pct(0.50);
     st.p95Ms = pct(0.95);
     st.p99Ms = pct(0.99);

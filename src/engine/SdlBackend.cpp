@@ -1,20 +1,20 @@
 #include "engine/SdlBackend.h"
 
-#include <ctime>
 #include <SDL.h>
 #include <SDL_image.h>
+#include <ctime>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <system_error>
 #include <map>
 #include <sstream>
+#include <system_error>
 #include <tuple>
 
 #include "engine/DrawList.h"
@@ -93,7 +93,7 @@ struct SdlBackend::Impl {
   // (file, raster width, raster height, grey)
   std::map<std::tuple<std::string, int, int, bool>, CachedTexture> sprites;
   std::map<std::pair<TextRunKey, int>, CachedTexture> texts;  // key, real pixel size
-  std::map<std::string, bool> failed;  // files that would not load (warned once)
+  std::map<std::string, bool> failed;                         // files that would not load (warned once)
 
   ~Impl() {
     for (auto& [k, t] : sprites)
@@ -145,7 +145,8 @@ struct SdlBackend::Impl {
     int w = 0, h = 0;
     if (sprite.format == SpriteFormat::Svg) {
       float scale = Scale();
-      float wanted = std::max(rasterLogical.x * scale / std::max(1.f, sprite.size.x), rasterLogical.y * scale / std::max(1.f, sprite.size.y));
+      float wanted = std::max(rasterLogical.x * scale / std::max(1.f, sprite.size.x),
+                              rasterLogical.y * scale / std::max(1.f, sprite.size.y));
       // Never below 16 pixels: tiny sizes are brief (a shrink) and downscale fine from that.
       float b = BucketScale(std::max(wanted, 16.f / std::max(1.f, std::max(sprite.size.x, sprite.size.y))));
       w = std::clamp(static_cast<int>(std::ceil(sprite.size.x * b)), 1, 4096);
@@ -218,7 +219,8 @@ struct SdlBackend::Impl {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return nullptr;
     for (int y = 0; y < h; ++y) {
-      if (!in.read(static_cast<char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch, static_cast<std::streamsize>(w) * 4)) {
+      if (!in.read(static_cast<char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch,
+                   static_cast<std::streamsize>(w) * 4)) {
         SDL_FreeSurface(s);
         return nullptr;
       }
@@ -238,7 +240,8 @@ struct SdlBackend::Impl {
       out.write("BVR1", 4);
       out.write(reinterpret_cast<const char*>(size), sizeof size);
       for (int y = 0; y < s->h; ++y)
-        out.write(static_cast<const char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch, static_cast<std::streamsize>(s->w) * 4);
+        out.write(static_cast<const char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch,
+                  static_cast<std::streamsize>(s->w) * 4);
       if (!out) {
         out.close();
         std::filesystem::remove(tmp, ec);
@@ -430,7 +433,8 @@ struct SdlBackend::Impl {
         clip = clip.Intersect(c);
         if (clip.w <= 0 || clip.h <= 0) continue;
       }
-      SDL_Rect cr{int(std::floor(clip.x)), int(std::floor(clip.y)), int(std::ceil(clip.x + clip.w) - std::floor(clip.x)),
+      SDL_Rect cr{int(std::floor(clip.x)), int(std::floor(clip.y)),
+                  int(std::ceil(clip.x + clip.w) - std::floor(clip.x)),
                   int(std::ceil(clip.y + clip.h) - std::floor(clip.y))};
       SDL_RenderSetClipRect(renderer, &cr);
       verts.clear();
@@ -440,10 +444,13 @@ struct SdlBackend::Impl {
           float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
           c = {l, l, l, c.a};
         }
-        verts.push_back({{vp.x + v.position.x * s, vp.y + v.position.y * s}, {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}, {v.uv.x, v.uv.y}});
+        verts.push_back({{vp.x + v.position.x * s, vp.y + v.position.y * s},
+                         {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)},
+                         {v.uv.x, v.uv.y}});
       }
       pixels += Covered(verts, cr);
-      if (!DrawAsRects(tex, verts)) SDL_RenderGeometry(renderer, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+      if (!DrawAsRects(tex, verts))
+        SDL_RenderGeometry(renderer, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
     }
     SDL_RenderSetClipRect(renderer, nullptr);
     if (frame % 120 == 0) Evict();
@@ -463,8 +470,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options)
   impl->options = options;
   Uint32 flags = options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
-                                  std::max(1, options.height), flags);
+  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(1, options.width), std::max(1, options.height), flags);
   if (!impl->window) {
     Log::Error(std::string("SDL window cannot open: ") + SDL_GetError());
     return nullptr;
@@ -472,7 +479,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options)
   if (!options.softwareRenderer) {
     Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     impl->renderer = SDL_CreateRenderer(impl->window, -1, rflags);
-    if (!impl->renderer) Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() + "), using the software renderer");
+    if (!impl->renderer)
+      Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() + "), using the software renderer");
   }
   if (!impl->renderer) {
     // The software renderer draws into the window's surface; without this hint SDL may still
@@ -490,7 +498,8 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options)
     impl->rendererName = info.name ? info.name : "";
     impl->software = impl->software || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   }
-  Log::Info("Window " + std::to_string(options.width) + "x" + std::to_string(options.height) + ", renderer " + impl->rendererName);
+  Log::Info("Window " + std::to_string(options.width) + "x" + std::to_string(options.height) + ", renderer " +
+            impl->rendererName);
   return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
 }
 
@@ -532,7 +541,9 @@ void SdlBackend::PollEvents(Runtime& rt) {
   Input& in = rt.GetInput();
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: rt.Quit(); break;
+      case SDL_QUIT:
+        rt.Quit();
+        break;
       case SDL_WINDOWEVENT:
         // Focus stands for the app's foreground on a phone: timers rebuilt from the clock on return.
         // A minimised window is in the background too, focused or not.
@@ -554,30 +565,48 @@ void SdlBackend::PollEvents(Runtime& rt) {
       case SDL_MOUSEWHEEL:
         in.Wheel(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
         break;
-      case SDL_MOUSEMOTION: in.PointerMove(WindowToLogical({float(e.motion.x), float(e.motion.y)})); break;
+      case SDL_MOUSEMOTION:
+        in.PointerMove(WindowToLogical({float(e.motion.x), float(e.motion.y)}));
+        break;
       case SDL_KEYDOWN: {
         if (e.key.repeat) break;
         Key k = Key::Other;
         switch (e.key.keysym.sym) {
           case SDLK_ESCAPE:
-          case SDLK_AC_BACK: k = Key::Back; break;
+          case SDLK_AC_BACK:
+            k = Key::Back;
+            break;
           case SDLK_F3:
             k = Key::F3;
             impl_->statsVisible = !impl_->statsVisible;
             break;
-          case SDLK_LEFT: k = Key::Left; break;
-          case SDLK_RIGHT: k = Key::Right; break;
-          case SDLK_UP: k = Key::Up; break;
-          case SDLK_DOWN: k = Key::Down; break;
+          case SDLK_LEFT:
+            k = Key::Left;
+            break;
+          case SDLK_RIGHT:
+            k = Key::Right;
+            break;
+          case SDLK_UP:
+            k = Key::Up;
+            break;
+          case SDLK_DOWN:
+            k = Key::Down;
+            break;
           case SDLK_RETURN:
-          case SDLK_KP_ENTER: k = Key::Enter; break;
-          case SDLK_SPACE: k = Key::Space; break;
-          default: break;
+          case SDLK_KP_ENTER:
+            k = Key::Enter;
+            break;
+          case SDLK_SPACE:
+            k = Key::Space;
+            break;
+          default:
+            break;
         }
         in.KeyDown(k);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -619,8 +648,10 @@ bool SdlBackend::Screenshot(const std::string& path) {
   }
   bool ok = SDL_RenderReadPixels(impl_->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
   if (ok) ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) Log::Warning("Screenshot: cannot save \"" + path + "\": " + SDL_GetError());
-  else Log::Info("Screenshot saved: " + path);
+  if (!ok)
+    Log::Warning("Screenshot: cannot save \"" + path + "\": " + SDL_GetError());
+  else
+    Log::Info("Screenshot saved: " + path);
   SDL_FreeSurface(s);
   return ok;
 }

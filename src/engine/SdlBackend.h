@@ -17,12 +17,12 @@
 namespace Engine {
 
 struct SdlBackendOptions {
-  int width = 450, height = 800;   // window size in real pixels
+  int width = 450, height = 800;  // window size in real pixels
   Vec2 logicalSize{720, 1280};
   std::string title = "Brightvale";
-  bool softwareRenderer = false;   // pin the software renderer (byte-identical golden screenshots)
-  bool vsync = true;               // otherwise a frame limiter at the target frame rate
-  bool hidden = false;             // no visible window (screenshots only)
+  bool softwareRenderer = false;  // pin the software renderer (byte-identical golden screenshots)
+  bool vsync = true;              // otherwise a frame limiter at the target frame rate
+  bool hidden = false;            // no visible window (screenshots only)
   bool resizable = true;
   // Rasterised SVGs are kept here by content hash and size (the first run fills it, later runs
   // load the pixels instead of rasterising). Empty: no cache.

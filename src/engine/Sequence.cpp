@@ -119,13 +119,20 @@ bool SequenceScheduler::Ready(const WaitState& w, bool endOfFrame) const {
   // A wait never ends in the frame it was set in (as a one-frame yield at least).
   if (w.setOnFrame >= time_.frameCount && w.kind != WaitKind::None) return false;
   switch (w.kind) {
-    case WaitKind::None: return true;
-    case WaitKind::ScaledUntil: return time_.time + kEpsilon >= w.until;
-    case WaitKind::RealUntil: return time_.unscaledTime + kEpsilon >= w.until;
-    case WaitKind::Until: return w.predicate && w.predicate();
-    case WaitKind::While: return !w.predicate || !w.predicate();
-    case WaitKind::NextFrame: return true;
-    case WaitKind::EndOfFrame: return false;
+    case WaitKind::None:
+      return true;
+    case WaitKind::ScaledUntil:
+      return time_.time + kEpsilon >= w.until;
+    case WaitKind::RealUntil:
+      return time_.unscaledTime + kEpsilon >= w.until;
+    case WaitKind::Until:
+      return w.predicate && w.predicate();
+    case WaitKind::While:
+      return !w.predicate || !w.predicate();
+    case WaitKind::NextFrame:
+      return true;
+    case WaitKind::EndOfFrame:
+      return false;
   }
   return true;
 }

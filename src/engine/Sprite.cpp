@@ -34,7 +34,8 @@ std::string SvgAttribute(std::string_view svg, std::string_view name) {
   size_t at = 0;
   while ((at = tag.find(name, at)) != std::string_view::npos) {
     // Whole attribute names only ("width" must not match "stroke-width").
-    bool wordStart = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' || tag[at - 1] == '\t' || tag[at - 1] == '\r');
+    bool wordStart =
+        at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' || tag[at - 1] == '\t' || tag[at - 1] == '\r');
     size_t eq = at + name.size();
     while (eq < tag.size() && tag[eq] == ' ') ++eq;
     if (wordStart && eq < tag.size() && tag[eq] == '=') {
@@ -97,9 +98,12 @@ bool Sprites::ParseSvgSize(std::string_view svg, Vec2& size, SpriteBorder* borde
   }
   if (hasBox) {
     // One given side keeps the viewBox's aspect.
-    if (hasW) size = {w, w * box[3] / box[2]};
-    else if (hasH) size = {h * box[2] / box[3], h};
-    else size = {box[2], box[3]};
+    if (hasW)
+      size = {w, w * box[3] / box[2]};
+    else if (hasH)
+      size = {h * box[2] / box[3], h};
+    else
+      size = {box[2], box[3]};
     return true;
   }
   return false;

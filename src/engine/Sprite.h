@@ -32,13 +32,13 @@ enum class SpriteFormat { Svg, Png };
 
 class Sprite {
  public:
-  std::string path;          // content path without extension ("Sprites/Game/RedCandy")
-  std::string file;          // the file found on disk
+  std::string path;  // content path without extension ("Sprites/Game/RedCandy")
+  std::string file;  // the file found on disk
   SpriteFormat format = SpriteFormat::Svg;
-  Vec2 size;                 // natural size in pixels
-  float pixelsPerUnit = 100; // world units = pixels / pixelsPerUnit
-  Vec2 pivot{0.5f, 0.5f};    // 0..1 from the lower-left corner
-  SpriteBorder border;       // 9-slice border in pixels
+  Vec2 size;                  // natural size in pixels
+  float pixelsPerUnit = 100;  // world units = pixels / pixelsPerUnit
+  Vec2 pivot{0.5f, 0.5f};     // 0..1 from the lower-left corner
+  SpriteBorder border;        // 9-slice border in pixels
 
   // Size in world units (size / pixelsPerUnit).
   Vec2 WorldSize() const { return size * (1.f / pixelsPerUnit); }

@@ -24,9 +24,12 @@ constexpr int kString = 1, kInt = 2, kFloat = 3;
 
 const char* TypeName(int t) {
   switch (t) {
-    case kString: return "string";
-    case kInt: return "integer";
-    case kFloat: return "float";
+    case kString:
+      return "string";
+    case kInt:
+      return "integer";
+    case kFloat:
+      return "float";
   }
   return "unknown";
 }
@@ -44,11 +47,16 @@ std::function<void(std::string_view)>& WriteObserver() {
 // What SQLite really holds in a value column, for a log line.
 const char* ColumnKind(int sqliteType) {
   switch (sqliteType) {
-    case SQLITE_INTEGER: return "an integer value";
-    case SQLITE_FLOAT: return "a float value";
-    case SQLITE_TEXT: return "a text value";
-    case SQLITE_BLOB: return "a binary value";
-    case SQLITE_NULL: return "no value (NULL)";
+    case SQLITE_INTEGER:
+      return "an integer value";
+    case SQLITE_FLOAT:
+      return "a float value";
+    case SQLITE_TEXT:
+      return "a text value";
+    case SQLITE_BLOB:
+      return "a binary value";
+    case SQLITE_NULL:
+      return "no value (NULL)";
   }
   return "an unknown value";
 }
@@ -148,7 +156,8 @@ struct Store::Db {
 
   // Opens and checks the database; false (with the reason) when it is unusable.
   bool Open(const std::string& name, std::string& why) {
-    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
       why = Error();
       Close();
@@ -158,8 +167,8 @@ struct Store::Db {
     hadTable = false;
     {
       sqlite3_stmt* t = nullptr;
-      if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'", -1, &t,
-                             nullptr) == SQLITE_OK)
+      if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'kv'", -1, &t, nullptr) ==
+          SQLITE_OK)
         hadTable = sqlite3_step(t) == SQLITE_ROW;
       sqlite3_finalize(t);
     }
@@ -291,8 +300,8 @@ bool Store::BackupNow() {
   sqlite3* to = nullptr;
   bool ok = sqlite3_open_v2(file_.string().c_str(), &from, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) ==
                 SQLITE_OK &&
-            sqlite3_open_v2(temp.string().c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) == SQLITE_OK;
+            sqlite3_open_v2(temp.string().c_str(), &to,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
   if (ok) {
     sqlite3_busy_timeout(from, 2000);
     sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
@@ -473,8 +482,8 @@ float Store::GetFloat(std::string_view key, float defaultValue) const {
   ResetOnExit guard{db_->get};
   int type = 0;
   if (!Fetch(db_->db, db_->get, key, type)) return defaultValue;
-  if (type != kFloat || (sqlite3_column_type(db_->get, 1) != SQLITE_FLOAT &&
-                         sqlite3_column_type(db_->get, 1) != SQLITE_INTEGER)) {
+  if (type != kFloat ||
+      (sqlite3_column_type(db_->get, 1) != SQLITE_FLOAT && sqlite3_column_type(db_->get, 1) != SQLITE_INTEGER)) {
     WrongType(key, type, sqlite3_column_type(db_->get, 1), "a float");
     return defaultValue;
   }
@@ -486,9 +495,12 @@ Store::Type Store::TypeOf(std::string_view key) const {
   int type = 0;
   if (!Fetch(db_->db, db_->get, key, type)) return Type::None;
   switch (type) {
-    case kString: return Type::String;
-    case kInt: return Type::Int;
-    case kFloat: return Type::Float;
+    case kString:
+      return Type::String;
+    case kInt:
+      return Type::Int;
+    case kFloat:
+      return Type::Float;
   }
   return Type::None;
 }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <exception>
+#include <fstream>
 #include <limits>
 #include <map>
-#include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -40,15 +40,22 @@ struct WhereScope {
 
 const char* KindOf(const json& v) {
   switch (v.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::string: return "a string";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "a boolean";
+    case json::value_t::string:
+      return "a string";
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::object:
+      return "an object";
     case json::value_t::number_float:
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "a number";
-    default: return "something else";
+    case json::value_t::number_unsigned:
+      return "a number";
+    default:
+      return "something else";
   }
 }
 
@@ -134,7 +141,8 @@ static void ApplyOverride(json& target, const json& over, const std::string& fil
       for (size_t i = 0; i < it->size(); ++i) {
         json c = (*it)[i];
         if (!c.is_object()) {
-          Log::Error(file + ": " + path + "/components/" + std::to_string(i) + ": expected an object, got " + KindOf(c));
+          Log::Error(file + ": " + path + "/components/" + std::to_string(i) + ": expected an object, got " +
+                     KindOf(c));
           continue;
         }
         Annotate(c, file, path + "/components/" + std::to_string(i));
@@ -285,8 +293,8 @@ std::unique_ptr<Node> TemplateRegistry::BuildNode(const json& obj, Context& ctx)
   TemplateFields::Read(obj, "rotation", node->localRotation);
 
   for (auto it = obj.begin(); it != obj.end(); ++it) {
-    static const char* known[] = {"name",     "active",   "tag",   "layer", "position", "scale", "rotation",
-                                  "components", "children", "$file", "$path", "comment"};
+    static const char* known[] = {"name",     "active",     "tag",      "layer", "position", "scale",
+                                  "rotation", "components", "children", "$file", "$path",    "comment"};
     bool isKnown = false;
     for (const char* k : known) isKnown = isKnown || it.key() == k;
     if (!isKnown) TemplateFields::Warning(it.key(), "unknown node member (ignored)");
@@ -339,8 +347,10 @@ std::unique_ptr<Node> TemplateRegistry::BuildNode(const json& obj, Context& ctx)
     }
   }
   // The root's own flag is applied by the caller once the tree hangs where it belongs.
-  if (ctx.depth > 0) node->SetActive(active);
-  else node->SetActive(false);
+  if (ctx.depth > 0)
+    node->SetActive(active);
+  else
+    node->SetActive(false);
   if (ctx.depth == 0) rootActive_ = active;
   return node;
 }

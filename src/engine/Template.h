@@ -54,7 +54,7 @@ class TemplateRegistry {
   void RegisterType(std::string type) {
     Register(std::move(type), [](const nlohmann::json& fields, Node& node) -> Component* {
       T* c = node.AddComponent<T>();
-      if constexpr (requires(T& t, const nlohmann::json& j) { t.ReadTemplate(j); }) c->ReadTemplate(fields);
+      if constexpr (requires(T & t, const nlohmann::json& j) { t.ReadTemplate(j); }) c->ReadTemplate(fields);
       return c;
     });
   }
@@ -99,11 +99,11 @@ void RegisterEngineComponents(TemplateRegistry& registry);
 namespace TemplateFields {
 
 bool Read(const nlohmann::json& fields, std::string_view member, bool& out);
-bool Read(const nlohmann::json& fields, std::string_view member, int& out);    // whole numbers only
+bool Read(const nlohmann::json& fields, std::string_view member, int& out);  // whole numbers only
 bool Read(const nlohmann::json& fields, std::string_view member, float& out);
 bool Read(const nlohmann::json& fields, std::string_view member, std::string& out);
-bool Read(const nlohmann::json& fields, std::string_view member, Vec2& out);   // [x, y] or a number for both
-bool Read(const nlohmann::json& fields, std::string_view member, Vec3& out);   // [x, y] (z kept), [x, y, z]
+bool Read(const nlohmann::json& fields, std::string_view member, Vec2& out);  // [x, y] or a number for both
+bool Read(const nlohmann::json& fields, std::string_view member, Vec3& out);  // [x, y] (z kept), [x, y, z]
 // "#rrggbb", "#rrggbbaa", or [r, g, b] / [r, g, b, a] with parts in 0..1.
 bool Read(const nlohmann::json& fields, std::string_view member, Color& out);
 // [x, y, w, h], or [l, b, r, t] for borders.

@@ -8,8 +8,8 @@
 #include "engine/DrawList.h"
 #include "engine/Log.h"
 #include "engine/NineSlice.h"
-#include "engine/Resources.h"
 #include "engine/RectTransform.h"
+#include "engine/Resources.h"
 
 namespace Engine {
 
@@ -32,7 +32,8 @@ std::shared_ptr<Sprite> DefaultQuad(std::string_view name) {
     std::string path = f + "/" + std::string(name);
     if (Sprites::Exists(path)) return LoadSprite(path);
   }
-  if (missed.insert(std::string(name)).second) Log::Warning("Text: no sprite for the inline image \"" + std::string(name) + "\"");
+  if (missed.insert(std::string(name)).second)
+    Log::Warning("Text: no sprite for the inline image \"" + std::string(name) + "\"");
   return nullptr;
 }
 }  // namespace
@@ -64,8 +65,9 @@ TextLayoutParams Text::Params(Vec2 box) const {
 
 namespace {
 bool SameParams(const TextLayoutParams& a, const TextLayoutParams& b) {
-  return a.text == b.text && a.fontSize == b.fontSize && a.bold == b.bold && a.fontFile == b.fontFile && a.richText == b.richText &&
-         a.wrap == b.wrap && a.lineSpacing == b.lineSpacing && a.box == b.box && a.alignment == b.alignment;
+  return a.text == b.text && a.fontSize == b.fontSize && a.bold == b.bold && a.fontFile == b.fontFile &&
+         a.richText == b.richText && a.wrap == b.wrap && a.lineSpacing == b.lineSpacing && a.box == b.box &&
+         a.alignment == b.alignment;
 }
 }  // namespace
 
@@ -215,7 +217,8 @@ void Text::Populate(UiMesh& mesh) const {
       Rect pos{r.x + run.position.x, top - run.position.y - run.size.y, run.size.x, run.size.y};
       if (pass == 0) {
         pos = {pos.x - outlineLocal, pos.y - outlineLocal, pos.w + 2 * outlineLocal, pos.h + 2 * outlineLocal};
-        mesh.AddTextQuad({run.fontFile, size, outline, run.text}, pos, outlineColor.WithAlpha(outlineColor.a * color.a));
+        mesh.AddTextQuad({run.fontFile, size, outline, run.text}, pos,
+                         outlineColor.WithAlpha(outlineColor.a * color.a));
       } else {
         mesh.AddTextQuad({run.fontFile, size, 0, run.text}, pos, runColor(run.colorSet, run.color));
       }

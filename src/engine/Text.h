@@ -42,15 +42,15 @@ class Text : public Graphic {
   std::string text;
   int fontSize = 32;
   bool bold = true;
-  std::string fontFile;           // "" = the rounded font
+  std::string fontFile;  // "" = the rounded font
   TextAnchor alignment = TextAnchor::UpperLeft;
   float lineSpacing = 1;
-  bool wrap = true;               // wrap at the rect's width (false: one line per line feed)
+  bool wrap = true;  // wrap at the rect's width (false: one line per line feed)
   bool richText = true;
-  bool bestFit = false;           // shrink the font (down to minSize) until the text fits the rect
+  bool bestFit = false;  // shrink the font (down to minSize) until the text fits the rect
   int minSize = 10;
   Color outlineColor = Color::Black();
-  float outlineWidth = 0;         // pixels; 0 = no outline
+  float outlineWidth = 0;  // pixels; 0 = no outline
 
   Text() { raycastTarget = false; }
   explicit Text(std::string t) : text(std::move(t)) { raycastTarget = false; }

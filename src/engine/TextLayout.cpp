@@ -76,7 +76,10 @@ uint32_t NextCodepoint(std::string_view s, size_t& i) {
   return cp;
 }
 
-bool IsCjk(uint32_t cp) { return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x3000 && cp <= 0x303F); }
+bool IsCjk(uint32_t cp) {
+  return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+         (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x3000 && cp <= 0x303F);
+}
 
 // The first font of the chain that has the glyph (the main font when none has it).
 const std::string& FontFor(const std::string& main, uint32_t cp, int size) {
@@ -102,7 +105,8 @@ struct FontMetrics {
 FontMetrics Metrics(const std::string& file, int size) {
   TTF_Font* f = OpenFont(file, size);
   if (!f) return {static_cast<float>(size), static_cast<float>(size) * 0.8f, static_cast<float>(size) * 1.2f};
-  return {static_cast<float>(TTF_FontHeight(f)), static_cast<float>(TTF_FontAscent(f)), static_cast<float>(TTF_FontLineSkip(f))};
+  return {static_cast<float>(TTF_FontHeight(f)), static_cast<float>(TTF_FontAscent(f)),
+          static_cast<float>(TTF_FontLineSkip(f))};
 }
 
 // A piece of text in one font, size and colour; words are sequences of pieces without spaces.
@@ -121,9 +125,10 @@ struct Piece {
 
 bool NamedColor(std::string_view name, Color& out) {
   static const std::map<std::string, Color, std::less<>> names{
-      {"white", {1, 1, 1, 1}},      {"black", {0, 0, 0, 1}},        {"red", {1, 0, 0, 1}},         {"green", {0, 0.5f, 0, 1}},
-      {"blue", {0, 0, 1, 1}},       {"yellow", {1, 0.92f, 0.016f, 1}}, {"orange", {1, 0.65f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}},
-      {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"purple", {0.5f, 0, 0.5f, 1}}};
+      {"white", {1, 1, 1, 1}},       {"black", {0, 0, 0, 1}},         {"red", {1, 0, 0, 1}},
+      {"green", {0, 0.5f, 0, 1}},    {"blue", {0, 0, 1, 1}},          {"yellow", {1, 0.92f, 0.016f, 1}},
+      {"orange", {1, 0.65f, 0, 1}},  {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+      {"purple", {0.5f, 0, 0.5f, 1}}};
   auto it = names.find(name);
   if (it == names.end()) return false;
   out = it->second;
@@ -228,9 +233,12 @@ std::vector<RichSpan> ParseRichText(std::string_view text, bool bold) {
             std::string key = attr.substr(0, eq), value = attr.substr(eq + 1);
             if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
               value = value.substr(1, value.size() - 2);
-            if (key == "name") name = value;
-            else if (key == "width") width = std::strtof(value.c_str(), nullptr);
-            else if (key == "offset") offset = std::strtof(value.c_str(), nullptr);
+            if (key == "name")
+              name = value;
+            else if (key == "width")
+              width = std::strtof(value.c_str(), nullptr);
+            else if (key == "offset")
+              offset = std::strtof(value.c_str(), nullptr);
           }
           if (name.empty() || width <= 0) {
             handled = false;
@@ -278,8 +286,10 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
   std::string mainBold = params.fontFile.empty() ? Fonts::Rounded(true) : params.fontFile;
   std::string mainRegular = params.fontFile.empty() ? Fonts::Rounded(false) : params.fontFile;
   std::vector<RichSpan> spans;
-  if (params.richText) spans = ParseRichText(params.text, params.bold);
-  else spans.push_back({params.text, Color::White(), false, 0, params.bold, {}, 0, 0});
+  if (params.richText)
+    spans = ParseRichText(params.text, params.bold);
+  else
+    spans.push_back({params.text, Color::White(), false, 0, params.bold, {}, 0, 0});
 
   // 1. Pieces: split each span into words, spaces and line feeds, and by the font each glyph needs.
   std::vector<Piece> pieces;
@@ -350,7 +360,8 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
     }
     LineBuild& line = lines.back();
     float trailing = 0;
-    for (auto it = line.pieces.rbegin(); it != line.pieces.rend() && it->kind == Piece::Space; ++it) trailing += it->width;
+    for (auto it = line.pieces.rbegin(); it != line.pieces.rend() && it->kind == Piece::Space; ++it)
+      trailing += it->width;
     bool hasWord = false;
     for (auto& p : line.pieces) hasWord = hasWord || p.kind == Piece::Word;
     if (maxW > 0 && hasWord && line.width + wordW > maxW + 0.5f) {
@@ -387,8 +398,10 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
             lines.back().wrapped = true;
             target = &lines.back();
           }
-          if (!target->pieces.empty() && target->pieces.back().kind == Piece::Word && target->pieces.back().quad.empty() && target->pieces.back().font == g.font &&
-              target->pieces.back().size == g.size && target->pieces.back().color == g.color && target->pieces.back().colorSet == g.colorSet) {
+          if (!target->pieces.empty() && target->pieces.back().kind == Piece::Word &&
+              target->pieces.back().quad.empty() && target->pieces.back().font == g.font &&
+              target->pieces.back().size == g.size && target->pieces.back().color == g.color &&
+              target->pieces.back().colorSet == g.colorSet) {
             target->pieces.back().text += g.text;
             target->pieces.back().width = Measure(g.font, g.size, target->pieces.back().text);
             target->width = 0;
@@ -458,18 +471,28 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
         x = startX + p.width;
         continue;
       }
-      if (open && open->quad.empty() && open->fontFile == p.font && open->fontSize == p.size && open->color == p.color && open->colorSet == p.colorSet) {
+      if (open && open->quad.empty() && open->fontFile == p.font && open->fontSize == p.size &&
+          open->color == p.color && open->colorSet == p.colorSet) {
         open->text += p.text;
         open->size.x = Measure(p.font, p.size, open->text);
         continue;
       }
       FontMetrics m = Metrics(p.font, p.size);
       float startX = open ? open->position.x + open->size.x : x;
-      result.runs.push_back({p.text, p.font, p.size, p.color, p.colorSet, {startX, line.top + line.ascent - m.ascent}, {p.width, m.height}, {}});
+      result.runs.push_back({p.text,
+                             p.font,
+                             p.size,
+                             p.color,
+                             p.colorSet,
+                             {startX, line.top + line.ascent - m.ascent},
+                             {p.width, m.height},
+                             {}});
       open = &result.runs.back();
     }
     // Runs made only of spaces draw nothing.
-    std::erase_if(result.runs, [](const TextRun& r) { return r.quad.empty() && r.text.find_first_not_of(' ') == std::string::npos; });
+    std::erase_if(result.runs, [](const TextRun& r) {
+      return r.quad.empty() && r.text.find_first_not_of(' ') == std::string::npos;
+    });
   }
   return result;
 }

@@ -22,7 +22,17 @@ struct SDL_Surface;
 
 namespace Engine {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 namespace Fonts {
 // The friendly rounded font (Comfortaa) in bold or regular.
@@ -42,9 +52,9 @@ void Shutdown();
 
 // One piece of a laid-out line in a single font, size and colour.
 struct TextRun {
-  std::string text;       // UTF-8
+  std::string text;  // UTF-8
   std::string fontFile;
-  int fontSize = 0;       // pixels
+  int fontSize = 0;  // pixels
   Color color;
   bool colorSet = false;  // a colour tag chose it (else the text's own colour)
   Vec2 position;          // top-left of the run, from the layout box's top-left, y down
@@ -53,17 +63,17 @@ struct TextRun {
 };
 
 struct TextLine {
-  float width = 0;    // sum of the runs' advances
-  float height = 0;   // tallest font's line height
-  float ascent = 0;   // tallest ascent (baseline from the line top)
-  float top = 0;      // y of the line top from the box's top
+  float width = 0;   // sum of the runs' advances
+  float height = 0;  // tallest font's line height
+  float ascent = 0;  // tallest ascent (baseline from the line top)
+  float top = 0;     // y of the line top from the box's top
 };
 
 struct TextLayoutParams {
   std::string text;
   int fontSize = 32;
   bool bold = true;
-  std::string fontFile;   // "" = the rounded font of the weight
+  std::string fontFile;  // "" = the rounded font of the weight
   bool richText = true;
   bool wrap = true;       // break lines at the box width (words, or characters when a word is longer)
   float lineSpacing = 1;  // multiplies the line advance
@@ -88,9 +98,9 @@ struct RichSpan {
   std::string text;
   Color color;
   bool colorSet = false;
-  int size = 0;   // 0 = the text's own size
+  int size = 0;  // 0 = the text's own size
   bool bold = false;
-  std::string quad;      // an inline image: its name (text empty)
+  std::string quad;  // an inline image: its name (text empty)
   float quadWidth = 0, quadOffset = 0;
 };
 // Splits rich text into spans (color, size, quad, b; a link's <a ...> and </a> are dropped);

@@ -36,15 +36,15 @@ class VirtualClock final : public IClock {
 
 // The per-frame figures behaviours read. Owned by the runtime; Runtime::Time() reaches it.
 struct FrameTime {
-  double time = 0;               // scaled seconds since start
-  double unscaledTime = 0;       // real seconds since start
-  float deltaTime = 0;           // scaled seconds of this frame
-  float unscaledDeltaTime = 0;   // real seconds of this frame
+  double time = 0;              // scaled seconds since start
+  double unscaledTime = 0;      // real seconds since start
+  float deltaTime = 0;          // scaled seconds of this frame
+  float unscaledDeltaTime = 0;  // real seconds of this frame
   float timeScale = 1;
   float maximumDeltaTime = 1.f / 3;  // a long stall (loading, a debugger) counts as this much
   int targetFrameRate = 60;
   int64_t frameCount = 0;
-  double clockStep = 0;          // the clock's own advance this frame, before any clamping (recordings)
+  double clockStep = 0;  // the clock's own advance this frame, before any clamping (recordings)
 };
 
 // The device clock: the one place the program reads the calendar time of the device (lives

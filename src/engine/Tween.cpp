@@ -16,29 +16,50 @@ float Evaluate(Ease ease, float t) {
   constexpr float kPi = 3.14159265358979f;
   constexpr float c1 = 1.70158f, c2 = c1 * 1.525f, c3 = c1 + 1;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - std::pow(1 - t, 3.f);
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2;
-    case Ease::InQuart: return t * t * t * t;
-    case Ease::OutQuart: return 1 - std::pow(1 - t, 4.f);
-    case Ease::InOutQuart: return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.f) / 2;
-    case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-    case Ease::OutBack: return 1 + c3 * std::pow(t - 1, 3.f) + c1 * std::pow(t - 1, 2.f);
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.f) / 2;
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic:
+      return 1 - std::pow(1 - t, 3.f);
+    case Ease::InOutCubic:
+      return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.f) / 2;
+    case Ease::InQuart:
+      return t * t * t * t;
+    case Ease::OutQuart:
+      return 1 - std::pow(1 - t, 4.f);
+    case Ease::InOutQuart:
+      return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.f) / 2;
+    case Ease::InBack:
+      return c3 * t * t * t - c1 * t * t;
+    case Ease::OutBack:
+      return 1 + c3 * std::pow(t - 1, 3.f) + c1 * std::pow(t - 1, 2.f);
     case Ease::InOutBack:
       return t < 0.5f ? (std::pow(2 * t, 2.f) * ((c2 + 1) * 2 * t - c2)) / 2
                       : (std::pow(2 * t - 2, 2.f) * ((c2 + 1) * (t * 2 - 2) + c2) + 2) / 2;
-    case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
+    case Ease::InSine:
+      return 1 - std::cos(t * kPi / 2);
+    case Ease::OutSine:
+      return std::sin(t * kPi / 2);
+    case Ease::InOutSine:
+      return -(std::cos(kPi * t) - 1) / 2;
     case Ease::OutBounce: {
       constexpr float n1 = 7.5625f, d1 = 2.75f;
       if (t < 1 / d1) return n1 * t * t;
-      if (t < 2 / d1) { t -= 1.5f / d1; return n1 * t * t + 0.75f; }
-      if (t < 2.5 / d1) { t -= 2.25f / d1; return n1 * t * t + 0.9375f; }
+      if (t < 2 / d1) {
+        t -= 1.5f / d1;
+        return n1 * t * t + 0.75f;
+      }
+      if (t < 2.5 / d1) {
+        t -= 2.25f / d1;
+        return n1 * t * t + 0.9375f;
+      }
       t -= 2.625f / d1;
       return n1 * t * t + 0.984375f;
     }
@@ -88,15 +109,44 @@ struct TweenManager::State {
   }
 };
 
-Tween& Tween::SetEase(Ease ease) { ease_ = ease; return *this; }
-Tween& Tween::SetDelay(float seconds) { delay_ = std::max(0.f, seconds); return *this; }
-Tween& Tween::SetId(std::string id) { name_ = std::move(id); return *this; }
-Tween& Tween::SetUnscaled(bool unscaled) { unscaled_ = unscaled; return *this; }
-Tween& Tween::SetLoops(int loops, bool yoyo) { loops_ = loops == 0 ? 1 : loops; yoyo_ = yoyo; return *this; }
-Tween& Tween::OnStart(std::function<void()> fn) { onStart_ = std::move(fn); return *this; }
-Tween& Tween::OnUpdate(std::function<void()> fn) { onUpdate_ = std::move(fn); return *this; }
-Tween& Tween::OnComplete(std::function<void()> fn) { onComplete_ = std::move(fn); return *this; }
-Tween& Tween::SetTarget(Node* node) { target_ = Weak<Node>(node); hasTarget_ = node != nullptr; return *this; }
+Tween& Tween::SetEase(Ease ease) {
+  ease_ = ease;
+  return *this;
+}
+Tween& Tween::SetDelay(float seconds) {
+  delay_ = std::max(0.f, seconds);
+  return *this;
+}
+Tween& Tween::SetId(std::string id) {
+  name_ = std::move(id);
+  return *this;
+}
+Tween& Tween::SetUnscaled(bool unscaled) {
+  unscaled_ = unscaled;
+  return *this;
+}
+Tween& Tween::SetLoops(int loops, bool yoyo) {
+  loops_ = loops == 0 ? 1 : loops;
+  yoyo_ = yoyo;
+  return *this;
+}
+Tween& Tween::OnStart(std::function<void()> fn) {
+  onStart_ = std::move(fn);
+  return *this;
+}
+Tween& Tween::OnUpdate(std::function<void()> fn) {
+  onUpdate_ = std::move(fn);
+  return *this;
+}
+Tween& Tween::OnComplete(std::function<void()> fn) {
+  onComplete_ = std::move(fn);
+  return *this;
+}
+Tween& Tween::SetTarget(Node* node) {
+  target_ = Weak<Node>(node);
+  hasTarget_ = node != nullptr;
+  return *this;
+}
 
 bool TweenHandle::IsActive() const {
   Runtime* rt = Runtime::Current();
@@ -125,8 +175,12 @@ Tween& TweenManager::Move(Node* node, Vec3 to, float duration) {
   t.duration_ = duration;
   auto from = std::make_shared<Vec3>();
   Weak<Node> w(node);
-  t.begin_ = [w, from] { if (Node* n = w.Get()) *from = n->localPosition; };
-  t.apply_ = [w, from, to](float e) { if (Node* n = w.Get()) n->localPosition = LerpTo(*from, to, e); };
+  t.begin_ = [w, from] {
+    if (Node* n = w.Get()) *from = n->localPosition;
+  };
+  t.apply_ = [w, from, to](float e) {
+    if (Node* n = w.Get()) n->localPosition = LerpTo(*from, to, e);
+  };
   return t;
 }
 
@@ -136,8 +190,12 @@ Tween& TweenManager::MoveWorld(Node* node, Vec3 to, float duration) {
   t.duration_ = duration;
   auto from = std::make_shared<Vec3>();
   Weak<Node> w(node);
-  t.begin_ = [w, from] { if (Node* n = w.Get()) *from = n->WorldPosition(); };
-  t.apply_ = [w, from, to](float e) { if (Node* n = w.Get()) n->SetWorldPosition(LerpTo(*from, to, e)); };
+  t.begin_ = [w, from] {
+    if (Node* n = w.Get()) *from = n->WorldPosition();
+  };
+  t.apply_ = [w, from, to](float e) {
+    if (Node* n = w.Get()) n->SetWorldPosition(LerpTo(*from, to, e));
+  };
   return t;
 }
 
@@ -147,8 +205,12 @@ Tween& TweenManager::Scale(Node* node, Vec3 to, float duration) {
   t.duration_ = duration;
   auto from = std::make_shared<Vec3>();
   Weak<Node> w(node);
-  t.begin_ = [w, from] { if (Node* n = w.Get()) *from = n->localScale; };
-  t.apply_ = [w, from, to](float e) { if (Node* n = w.Get()) n->localScale = LerpTo(*from, to, e); };
+  t.begin_ = [w, from] {
+    if (Node* n = w.Get()) *from = n->localScale;
+  };
+  t.apply_ = [w, from, to](float e) {
+    if (Node* n = w.Get()) n->localScale = LerpTo(*from, to, e);
+  };
   return t;
 }
 
@@ -158,8 +220,12 @@ Tween& TweenManager::Rotate(Node* node, float toDegrees, float duration) {
   t.duration_ = duration;
   auto from = std::make_shared<float>();
   Weak<Node> w(node);
-  t.begin_ = [w, from] { if (Node* n = w.Get()) *from = n->localRotation; };
-  t.apply_ = [w, from, toDegrees](float e) { if (Node* n = w.Get()) n->localRotation = LerpTo(*from, toDegrees, e); };
+  t.begin_ = [w, from] {
+    if (Node* n = w.Get()) *from = n->localRotation;
+  };
+  t.apply_ = [w, from, toDegrees](float e) {
+    if (Node* n = w.Get()) n->localRotation = LerpTo(*from, toDegrees, e);
+  };
   return t;
 }
 
@@ -388,7 +454,10 @@ void TweenManager::Tick(const FrameTime& time) {
           Tween* t = st.Find(id);
           if (!t || t->killed_) continue;
           if (Step(*t, dt)) {
-            if (t->onComplete_) { auto fn = t->onComplete_; fn(); }
+            if (t->onComplete_) {
+              auto fn = t->onComplete_;
+              fn();
+            }
           } else if (!t->killed_) {
             allDone = false;
           }
@@ -416,11 +485,15 @@ void TweenManager::Tick(const FrameTime& time) {
     }
     if (!s->killed && s->current >= s->steps.size()) {
       s->killed = true;
-      if (s->onComplete) { auto fn = s->onComplete; fn(); }
+      if (s->onComplete) {
+        auto fn = s->onComplete;
+        fn();
+      }
     }
   }
   // Drop finished entries.
-  st.tweens.erase(std::remove_if(st.tweens.begin(), st.tweens.end(), [](auto& t) { return t->killed_; }), st.tweens.end());
+  st.tweens.erase(std::remove_if(st.tweens.begin(), st.tweens.end(), [](auto& t) { return t->killed_; }),
+                  st.tweens.end());
   st.sequences.erase(std::remove_if(st.sequences.begin(), st.sequences.end(), [](auto& s) { return s->killed; }),
                      st.sequences.end());
 }

@@ -22,7 +22,25 @@ namespace Engine {
 
 class Node;
 
-enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InQuart, OutQuart, InOutQuart, InBack, OutBack, InOutBack, InSine, OutSine, InOutSine, OutBounce };
+enum class Ease {
+  Linear,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InQuart,
+  OutQuart,
+  InOutQuart,
+  InBack,
+  OutBack,
+  InOutBack,
+  InSine,
+  OutSine,
+  InOutSine,
+  OutBounce
+};
 
 // The curve's value at t in [0, 1] (0 -> 0, 1 -> 1; Back overshoots in between).
 float Evaluate(Ease ease, float t);
@@ -80,7 +98,7 @@ class Tween {
   int64_t bornFrame_ = 0;  // a tween first moves in the frame after it was made
   std::string name_;
   Weak<Node> target_;
-  std::function<void()> begin_;    // captures the start value when the tween starts
+  std::function<void()> begin_;       // captures the start value when the tween starts
   std::function<void(float)> apply_;  // eased progress -> target
   std::function<void()> onStart_, onUpdate_, onComplete_;
 };

@@ -20,8 +20,8 @@ class Graphic;
 class Runtime;
 
 struct PointerEvent {
-  Vec2 position;       // logical screen pixels
-  Vec2 pressPosition;  // where the press began
+  Vec2 position;           // logical screen pixels
+  Vec2 pressPosition;      // where the press began
   Node* target = nullptr;  // the graphic's node that was hit
 };
 

@@ -14,13 +14,13 @@ class Node;
 
 struct UiVisit {
   Graphic* graphic = nullptr;
-  Affine toScreen;        // graphic's local space -> logical screen pixels
-  Rect rect;              // graphic's local rect
-  float alpha = 1;        // product of the groups above
+  Affine toScreen;  // graphic's local space -> logical screen pixels
+  Rect rect;        // graphic's local rect
+  float alpha = 1;  // product of the groups above
   bool blocksRaycasts = true;
   bool clipped = false;
-  Rect clip;              // logical screen pixels
-  bool drawSelf = true;   // false for a mask's own graphic with showMaskGraphic off
+  Rect clip;             // logical screen pixels
+  bool drawSelf = true;  // false for a mask's own graphic with showMaskGraphic off
 };
 
 // Visits every active, enabled graphic under the canvas in draw order. Nested canvases that

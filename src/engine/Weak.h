@@ -33,7 +33,10 @@ class Weak {
   explicit operator bool() const { return Get() != nullptr; }
   bool operator==(const Weak& o) const { return Get() == o.Get(); }
   bool operator==(const T* o) const { return Get() == o; }
-  void Reset() { ptr_ = nullptr; token_.reset(); }
+  void Reset() {
+    ptr_ = nullptr;
+    token_.reset();
+  }
 
  private:
   T* ptr_ = nullptr;

@@ -51,9 +51,7 @@ FlowRoads DefaultRoads() {
   FlowRoads r;
   // Into the game scene and back to the map, each with the 1 s black fade.
   r.startLevel = [](int levelNum, StartDashBoosterType) { Tilecraft::Game::Scenes::StartLevel(levelNum); };
-  r.returnToMap = [] {
-    Tilecraft::Game::Scenes::ReturnToMap(PuzzleMatchManager::Instance().IsLastLevelSuccess);
-  };
+  r.returnToMap = [] { Tilecraft::Game::Scenes::ReturnToMap(PuzzleMatchManager::Instance().IsLastLevelSuccess); };
   // Until the star reward dialog exists, next goes straight to the map.
   r.openStarReward = [](int) { ReturnToMap(true); };
   r.showCommonReward = [](const std::string& reward, int count) {

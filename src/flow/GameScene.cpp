@@ -284,7 +284,8 @@ Sequence GameScene::OpenStuckRetryAsync() {
 void GameScene::OpenWinPopup() {
   if (!level) return;
   // The board's end-of-level award may call this too: it is the same win.
-  ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::WinDialog>().Open(*level, gameBoard->gameState.score);
+  ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::WinDialog>().Open(*level,
+                                                                                     gameBoard->gameState.score);
 }
 
 void GameScene::OpenNoMovesOrTimePopup() {
@@ -433,7 +434,8 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
   // The tutorial: its layer, balloons and hand; it answers the board's gesture questions.
   if (Node* guideRoot = Resources::LoadTemplate("UI/GuideControl", &root)) {
     scene->guideControl = guideRoot->AddComponent<Common::GuideControl>();
-    if (Node* gift = hud->Find("BottomBar/GiftButton")) scene->guideControl->giftButton = gift->GetComponent<Brightvale::UIButton>();
+    if (Node* gift = hud->Find("BottomBar/GiftButton"))
+      scene->guideControl->giftButton = gift->GetComponent<Brightvale::UIButton>();
     scene->guideControl->Bind(*guideRoot);
   }
 

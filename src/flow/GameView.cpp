@@ -1,8 +1,9 @@
-#include "framework/UIMgr.h"
 #include "flow/GameView.h"
+#include "framework/UIMgr.h"
 
 #include "board/PuzzleMatchManager.h"
 #include "economy/CashRewardControl.h"
+#include "economy/DailyRewardControl.h"
 #include "economy/LivesSystem.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/UserModel.h"
@@ -12,7 +13,6 @@
 #include "engine/Tween.h"
 #include "flow/BaseScene.h"
 #include "flow/ShopDialogs.h"
-#include "economy/DailyRewardControl.h"
 #include "framework/ConfigMgr.h"
 #include "framework/TextFormat.h"
 #include "framework/UIButton.h"
@@ -97,7 +97,8 @@ void GameView::Init() {
 void GameView::OnLivesPlus() {
   auto& config = Common::PuzzleMatchManager::Instance().gameConfig;
   const int maxLives = config ? config->maxLives : 5;
-  if (Brightvale::LivesSystem::Instance().Lives() < maxLives) ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::BuyLivesDialog>().Open();
+  if (Brightvale::LivesSystem::Instance().Lives() < maxLives)
+    ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::BuyLivesDialog>().Open();
 }
 
 void GameView::ShowCoins() {

@@ -16,19 +16,19 @@
 #include "engine/Store.h"
 #include "engine/Template.h"
 #include "engine/Tween.h"
+#include "flow/GameView.h"
 #include "flow/LevelAvatar.h"
 #include "flow/LevelButton.h"
-#include "flow/MapScrollRect.h"
-#include "flow/ShopDialogs.h"
-#include "flow/GameView.h"
 #include "flow/LevelStart.h"
+#include "flow/MapScrollRect.h"
 #include "flow/ReadyDialog.h"
 #include "flow/RetryDialog.h"
 #include "flow/SettingsPopup.h"
+#include "flow/ShopDialogs.h"
 #include "framework/AudioMgr.h"
 #include "framework/AutopilotButtons.h"
-#include "framework/UIMgr.h"
 #include "framework/UIButton.h"
+#include "framework/UIMgr.h"
 #include "network/LotteryV1HttpClient.h"
 
 namespace Tilecraft::Game::Scenes {
@@ -209,7 +209,8 @@ void LevelScene::OpenReadyDialog(int level) {
 void LevelScene::OpenRetryDialog(int level) {
   if (auto& hook = DialogHooks().retry) return hook(level);
   // The retry dialog is the level start dialog's twin: opened by number, it reads the level file.
-  Brightvale::Game::ReadyDialog& retry = ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::RetryDialog>();
+  Brightvale::Game::ReadyDialog& retry =
+      ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::RetryDialog>();
   retry.Open(level);
 }
 

@@ -2,10 +2,10 @@
 
 #include "board/PuzzleMatchManager.h"
 #include "economy/LivesSystem.h"
-#include "flow/ShopDialogs.h"
-#include "framework/UIMgr.h"
 #include "flow/GameScene.h"
+#include "flow/ShopDialogs.h"
 #include "flow/Transition.h"
+#include "framework/UIMgr.h"
 
 namespace Tilecraft::Game::Scenes {
 

@@ -1,5 +1,5 @@
-#include "framework/UIMgr.h"
 #include "flow/ScenePopups.h"
+#include "framework/UIMgr.h"
 
 #include "board/GameBoard.h"
 #include "board/PuzzleMatchManager.h"
@@ -158,9 +158,8 @@ void RegisterFlowAutopilotButtons() {
   AutopilotButtons::Register("RateDialog", {"Panel/btn_close"});
   AutopilotButtons::Register("NetworkErrorDialog", {"Panel/btn_retry"});
   // Rewards: the free box first, then on; a chest's offer is taken with its video.
-  AutopilotButtons::Register("StarRewardDialog",
-                             {"Panel/Boxes/Box1/Closed", "Panel/Boxes/Box2/Closed", "Panel/Boxes/Box3/Closed",
-                              "Panel/btn_continue"});
+  AutopilotButtons::Register("StarRewardDialog", {"Panel/Boxes/Box1/Closed", "Panel/Boxes/Box2/Closed",
+                                                  "Panel/Boxes/Box3/Closed", "Panel/btn_continue"});
   AutopilotButtons::Register("LevelRewardDialog", {"Panel/btn_open", "Panel/btn_close"});
   AutopilotButtons::Register("LevelRewardBoxDialog", {"Panel/btn_claim"});
   AutopilotButtons::Register("CommonRewardDialog", {"Panel/btn_claim"});
@@ -169,9 +168,9 @@ void RegisterFlowAutopilotButtons() {
   // The busy view over a reward on its way goes by itself.
   AutopilotButtons::Register("WaitingView", {});
   // The check-in calendar: today's card, then the boxes it opens.
-  AutopilotButtons::Register("DailyRewardDialog", {"Panel/Items/Item1", "Panel/Items/Item2", "Panel/Items/Item3",
-                                                   "Panel/Items/Item4", "Panel/Items/Item5", "Panel/Items/Item6",
-                                                   "Panel/Items/Item7", "Panel/btn_close"});
+  AutopilotButtons::Register("DailyRewardDialog",
+                             {"Panel/Items/Item1", "Panel/Items/Item2", "Panel/Items/Item3", "Panel/Items/Item4",
+                              "Panel/Items/Item5", "Panel/Items/Item6", "Panel/Items/Item7", "Panel/btn_close"});
   AutopilotButtons::Register("SigninRewardBoxDialog", {"Panel/btn_continue", "Panel/btn_claim"});
 }
 

@@ -18,8 +18,8 @@ struct AudioCfg : AbstractConfig {
   EAudioType type = EAudioType::UI;
   int volume = 100;  // percent
   bool loop = false;
-  int source = 0;    // dedicated channel; 0 = any free general source
-  bool skip = false; // drop a request while the channel still plays
+  int source = 0;     // dedicated channel; 0 = any free general source
+  bool skip = false;  // drop a request while the channel still plays
 
   const std::string& Path() const { return name; }
   float Volume() const { return static_cast<float>(volume) / 100.f; }

@@ -19,7 +19,8 @@ constexpr Engine::JsonEnumName kAudioTypeNames[] = {{"BG", 0}, {"UI", 1}, {"Scen
 std::span<const Engine::JsonEnumName> JsonEnumNames(EAudioType*) { return kAudioTypeNames; }
 
 void JsonFields(Engine::JsonFieldReader& f, AudioCfg& r) {
-  f("key", r.key)("name", r.name)("type", r.type)("volume", r.volume)("loop", r.loop)("source", r.source)("skip", r.skip);
+  f("key", r.key)("name", r.name)("type", r.type)("volume", r.volume)("loop", r.loop)("source", r.source)("skip",
+                                                                                                          r.skip);
 }
 
 AudioMgr& AudioMgr::Instance() {

@@ -37,7 +37,8 @@ class BaseModel {
     m_DataUpdateViews.emplace_back(view);
   }
   void UnRegisterDataUpdate(Common::GameCore::IView* view) {
-    std::erase_if(m_DataUpdateViews, [&](const Engine::Weak<Common::GameCore::IView>& w) { return w.Get() == view || !w; });
+    std::erase_if(m_DataUpdateViews,
+                  [&](const Engine::Weak<Common::GameCore::IView>& w) { return w.Get() == view || !w; });
   }
   bool IsRegistered(const Common::GameCore::IView* view) const {
     return std::any_of(m_DataUpdateViews.begin(), m_DataUpdateViews.end(),
@@ -87,7 +88,9 @@ class BaseControl {
   virtual ~BaseControl() = default;
 
   // Timed operations on the framework's persistent host (they outlive any view).
-  Engine::SequenceHandle WaitForFrame(std::function<void()> action) { return Common::GameCore::WaitForFrame(std::move(action)); }
+  Engine::SequenceHandle WaitForFrame(std::function<void()> action) {
+    return Common::GameCore::WaitForFrame(std::move(action));
+  }
   Engine::SequenceHandle WaitForSeconds(double seconds, std::function<void()> action) {
     return Common::GameCore::WaitForSeconds(seconds, std::move(action));
   }

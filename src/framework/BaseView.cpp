@@ -14,7 +14,8 @@
 namespace Common::GameCore {
 
 const char* ViewTypeName(EViewType type) {
-  static const char* names[] = {"Ground", "InGame", "Main", "SubDialog", "Dialog", "Guide", "Transition", "Other", "Toast"};
+  static const char* names[] = {"Ground", "InGame",     "Main",  "SubDialog", "Dialog",
+                                "Guide",  "Transition", "Other", "Toast"};
   int i = static_cast<int>(type);
   return i >= 0 && i < kViewTypeCount ? names[i] : "Main";
 }

@@ -49,7 +49,8 @@ void ConfigMgr::ResetInstance() { Slot().reset(); }
 std::string_view ConfigMgr::Key() { return KeySlot(); }
 
 void ConfigMgr::SetKey(std::string key) {
-  if (!IsValidTableKey(key)) Engine::Log::Error("the data-table key must be 8 ASCII characters; the tables will not read");
+  if (!IsValidTableKey(key))
+    Engine::Log::Error("the data-table key must be 8 ASCII characters; the tables will not read");
   KeySlot() = std::move(key);
 }
 
@@ -120,7 +121,8 @@ std::string ConfigMgr::GetMessageFormat(const std::string& key, const std::vecto
 
 std::string ConfigMgr::Loggable(std::string_view json) {
   for (std::string_view secret : {"\"apiKey\"", "\"apiSecret\"", "\"desKey\""})
-    if (json.find(secret) != std::string_view::npos) return "(" + std::to_string(json.size()) + " characters with service keys, not shown)";
+    if (json.find(secret) != std::string_view::npos)
+      return "(" + std::to_string(json.size()) + " characters with service keys, not shown)";
   return std::string(json);
 }
 

@@ -76,14 +76,18 @@ class ConfigMgr {
 
   // Row by key from T's own table; null (logged) when the row is missing.
   template <class T>
-  const T* GetConfig(int key) { return GetConfigByTable<T>(std::string(T::kTableName), key); }
+  const T* GetConfig(int key) {
+    return GetConfigByTable<T>(std::string(T::kTableName), key);
+  }
   template <class T>
   const T* GetConfigByTable(const std::string& tableName, int key);
   // Rows of a table (loaded on first use) that the filter accepts, in key order; all with no filter.
   template <class T>
   std::vector<const T*> GetAllConfig(const std::string& tableName, ConfigFilterDelegate<T> filter = {});
   template <class T>
-  std::vector<const T*> GetAllConfig() { return GetAllConfig<T>(std::string(T::kTableName)); }
+  std::vector<const T*> GetAllConfig() {
+    return GetAllConfig<T>(std::string(T::kTableName));
+  }
 
   // Loads a table from its file, or from a given scrambled text; replaces a loaded table.
   template <class T>

@@ -20,8 +20,8 @@
 namespace Framework {
 
 using Common::GameCore::ConfigMgr;
-using Common::GameCore::UIMgr;
 using Common::GameCore::EViewType;
+using Common::GameCore::UIMgr;
 
 namespace {
 
@@ -105,7 +105,8 @@ void SampleDialog::Init() {
   auto close = [this](Brightvale::UIButton&) { Close(); };
   if (auto* b = Find<Brightvale::UIButton>("Panel/btn_close")) b->OnClick(close);
   if (auto* b = Find<Brightvale::UIButton>("Panel/btn_later")) b->OnClick(close);
-  if (auto* b = Find<Brightvale::UIButton>("Panel/btn_play")) b->OnClick([](Brightvale::UIButton&) { Brightvale::Toast::Open("ready_play"); });
+  if (auto* b = Find<Brightvale::UIButton>("Panel/btn_play"))
+    b->OnClick([](Brightvale::UIButton&) { Brightvale::Toast::Open("ready_play"); });
   if (auto* b = Find<Brightvale::UIButton>("Panel/btn_video"))
     b->OnClick([](Brightvale::UIButton&) { Brightvale::Toast::Open("network_error_video_inavaliable"); });
 }
@@ -150,10 +151,12 @@ void GalleryController::Leave() {
   if (!ui) return;
   switch (pages[static_cast<size_t>(current_)].kind) {
     case Kind::Dialog:
-      if (ui->GetState<SampleDialog>() == Common::GameCore::EViewState::Open) ui->GetView<SampleDialog>().CloseImmediately();
+      if (ui->GetState<SampleDialog>() == Common::GameCore::EViewState::Open)
+        ui->GetView<SampleDialog>().CloseImmediately();
       break;
     case Kind::Waiting:
-      if (ui->GetState<Brightvale::WaitingView>() == Common::GameCore::EViewState::Open) ui->GetView<Brightvale::WaitingView>().Close();
+      if (ui->GetState<Brightvale::WaitingView>() == Common::GameCore::EViewState::Open)
+        ui->GetView<Brightvale::WaitingView>().Close();
       break;
     default:
       break;

@@ -4,8 +4,8 @@
 
 #include <memory>
 #include <optional>
-#include <typeinfo>
 #include <string>
+#include <typeinfo>
 
 #include "engine/Weak.h"
 
@@ -16,7 +16,17 @@ class Node;
 namespace Common::GameCore {
 
 // Layer of a view, in drawing order (later layers draw on top).
-enum class EViewType : int { Ground = 0, InGame = 1, Main = 2, SubDialog = 3, Dialog = 4, Guide = 5, Transition = 6, Other = 7, Toast = 8 };
+enum class EViewType : int {
+  Ground = 0,
+  InGame = 1,
+  Main = 2,
+  SubDialog = 3,
+  Dialog = 4,
+  Guide = 5,
+  Transition = 6,
+  Other = 7,
+  Toast = 8
+};
 constexpr int kViewTypeCount = 9;
 const char* ViewTypeName(EViewType type);
 

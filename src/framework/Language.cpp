@@ -36,32 +36,52 @@ void ResetDeviceLanguage() { Kept().reset(); }
 
 std::string_view AtlasSuffix(ELanguage language) {
   switch (language) {
-    case ELanguage::French: return "_fr";
-    case ELanguage::German: return "_de";
-    case ELanguage::Japanese: return "_jp";
-    case ELanguage::Portuguese: return "_pt";
-    case ELanguage::Russian: return "_ru";
-    case ELanguage::Spanish: return "_es";
-    case ELanguage::Thai: return "_th";
-    case ELanguage::ChineseSimplified: return "_cn-sc";
-    case ELanguage::ChineseTraditional: return "_cn-tr";
-    case ELanguage::Other: break;
+    case ELanguage::French:
+      return "_fr";
+    case ELanguage::German:
+      return "_de";
+    case ELanguage::Japanese:
+      return "_jp";
+    case ELanguage::Portuguese:
+      return "_pt";
+    case ELanguage::Russian:
+      return "_ru";
+    case ELanguage::Spanish:
+      return "_es";
+    case ELanguage::Thai:
+      return "_th";
+    case ELanguage::ChineseSimplified:
+      return "_cn-sc";
+    case ELanguage::ChineseTraditional:
+      return "_cn-tr";
+    case ELanguage::Other:
+      break;
   }
   return "";
 }
 
 std::string_view MessageColumn(ELanguage language) {
   switch (language) {
-    case ELanguage::French: return "fr";
-    case ELanguage::German: return "de";
-    case ELanguage::Japanese: return "jp";
-    case ELanguage::Portuguese: return "pt";
-    case ELanguage::Russian: return "ru";
-    case ELanguage::Spanish: return "es";
-    case ELanguage::Thai: return "th";
-    case ELanguage::ChineseSimplified: return "cn_sc";
-    case ELanguage::ChineseTraditional: return "cn_tr";
-    case ELanguage::Other: break;
+    case ELanguage::French:
+      return "fr";
+    case ELanguage::German:
+      return "de";
+    case ELanguage::Japanese:
+      return "jp";
+    case ELanguage::Portuguese:
+      return "pt";
+    case ELanguage::Russian:
+      return "ru";
+    case ELanguage::Spanish:
+      return "es";
+    case ELanguage::Thai:
+      return "th";
+    case ELanguage::ChineseSimplified:
+      return "cn_sc";
+    case ELanguage::ChineseTraditional:
+      return "cn_tr";
+    case ELanguage::Other:
+      break;
   }
   return "message";
 }

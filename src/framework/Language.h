@@ -7,7 +7,18 @@
 
 namespace Common {
 
-enum class ELanguage { Other, French, German, Japanese, Portuguese, Russian, Spanish, Thai, ChineseSimplified, ChineseTraditional };
+enum class ELanguage {
+  Other,
+  French,
+  German,
+  Japanese,
+  Portuguese,
+  Russian,
+  Spanish,
+  Thai,
+  ChineseSimplified,
+  ChineseTraditional
+};
 
 // From an engine language code ("de", "ja", "zh-cn", "zh-tw"); "zh" alone (no script) is Other.
 ELanguage LanguageFromCode(std::string_view code);

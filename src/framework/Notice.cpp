@@ -68,7 +68,8 @@ void NoticeCenter::SentNotification(int id, const std::any& payload) {
 size_t NoticeCenter::HandlerCount(int id) const {
   auto it = m_NoticeDict.find(id);
   if (it == m_NoticeDict.end()) return 0;
-  return static_cast<size_t>(std::count_if(it->second.begin(), it->second.end(), [](const NoticeHandler& h) { return h.Alive(); }));
+  return static_cast<size_t>(
+      std::count_if(it->second.begin(), it->second.end(), [](const NoticeHandler& h) { return h.Alive(); }));
 }
 
 }  // namespace Brightvale

@@ -83,7 +83,7 @@ class NoticeHandler {
     static_assert(sizeof(method) <= sizeof(h.method_));
     std::memcpy(h.method_.data(), &method, sizeof(method));
     h.fn_ = [target, method](int id, const std::any& payload) { (target->*method)(id, payload); };
-    if constexpr (requires(T* t) { t->LifeToken(); }) {
+    if constexpr (requires(T * t) { t->LifeToken(); }) {
       h.life_ = target->LifeToken();
       h.weak_ = true;
     }

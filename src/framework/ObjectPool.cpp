@@ -12,8 +12,11 @@ ObjectPool::ObjectPool(Factory objectTemplate, int initialCount, Engine::Node* p
 }
 
 ObjectPool::ObjectPool(const std::string& templatePath, int initialCount, Engine::Node* parent, PoolBehaviour behaviour)
-    : ObjectPool([templatePath](Engine::Node* p) { return Engine::TemplateRegistry::Instance().Instantiate(std::string_view(templatePath), p); },
-                 initialCount, parent, behaviour) {}
+    : ObjectPool(
+          [templatePath](Engine::Node* p) {
+            return Engine::TemplateRegistry::Instance().Instantiate(std::string_view(templatePath), p);
+          },
+          initialCount, parent, behaviour) {}
 
 ObjectPool::~ObjectPool() = default;
 

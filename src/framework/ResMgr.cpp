@@ -54,7 +54,8 @@ std::optional<SpriteAtlas> ResMgr::LoadAtlas(const std::string& tag) {
   return SpriteAtlas{path};
 }
 
-std::shared_ptr<Engine::Sprite> ResMgr::LoadSpriteWithAtlas(const std::string& atlasPath, const std::string& spriteName) {
+std::shared_ptr<Engine::Sprite> ResMgr::LoadSpriteWithAtlas(const std::string& atlasPath,
+                                                            const std::string& spriteName) {
   SpriteAtlas atlas{atlasPath};
   if (auto s = atlas.GetSprite(spriteName)) return s;
   Engine::Log::Warning("sprite " + spriteName + " is not in the atlas " + atlasPath);

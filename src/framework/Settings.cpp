@@ -19,6 +19,8 @@ std::shared_ptr<ISettingsStore>& Slot() {
 }  // namespace
 
 ISettingsStore& Settings::Instance() { return *Slot(); }
-void Settings::Install(std::shared_ptr<ISettingsStore> store) { Slot() = store ? std::move(store) : std::make_shared<PlainSettings>(); }
+void Settings::Install(std::shared_ptr<ISettingsStore> store) {
+  Slot() = store ? std::move(store) : std::make_shared<PlainSettings>();
+}
 
 }  // namespace Common::GameCore

@@ -126,7 +126,8 @@ void BackgroundMusic::Start() {
 
 void BackgroundMusic::OnDestroy() {
   source_.Stop();
-  if (!duplicate_ && SoundManager::Instance().GetBackgroundMusic() == this) SoundManager::Instance().SetBackgroundMusic(nullptr);
+  if (!duplicate_ && SoundManager::Instance().GetBackgroundMusic() == this)
+    SoundManager::Instance().SetBackgroundMusic(nullptr);
 }
 
 }  // namespace Tilecraft::Core

@@ -1,7 +1,7 @@
 #include "framework/TextFormat.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/Log.h"
@@ -12,7 +12,8 @@ namespace {
 std::string Group(std::string digits) {
   // digits may start with '-'
   size_t start = (!digits.empty() && digits[0] == '-') ? 1 : 0;
-  for (int i = static_cast<int>(digits.size()) - 3; i > static_cast<int>(start); i -= 3) digits.insert(static_cast<size_t>(i), ",");
+  for (int i = static_cast<int>(digits.size()) - 3; i > static_cast<int>(start); i -= 3)
+    digits.insert(static_cast<size_t>(i), ",");
   return digits;
 }
 
@@ -90,7 +91,8 @@ std::string FormatText(std::string_view format, const std::vector<FormatArg>& ar
     }
     std::string_view inside = format.substr(i + 1, close - i - 1);
     std::string_view indexText = inside.substr(0, inside.find(':'));
-    std::string_view pattern = inside.find(':') == std::string_view::npos ? std::string_view{} : inside.substr(inside.find(':') + 1);
+    std::string_view pattern =
+        inside.find(':') == std::string_view::npos ? std::string_view{} : inside.substr(inside.find(':') + 1);
     bool numeric = !indexText.empty();
     for (char d : indexText) numeric = numeric && d >= '0' && d <= '9';
     size_t index = numeric ? static_cast<size_t>(std::atoi(std::string(indexText).c_str())) : 0;
@@ -106,7 +108,8 @@ std::string FormatText(std::string_view format, const std::vector<FormatArg>& ar
     if (auto* s = std::get_if<std::string>(&a)) {
       out += *s;
     } else if (auto* n = std::get_if<int64_t>(&a)) {
-      out += custom ? FormatCustom(static_cast<double>(*n), pattern) : FormatNumber(static_cast<double>(*n), true, pattern);
+      out += custom ? FormatCustom(static_cast<double>(*n), pattern)
+                    : FormatNumber(static_cast<double>(*n), true, pattern);
     } else {
       double d = std::get<double>(a);
       out += custom ? FormatCustom(d, pattern) : FormatNumber(d, false, pattern);

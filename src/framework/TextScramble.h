@@ -23,11 +23,20 @@ inline std::optional<std::u16string> Utf8ToUtf16(std::string_view in) {
     auto b = static_cast<unsigned char>(in[i]);
     uint32_t cp;
     size_t n;
-    if (b < 0x80) { cp = b; n = 1; }
-    else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; n = 2; }
-    else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; n = 3; }
-    else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; n = 4; }
-    else return std::nullopt;
+    if (b < 0x80) {
+      cp = b;
+      n = 1;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1F;
+      n = 2;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0F;
+      n = 3;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07;
+      n = 4;
+    } else
+      return std::nullopt;
     if (i + n > in.size()) return std::nullopt;
     for (size_t k = 1; k < n; ++k) {
       auto c = static_cast<unsigned char>(in[i + k]);

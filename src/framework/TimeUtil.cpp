@@ -37,7 +37,8 @@ int64_t ZoneOffsetMs(int64_t utcMs) { return Engine::DeviceClock::LocalOffsetMs(
 }  // namespace
 
 DateTime DateTime::FromFields(int year, int month, int day, int hour, int minute, int second, int millisecond) {
-  return {DaysFromCivil(year, month, day) * 86400000LL + hour * 3600000LL + minute * 60000LL + second * 1000LL + millisecond};
+  return {DaysFromCivil(year, month, day) * 86400000LL + hour * 3600000LL + minute * 60000LL + second * 1000LL +
+          millisecond};
 }
 
 int DateTime::Year() const {

@@ -15,7 +15,8 @@ struct DateTime {
   int64_t ms = 0;  // milliseconds from 1970-01-01 00:00 on this wall clock
 
   static constexpr DateTime MinValue() { return {-62135596800000LL}; }  // 0001-01-01 00:00
-  static DateTime FromFields(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int millisecond = 0);
+  static DateTime FromFields(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                             int millisecond = 0);
 
   int Year() const;
   int Month() const;

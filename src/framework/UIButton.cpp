@@ -19,7 +19,8 @@ void UIButton::OnClick(std::function<void(UIButton&)> handler) {
   onClick = std::move(handler);
   // Names from the scene's top node down; the runtime's own roots are not part of the game's path.
   tag.clear();
-  for (const Engine::Node* n = GetNode(); n && n->Parent(); n = n->Parent()) tag = n->Name() + (tag.empty() ? "" : "/" + tag);
+  for (const Engine::Node* n = GetNode(); n && n->Parent(); n = n->Parent())
+    tag = n->Name() + (tag.empty() ? "" : "/" + tag);
 }
 
 void UIButton::SetDisabled(const std::string& key, bool autoEnable, bool grey) {
@@ -79,7 +80,8 @@ void UIButton::ApplyPressedLook(bool pressed) {
   } else if (normalSprite_) {
     image->sprite = normalSprite_;
   }
-  if (Engine::Node* label = GetNode()->Find("Label")) label->localPosition.y += pressed ? -pressedLabelOffset : pressedLabelOffset;
+  if (Engine::Node* label = GetNode()->Find("Label"))
+    label->localPosition.y += pressed ? -pressedLabelOffset : pressedLabelOffset;
   lookPressed_ = pressed;
 }
 

@@ -25,12 +25,12 @@ namespace Brightvale {
 class UIButton : public Engine::Button {
  public:
   std::function<void(UIButton&)> onClick;
-  int SoundId = 1;       // audio-table id of the click sound
-  int Key = 0;           // free tag for the owner
-  float CDTime = 0;      // seconds before an automatic re-enable
+  int SoundId = 1;   // audio-table id of the click sound
+  int Key = 0;       // free tag for the owner
+  float CDTime = 0;  // seconds before an automatic re-enable
   bool m_disabled = false;
-  std::string msg_key;   // message shown when a disabled button is pressed
-  std::string tag;       // the button's node path, recorded by OnClick
+  std::string msg_key;  // message shown when a disabled button is pressed
+  std::string tag;      // the button's node path, recorded by OnClick
 
   // Pressed look: the sprite shown while held (its normal sprite is restored on release), and how
   // far the "Label" child moves down with it.

@@ -14,9 +14,9 @@ namespace Common::GameCore {
 namespace {
 Engine::Weak<UIMgr> g_instance;
 
-const char* kLayerRootNames[kViewTypeCount] = {"GroundCanvas", "InGameCanvas", "MainCanvas",
-                                               "SubDialogCanvas", "DialogCanvas", "GuideCanvas",
-                                               "TransitionCanvas", "OtherCanvas", "ToastCanvas"};
+const char* kLayerRootNames[kViewTypeCount] = {"GroundCanvas",     "InGameCanvas", "MainCanvas",
+                                               "SubDialogCanvas",  "DialogCanvas", "GuideCanvas",
+                                               "TransitionCanvas", "OtherCanvas",  "ToastCanvas"};
 
 Engine::Node* MakeStretched(Engine::Node* parent, const std::string& name) {
   Engine::Node* n = parent->CreateChild(name);
@@ -156,7 +156,9 @@ CanvasLayer* UIMgr::GetLayer(EViewType type) const {
   return it == m_CurrentViewDict.end() ? nullptr : it->second.get();
 }
 
-void UIMgr::ReportShown(IView* view) { Common::AppFace::Instance().Upload("all_interface_show", view->ClassName(), "", ""); }
+void UIMgr::ReportShown(IView* view) {
+  Common::AppFace::Instance().Upload("all_interface_show", view->ClassName(), "", "");
+}
 
 IView* UIMgr::ShowView(IView* view) {
   ReportShown(view);

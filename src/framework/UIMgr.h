@@ -57,10 +57,14 @@ class UIMgr : public Engine::Behaviour {
   }
 
   template <class T>
-  void DelView() { DelView(ShortTypeName(typeid(T))); }
+  void DelView() {
+    DelView(ShortTypeName(typeid(T)));
+  }
   void DelView(const std::string& className);
   template <class T>
-  EViewState GetState() const { return GetState(ShortTypeName(typeid(T))); }
+  EViewState GetState() const {
+    return GetState(ShortTypeName(typeid(T)));
+  }
   EViewState GetState(const std::string& className) const;
   // A registered view by class name, or null.
   IView* FindView(const std::string& className) const;

@@ -38,11 +38,13 @@ std::vector<int> Utils::DivideGroupsPre3(int total, int groups) {
 
 float Utils::CalculateLengthOfText(const std::string& message, const Engine::Text* textComponent) {
   if (!textComponent) return 0;
-  std::string font = textComponent->fontFile.empty() ? Engine::Fonts::Rounded(textComponent->bold) : textComponent->fontFile;
+  std::string font =
+      textComponent->fontFile.empty() ? Engine::Fonts::Rounded(textComponent->bold) : textComponent->fontFile;
   return Engine::MeasureRun(font, textComponent->fontSize, message).x;
 }
 
-std::shared_ptr<Engine::Sprite> Utils::LoadSpriteWithAtlas(const std::string& atlasPath, const std::string& spriteName) {
+std::shared_ptr<Engine::Sprite> Utils::LoadSpriteWithAtlas(const std::string& atlasPath,
+                                                           const std::string& spriteName) {
   auto& res = Common::GameCore::ResMgr::Instance();
   std::string base = "UI/Atlas/" + atlasPath;
   if (atlasPath.rfind("Lang", 0) == 0) {

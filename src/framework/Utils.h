@@ -80,7 +80,8 @@ class Utils {
 
   // The localised sprite: "Lang..." atlases are tried with the device language's suffix first;
   // then the unsuffixed atlas; null when both miss.
-  static std::shared_ptr<Engine::Sprite> LoadSpriteWithAtlas(const std::string& atlasPath, const std::string& spriteName);
+  static std::shared_ptr<Engine::Sprite> LoadSpriteWithAtlas(const std::string& atlasPath,
+                                                             const std::string& spriteName);
 
   // Links: the build settings BV_TERMS_URL, BV_PRIVACY_URL and BV_APP_ID (the store page is the
   // market link of that application id); tests may change them through GetLinks().

@@ -20,7 +20,9 @@ void MeshRendererSorting::Start() {
   if (auto* p = GetNode()->GetComponent<Engine::ParticleEmitter>()) p->sortingOrder = sortingOrder;
 }
 
-void MeshRendererSorting::ReadTemplate(const nlohmann::json& f) { Engine::TemplateFields::Read(f, "sortingOrder", sortingOrder); }
+void MeshRendererSorting::ReadTemplate(const nlohmann::json& f) {
+  Engine::TemplateFields::Read(f, "sortingOrder", sortingOrder);
+}
 
 void ShaderEditor::Update() {
   if (auto* img = GetNode()->GetComponent<Engine::Image>()) img->color = main_color;

@@ -21,7 +21,9 @@ void AdvertisementManager::ShowFullAdvertisement(const std::string& entrance) {
   if (playedLevelCount > 1) PlayFullAd(entrance);
 }
 
-void AdvertisementManager::PlayFullAd(const std::string& entrance) { GameToPlatform::PlayFullAd(NextLevel(), entrance); }
+void AdvertisementManager::PlayFullAd(const std::string& entrance) {
+  GameToPlatform::PlayFullAd(NextLevel(), entrance);
+}
 
 void AdvertisementManager::ResetForTests() {
   playedLevelCount = 0;

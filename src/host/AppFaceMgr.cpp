@@ -14,8 +14,10 @@ Common::ELanguage AppFaceMgr::ShippedLanguage(Common::ELanguage device) {
   switch (device) {
     case Common::ELanguage::French:
     case Common::ELanguage::German:
-    case Common::ELanguage::Spanish: return device;
-    default: return Common::ELanguage::Other;
+    case Common::ELanguage::Spanish:
+      return device;
+    default:
+      return Common::ELanguage::Other;
   }
 }
 

@@ -54,13 +54,17 @@ void BusyView(bool show) {
   auto* ui = Common::GameCore::UIMgr::Instance();
   if (!ui) return;
   auto& view = ui->GetView<WaitingView>();
-  if (show) view.Open();
-  else view.Close();
+  if (show)
+    view.Open();
+  else
+    view.Close();
 }
 
 void ToastText(const std::string& text) {
-  if (S().hooks.toastText) S().hooks.toastText(text);
-  else Toast::OpenMsg(text);
+  if (S().hooks.toastText)
+    S().hooks.toastText(text);
+  else
+    Toast::OpenMsg(text);
 }
 
 bool GiftCardOn() { return S().hooks.giftCardSwitch && S().hooks.giftCardSwitch(); }
@@ -81,7 +85,8 @@ bool Convert(const nlohmann::json& v, T& out) {
   if (v.is_number_integer()) {
     int64_t i = v.get<int64_t>();
     if constexpr (std::is_integral_v<T>) {
-      if (i < static_cast<int64_t>(std::numeric_limits<T>::min()) || i > static_cast<int64_t>(std::numeric_limits<T>::max()))
+      if (i < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+          i > static_cast<int64_t>(std::numeric_limits<T>::max()))
         return false;
     }
     out = static_cast<T>(i);
@@ -112,9 +117,12 @@ bool Convert(const nlohmann::json& v, T& out) {
 }
 
 bool ConvertText(const nlohmann::json& v, std::string& out) {
-  if (v.is_string()) out = v.get<std::string>();
-  else if (v.is_number() || v.is_boolean()) out = v.dump();
-  else return false;
+  if (v.is_string())
+    out = v.get<std::string>();
+  else if (v.is_number() || v.is_boolean())
+    out = v.dump();
+  else
+    return false;
   return true;
 }
 
@@ -205,10 +213,14 @@ bool GameToPlatform::ParseUserInfo(const std::string& payload, UserInfo& out, st
   }
   UserInfo info;
   const char* bad = nullptr;
-  if (!json.contains("point") || !Convert(json["point"], info.point)) bad = "point";
-  else if (!json.contains("cash") || !Convert(json["cash"], info.cash)) bad = "cash";
-  else if (!json.contains("currency") || !ConvertText(json["currency"], info.currency)) bad = "currency";
-  else if (!json.contains("user_id") || !ConvertText(json["user_id"], info.userId)) bad = "user_id";
+  if (!json.contains("point") || !Convert(json["point"], info.point))
+    bad = "point";
+  else if (!json.contains("cash") || !Convert(json["cash"], info.cash))
+    bad = "cash";
+  else if (!json.contains("currency") || !ConvertText(json["currency"], info.currency))
+    bad = "currency";
+  else if (!json.contains("user_id") || !ConvertText(json["user_id"], info.userId))
+    bad = "user_id";
   if (bad) {
     error = std::string("member \"") + bad + "\" is missing or not convertible";
     return false;

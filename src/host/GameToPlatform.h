@@ -22,9 +22,9 @@ class GameToPlatform {
   // What the calls need from the rest of the game. Unset, the busy view is the framework's
   // WaitingView, the toast its Toast.OpenMsg, and the gift-card switch reads off.
   struct Hooks {
-    std::function<void(bool)> showBusyView;               // WaitingView open / close
-    std::function<void(const std::string&)> toastText;    // Toast.OpenMsg
-    std::function<bool()> giftCardSwitch;                  // GiftCardABTest.bSwitch
+    std::function<void(bool)> showBusyView;             // WaitingView open / close
+    std::function<void(const std::string&)> toastText;  // Toast.OpenMsg
+    std::function<bool()> giftCardSwitch;               // GiftCardABTest.bSwitch
   };
   static void SetHooks(Hooks hooks);
 

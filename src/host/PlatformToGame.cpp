@@ -45,23 +45,30 @@ bool PlatformToGame::AddListener(int id, Handler handler) {
 }
 
 void PlatformToGame::OnMessage(const std::string& method, const std::string& text) {
-  if (method == "Response") Response(text);
-  else if (method == "ResponseAsync") ResponseAsync(text);
-  else if (method == "GameLog") GameLog(text);
+  if (method == "Response")
+    Response(text);
+  else if (method == "ResponseAsync")
+    ResponseAsync(text);
+  else if (method == "GameLog")
+    GameLog(text);
   else if (method == "QuitTheGame") {
     if (auto* rt = Engine::Runtime::Current()) rt->Quit();
   } else if (method == "SetUseNetWorkTime") {
     int v = 0;
     if (!ParseInt(text, v)) Engine::Log::Warning("SetUseNetWorkTime: \"" + text + "\" is not an integer; read as 0");
-    if (hooks_.setUseNetworkTime) hooks_.setUseNetworkTime(v > 0);
-    else Common::GameCore::TimeMgr::Instance().isUseNetTime = v > 0;
+    if (hooks_.setUseNetworkTime)
+      hooks_.setUseNetworkTime(v > 0);
+    else
+      Common::GameCore::TimeMgr::Instance().isUseNetTime = v > 0;
   } else if (method == "NotifyBaseDataUpdate") {
     auto* rt = Engine::Runtime::Current();
     if (!rt || rt->ActiveSceneName() != "Splash") return;
     std::string data = hooks_.resetGiftCardABTest ? hooks_.resetGiftCardABTest() : GameToPlatform::GetABDataById(842);
     Engine::Log::Info("收到AB变化通知，重新获取728AB：" + data);
-    if (hooks_.sendNotice) hooks_.sendNotice(kABDataNotice);
-    else NoticeCenter::Instance().SentNotification(ENotice::ABData);
+    if (hooks_.sendNotice)
+      hooks_.sendNotice(kABDataNotice);
+    else
+      NoticeCenter::Instance().SentNotification(ENotice::ABData);
   } else if (method == "ShowPrivateDialog") {
   } else {
     Engine::Log::Warning("PlatformToGame: unknown host message " + method);
@@ -101,8 +108,10 @@ void PlatformToGame::WaitThenRespond(double due, std::string msg, int generation
   rt->Post([this, due, msg = std::move(msg), generation]() mutable {
     auto* now = Engine::Runtime::Current();
     if (!now || generation != generation_) return;
-    if (now->Time().unscaledTime + 1e-9 >= due) Response(msg);
-    else WaitThenRespond(due, std::move(msg), generation);
+    if (now->Time().unscaledTime + 1e-9 >= due)
+      Response(msg);
+    else
+      WaitThenRespond(due, std::move(msg), generation);
   });
 }
 

@@ -38,7 +38,7 @@ class PlatformToGame {
     // Resets the gift-card A/B record and answers its new data text (default: the host's data of
     // test 842).
     std::function<std::string()> resetGiftCardABTest;
-    std::function<void(int notice)> sendNotice;   // NoticeCenter.SentNotification
+    std::function<void(int notice)> sendNotice;  // NoticeCenter.SentNotification
   };
   void SetHooks(Hooks hooks) { hooks_ = std::move(hooks); }
 

@@ -8,53 +8,75 @@ bool Statistic::canUploadCashTimes = false;
 
 std::string_view Name(SubUiTabType v) {
   switch (v) {
-    case SubUiTabType::ReadyDialog: return "ReadyDialog";
-    case SubUiTabType::InGame: return "InGame";
-    case SubUiTabType::ExitDialog: return "ExitDialog";
-    case SubUiTabType::AddMovesDialog: return "AddMovesDialog";
-    case SubUiTabType::RetryDialog: return "RetryDialog";
-    case SubUiTabType::VictoryDialog: return "VictoryDialog";
-    case SubUiTabType::SettingDialog: return "SettingDialog";
-    case SubUiTabType::LevelRewardDialog: return "LevelRewardDialog";
-    case SubUiTabType::SignInDialog: return "SignInDialog";
+    case SubUiTabType::ReadyDialog:
+      return "ReadyDialog";
+    case SubUiTabType::InGame:
+      return "InGame";
+    case SubUiTabType::ExitDialog:
+      return "ExitDialog";
+    case SubUiTabType::AddMovesDialog:
+      return "AddMovesDialog";
+    case SubUiTabType::RetryDialog:
+      return "RetryDialog";
+    case SubUiTabType::VictoryDialog:
+      return "VictoryDialog";
+    case SubUiTabType::SettingDialog:
+      return "SettingDialog";
+    case SubUiTabType::LevelRewardDialog:
+      return "LevelRewardDialog";
+    case SubUiTabType::SignInDialog:
+      return "SignInDialog";
   }
   return "";
 }
 std::string_view Name(RateEntranceType v) {
   switch (v) {
-    case RateEntranceType::FirstShow: return "FirstShow";
-    case RateEntranceType::SecondShow: return "SecondShow";
+    case RateEntranceType::FirstShow:
+      return "FirstShow";
+    case RateEntranceType::SecondShow:
+      return "SecondShow";
   }
   return "";
 }
 std::string_view Name(RateTabType v) {
   switch (v) {
-    case RateTabType::Close: return "Close";
-    case RateTabType::Low: return "Low";
-    case RateTabType::High: return "High";
+    case RateTabType::Close:
+      return "Close";
+    case RateTabType::Low:
+      return "Low";
+    case RateTabType::High:
+      return "High";
   }
   return "";
 }
 std::string_view Name(ItemDuringTabType v) {
   switch (v) {
-    case ItemDuringTabType::ForceSwap: return "ForceSwap";
-    case ItemDuringTabType::ForceDestroy: return "ForceDestroy";
-    case ItemDuringTabType::CrossDestroy: return "CrossDestroy";
+    case ItemDuringTabType::ForceSwap:
+      return "ForceSwap";
+    case ItemDuringTabType::ForceDestroy:
+      return "ForceDestroy";
+    case ItemDuringTabType::CrossDestroy:
+      return "CrossDestroy";
   }
   return "";
 }
 std::string_view Name(LiveCostTabType v) {
   switch (v) {
-    case LiveCostTabType::LatestLevel: return "LatestLevel";
-    case LiveCostTabType::ClearedLevel: return "ClearedLevel";
+    case LiveCostTabType::LatestLevel:
+      return "LatestLevel";
+    case LiveCostTabType::ClearedLevel:
+      return "ClearedLevel";
   }
   return "";
 }
 std::string_view Name(ItemBeginningTabType v) {
   switch (v) {
-    case ItemBeginningTabType::ReplaceWithSpecialTile: return "ReplaceWithSpecialTile";
-    case ItemBeginningTabType::ReplaceWithColorBomb: return "ReplaceWithColorBomb";
-    case ItemBeginningTabType::AddTwoMoves: return "AddTwoMoves";
+    case ItemBeginningTabType::ReplaceWithSpecialTile:
+      return "ReplaceWithSpecialTile";
+    case ItemBeginningTabType::ReplaceWithColorBomb:
+      return "ReplaceWithColorBomb";
+    case ItemBeginningTabType::AddTwoMoves:
+      return "AddTwoMoves";
   }
   return "";
 }

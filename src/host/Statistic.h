@@ -14,8 +14,15 @@
 namespace Brightvale {
 
 enum class SubUiTabType {
-  ReadyDialog = 0, InGame = 1, ExitDialog = 2, AddMovesDialog = 3, RetryDialog = 4, VictoryDialog = 5,
-  SettingDialog = 6, LevelRewardDialog = 7, SignInDialog = 8
+  ReadyDialog = 0,
+  InGame = 1,
+  ExitDialog = 2,
+  AddMovesDialog = 3,
+  RetryDialog = 4,
+  VictoryDialog = 5,
+  SettingDialog = 6,
+  LevelRewardDialog = 7,
+  SignInDialog = 8
 };
 enum class RateEntranceType { FirstShow = 0, SecondShow = 1 };
 enum class RateTabType { Close = 0, Low = 1, High = 2 };

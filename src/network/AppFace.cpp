@@ -18,7 +18,9 @@ const std::string& DefaultAppFace::SampleDevicesInfo() {
   return sample;
 }
 
-void DefaultAppFace::ShowIndicator(bool display) { Engine::Log::Info(std::string("ShowIndicator ") + (display ? "true" : "false")); }
+void DefaultAppFace::ShowIndicator(bool display) {
+  Engine::Log::Info(std::string("ShowIndicator ") + (display ? "true" : "false"));
+}
 
 void DefaultAppFace::OpenRetryDialog(std::function<void(bool)> feedback, bool) {
   if (feedback) feedback(false);

@@ -80,8 +80,9 @@ void BaseHttpClient::Complete(WebRequestPtr req) {
   else
     code = RespCode::OtherStatus;
   if (code != RespCode::Success)
-    Engine::Log::Warning("HttpClient: " + req->method + " " + req->url + " failed: code " + std::to_string(ToInt(code)) +
-                         (http.IsNetworkError() ? " (" + http.Error() + ")" : " (status " + std::to_string(http.ResponseCode()) + ")"));
+    Engine::Log::Warning(
+        "HttpClient: " + req->method + " " + req->url + " failed: code " + std::to_string(ToInt(code)) +
+        (http.IsNetworkError() ? " (" + http.Error() + ")" : " (status " + std::to_string(http.ResponseCode()) + ")"));
   Response(ToInt(code), req);
 }
 
@@ -125,7 +126,9 @@ void BaseHttpClient::RetrySend(WebRequestPtr old) {
   auto req = WebRequest::Create(old->url, old->method);
   req->SetCallBack(old->callback);
   if (old->body) req->SetBody(*old->body).SetUploadWithBody();
-  req->SetIndicator(old->bIndicator).SetRetry(old->bRetry, old->bCancelable, old->bAutoRetryTime).SetTimeout(old->timeout);
+  req->SetIndicator(old->bIndicator)
+      .SetRetry(old->bRetry, old->bCancelable, old->bAutoRetryTime)
+      .SetTimeout(old->timeout);
   req->args = old->args;
   for (auto& [name, value] : old->header) req->SetRequestHeader(name, value);
   req->attempt = old->attempt + 1;

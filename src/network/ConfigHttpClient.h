@@ -36,7 +36,8 @@ class ConfigHttpClient : public HttpClient::BaseHttpClient {
   // handle runs exactly once: (1, answer) fresh, (2, cached text) when the fetch failed or its
   // answer could not be decrypted, (0, "") when the text is empty. A fresh answer replaces the
   // cache; anything else leaves it unchanged.
-  void GetConfigV4WithCache(const std::string& configNames, std::function<void(int status, const std::string& json)> handle);
+  void GetConfigV4WithCache(const std::string& configNames,
+                            std::function<void(int status, const std::string& json)> handle);
 
   std::string ApiKey;
   std::string ApiSecret;

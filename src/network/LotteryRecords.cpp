@@ -47,12 +47,14 @@ bool Double(const Json& o, const char* k, double& out) {
   return true;
 }
 
-bool Decode(const Json& j, UserInfoV1Response& r) { return j.is_object() && Text(j, "cash", r.cash) && Int(j, "point", r.point); }
+bool Decode(const Json& j, UserInfoV1Response& r) {
+  return j.is_object() && Text(j, "cash", r.cash) && Int(j, "point", r.point);
+}
 
 bool Decode(const Json& j, GoodsDetail& r) {
   double price = 0;
-  if (!j.is_object() || !Text(j, "name", r.name) || !Double(j, "price", price) || !Int64(j, "point_price", r.point_price) ||
-      !Int(j, "redeem_way", r.redeem_way))
+  if (!j.is_object() || !Text(j, "name", r.name) || !Double(j, "price", price) ||
+      !Int64(j, "point_price", r.point_price) || !Int(j, "redeem_way", r.redeem_way))
     return false;
   r.price = static_cast<float>(price);
   return true;
@@ -62,7 +64,9 @@ bool Decode(const Json& j, ActivityDetail& r) {
   return j.is_object() && Int(j, "id", r.id) && Int(j, "group", r.group) && Int(j, "sequence", r.sequence);
 }
 
-bool Decode(const Json& j, Award& r) { return j.is_object() && Int(j, "type", r.type) && Text(j, "content", r.content); }
+bool Decode(const Json& j, Award& r) {
+  return j.is_object() && Int(j, "type", r.type) && Text(j, "content", r.content);
+}
 
 bool Decode(const Json& j, ActivityResult& r) {
   if (!j.is_object()) return false;
@@ -77,8 +81,8 @@ bool Decode(const Json& j, ActivityResult& r) {
 }
 
 bool Decode(const Json& j, Currency& r) {
-  return j.is_object() && Text(j, "currency", r.currency) && Double(j, "dollar_currency_rate", r.dollar_currency_rate) &&
-         Double(j, "scale", r.scale);
+  return j.is_object() && Text(j, "currency", r.currency) &&
+         Double(j, "dollar_currency_rate", r.dollar_currency_rate) && Double(j, "scale", r.scale);
 }
 
 bool Decode(const Json& j, ConsumeOrderV1Response& r) { return j.is_object() && Int64(j, "order_id", r.order_id); }

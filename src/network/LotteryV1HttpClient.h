@@ -59,7 +59,8 @@ class LotteryV1HttpClient : public HttpClient::BaseHttpClient {
   void GetLotteryList(std::function<void(std::optional<std::vector<ActivityDetail>>)> handle);
   // handle(transport code, none) on a transport failure; (service code, data) for 10003, 10004
   // and 10014; (service code, none) otherwise (-1 for an answer that is no envelope).
-  void StartLotteryById(const std::vector<int>& ids, std::function<void(int code, std::optional<ActivityResult>)> handle);
+  void StartLotteryById(const std::vector<int>& ids,
+                        std::function<void(int code, std::optional<ActivityResult>)> handle);
   void Consume(double price, std::function<void(int64_t orderId)> handle);
   void GetCurrency(std::function<void(std::string currency, double rate)> handle);
 

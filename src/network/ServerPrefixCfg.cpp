@@ -49,9 +49,9 @@ std::optional<std::vector<ServerPrefixCfg>> ServerPrefixes::ReadJson(std::string
     }
     ServerPrefixCfg row;
     row.key = r["key"].get<int>();
-    for (auto [name, field] : {std::pair{"prefix", &row.prefix}, std::pair{"test", &row.test},
-                               std::pair{"apiKey", &row.apiKey}, std::pair{"apiSecret", &row.apiSecret},
-                               std::pair{"desKey", &row.desKey}}) {
+    for (auto [name, field] :
+         {std::pair{"prefix", &row.prefix}, std::pair{"test", &row.test}, std::pair{"apiKey", &row.apiKey},
+          std::pair{"apiSecret", &row.apiSecret}, std::pair{"desKey", &row.desKey}}) {
       if (!r.contains(name)) continue;
       if (!r[name].is_string()) {
         Engine::Log::Error(where + "\"" + name + "\" must be text");
@@ -65,7 +65,8 @@ std::optional<std::vector<ServerPrefixCfg>> ServerPrefixes::ReadJson(std::string
 }
 
 std::string ServerPrefixes::WithOrigin(const std::string& prefix, const std::string& origin) {
-  static const std::regex kOrigin(R"(https?://[A-Za-z0-9.\-]+(:[0-9]{1,5})?|https?://\[[0-9A-Fa-f:.]+\](:[0-9]{1,5})?)");
+  static const std::regex kOrigin(
+      R"(https?://[A-Za-z0-9.\-]+(:[0-9]{1,5})?|https?://\[[0-9A-Fa-f:.]+\](:[0-9]{1,5})?)");
   if (!std::regex_match(origin, kOrigin)) return prefix;
   auto scheme = prefix.find("://");
   std::string path;
@@ -84,9 +85,8 @@ std::string ServerPrefixes::EffectivePrefix(const ServerPrefixCfg& row, bool off
     std::string changed = WithOrigin(prefix, env);
     static std::once_flag warned;
     if (changed == prefix && prefix.rfind(env, 0) != 0)
-      std::call_once(warned, [] {
-        Engine::Log::Warning("BRIGHTVALE_SERVICES_URL must be scheme://host[:port]; ignored");
-      });
+      std::call_once(warned,
+                     [] { Engine::Log::Warning("BRIGHTVALE_SERVICES_URL must be scheme://host[:port]; ignored"); });
     prefix = changed;
   }
   while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();

@@ -79,12 +79,12 @@ class WebRequest {
   // Exchange state, kept by BaseHttpClient.
   std::shared_ptr<Engine::HttpRequest> request;
   long statusCode = 0;
-  std::string rawBody;             // the body bytes as received
+  std::string rawBody;  // the body bytes as received
   bool timedOut = false;
-  bool superseded = false;         // a retry (or the retry dialog) takes over this failure
+  bool superseded = false;  // a retry (or the retry dialog) takes over this failure
   bool awaitingDialog = false;
-  bool handled = false;            // HandleResp has run for this request
-  int attempt = 1;                 // 1 for the first send, +1 per retry
+  bool handled = false;  // HandleResp has run for this request
+  int attempt = 1;       // 1 for the first send, +1 per retry
   Engine::SequenceHandle watch;
 
   // The URL as sent: prefix + url + query (args, then args2).

@@ -63,7 +63,8 @@ TEST(SessionAnalytics, LaunchLevelStartAndBoosterUseAreUploadedInOrder) {
     App::UninstallPlatform();
   }
   // Kept beside the temporary folder for a look by eye.
-  std::filesystem::copy_file(profile / "analytics.jsonl", std::filesystem::temp_directory_path() / "bv-session-analytics.jsonl",
+  std::filesystem::copy_file(profile / "analytics.jsonl",
+                             std::filesystem::temp_directory_path() / "bv-session-analytics.jsonl",
                              std::filesystem::copy_options::overwrite_existing);
   std::ifstream in(profile / "analytics.jsonl");
   std::vector<std::string> codes;

@@ -64,28 +64,50 @@ inline std::unique_ptr<LevelTile> ParseCell(const std::string& token) {
     c->type = t;
     return c;
   };
-  if (body == "R") cell = candy(CandyType::RedCandy);
-  else if (body == "G") cell = candy(CandyType::GreenCandy);
-  else if (body == "B") cell = candy(CandyType::BlueCandy);
-  else if (body == "O") cell = candy(CandyType::OrangeCandy);
-  else if (body == "P") cell = candy(CandyType::PurpleCandy);
-  else if (body == "Y") cell = candy(CandyType::YellowCandy);
-  else if (body == "?") cell = candy(CandyType::RandomCandy);
-  else if (body == "h") cell = special(SpecialCandyType::RedCandyHorizontalStriped);
-  else if (body == "v") cell = special(SpecialCandyType::PurpleCandyVerticalStriped);
-  else if (body == "w") cell = special(SpecialCandyType::OrangeCandyWrapped);
-  else if (body == "*") cell = special(SpecialCandyType::ColorBomb);
-  else if (body == "M") cell = block(SpecialBlockType::Marshmallow, 0);
-  else if (body == "M1") cell = block(SpecialBlockType::Marshmallow, 1);
-  else if (body == "M2") cell = block(SpecialBlockType::Marshmallow, 2);
-  else if (body == "X") cell = block(SpecialBlockType::Chocolate, 0);
-  else if (body == "U") cell = block(SpecialBlockType::Unbreakable, 0);
-  else if (body == "c") cell = fruit(CollectableType::Cherry);
-  else if (body == "m") cell = fruit(CollectableType::Watermelon);
-  else if (body == "_") cell = std::make_unique<LevelTile>();
-  else if (body == "#") cell = std::make_unique<HoleTile>();
-  else if (body == ".") return nullptr;
-  else ADD_FAILURE() << "unknown fixture cell '" << token << "'";
+  if (body == "R")
+    cell = candy(CandyType::RedCandy);
+  else if (body == "G")
+    cell = candy(CandyType::GreenCandy);
+  else if (body == "B")
+    cell = candy(CandyType::BlueCandy);
+  else if (body == "O")
+    cell = candy(CandyType::OrangeCandy);
+  else if (body == "P")
+    cell = candy(CandyType::PurpleCandy);
+  else if (body == "Y")
+    cell = candy(CandyType::YellowCandy);
+  else if (body == "?")
+    cell = candy(CandyType::RandomCandy);
+  else if (body == "h")
+    cell = special(SpecialCandyType::RedCandyHorizontalStriped);
+  else if (body == "v")
+    cell = special(SpecialCandyType::PurpleCandyVerticalStriped);
+  else if (body == "w")
+    cell = special(SpecialCandyType::OrangeCandyWrapped);
+  else if (body == "*")
+    cell = special(SpecialCandyType::ColorBomb);
+  else if (body == "M")
+    cell = block(SpecialBlockType::Marshmallow, 0);
+  else if (body == "M1")
+    cell = block(SpecialBlockType::Marshmallow, 1);
+  else if (body == "M2")
+    cell = block(SpecialBlockType::Marshmallow, 2);
+  else if (body == "X")
+    cell = block(SpecialBlockType::Chocolate, 0);
+  else if (body == "U")
+    cell = block(SpecialBlockType::Unbreakable, 0);
+  else if (body == "c")
+    cell = fruit(CollectableType::Cherry);
+  else if (body == "m")
+    cell = fruit(CollectableType::Watermelon);
+  else if (body == "_")
+    cell = std::make_unique<LevelTile>();
+  else if (body == "#")
+    cell = std::make_unique<HoleTile>();
+  else if (body == ".")
+    return nullptr;
+  else
+    ADD_FAILURE() << "unknown fixture cell '" << token << "'";
   if (cell) cell->elementType = element;
   return cell;
 }

@@ -11,7 +11,9 @@ namespace {
 
 using namespace BoardTest;
 
-int ActiveBackgrounds(const GameBoard& b) { return b.tilePool->lightBgPool->ActiveNum() + b.tilePool->darkBgPool->ActiveNum(); }
+int ActiveBackgrounds(const GameBoard& b) {
+  return b.tilePool->lightBgPool->ActiveNum() + b.tilePool->darkBgPool->ActiveNum();
+}
 int Order(Engine::Node* n) { return n->GetComponent<Engine::SpriteRenderer>()->sortingOrder; }
 
 TEST(BoardSetup, CellsAreMeasuredFromTheBackgroundArtAndCentred) {
@@ -125,7 +127,7 @@ TEST(BoardSetup, GridAccessOutsideIsEmptyAndIgnored) {
   EXPECT_EQ(Picture(b), "R G / B Y");
   EXPECT_FALSE(b.SetTilesSortingOrder({0, 9}, 3));  // stops at the first empty cell
   EXPECT_EQ(Order(f.At(0, 0)->GetNode()), 3);
-  b.SetSyrup1SortingOrder({500, -2}, 4);           // out-of-range children are skipped
+  b.SetSyrup1SortingOrder({500, -2}, 4);  // out-of-range children are skipped
 }
 
 TEST(BoardSetup, ResettingReturnsEveryPooledObjectFirst) {
@@ -201,8 +203,8 @@ TEST(CreateTile, WithNothingLeftToDrawFallsBackToEveryAvailableColour) {
 }
 
 TEST(CreateTile, RandomCandyCellsDrawFromTheAvailableColours) {
-  BoardFixture f(MakeLevel("? ? ? ? ? ? / ? ? ? ? ? ? / ? ? ? ? ? ?", {CandyColor::Orange, CandyColor::Yellow,
-                                                                       CandyColor::Blue}));
+  BoardFixture f(
+      MakeLevel("? ? ? ? ? ? / ? ? ? ? ? ? / ? ? ? ? ? ?", {CandyColor::Orange, CandyColor::Yellow, CandyColor::Blue}));
   for (Tile* t : f.board->tiles) {
     auto c = dynamic_cast<Candy*>(t)->color;
     EXPECT_TRUE(c == CandyColor::Orange || c == CandyColor::Yellow || c == CandyColor::Blue);
@@ -228,7 +230,8 @@ TEST(CreateTile, CollectablesAreDrawnInTheDocumentedOrder) {
       if (spawns) {
         int pick = replay.Range(0, 2);
         ASSERT_TRUE(IsCollectable(t));
-        EXPECT_EQ(dynamic_cast<Collectable*>(t)->type, pick == 0 ? CollectableType::Cherry : CollectableType::Watermelon);
+        EXPECT_EQ(dynamic_cast<Collectable*>(t)->type,
+                  pick == 0 ? CollectableType::Cherry : CollectableType::Watermelon);
         EXPECT_EQ(b.eligibleCollectables.size(), 1u);
         ++collectables;
       } else {

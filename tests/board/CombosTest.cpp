@@ -95,9 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         ComboCase{"WrappedWithStriped", "R G B Y O / G B Y O R / B Y w h R / Y O R G G / O R G B Y", 3, 2, 2, 2,
                   "R . . . O / . . . . . / . . . . . / . . . . . / O . . . Y"},
         // The 5 x 5 block round B.
-        ComboCase{"TwoWrapped",
-                  "R G B Y O R / G B Y O R G / B Y w w O B / Y O R G B Y / O R G B Y O / G B Y O R G", 3, 2, 2,
-                  2, ". . . . . R / . . . . . G / . . . . . B / . . . . . Y / . . . . . O / G B Y O R G"}),
+        ComboCase{"TwoWrapped", "R G B Y O R / G B Y O R G / B Y w w O B / Y O R G B Y / O R G B Y O / G B Y O R G", 3,
+                  2, 2, 2, ". . . . . R / . . . . . G / . . . . . B / . . . . . Y / . . . . . O / G B Y O R G"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Combos, ColourBombWithStripedOrWrappedConvertsTheMostCommonColourAndSetsItOffLater) {
@@ -111,8 +110,10 @@ TEST(Combos, ColourBombWithStripedOrWrappedConvertsTheMostCommonColourAndSetsItO
     // Red had three plain candies, green two: the reds are now special candies.
     for (auto [x, y] : {std::pair{0, 0}, {1, 0}, {0, 2}}) {
       std::string l = Letter(f.At(x, y));
-      if (std::string(partner) == "w") EXPECT_EQ(l, "w");
-      else EXPECT_TRUE(l == "h" || l == "v") << l;
+      if (std::string(partner) == "w")
+        EXPECT_EQ(l, "w");
+      else
+        EXPECT_TRUE(l == "h" || l == "v") << l;
     }
     EXPECT_EQ(f.At(0, 1), nullptr);
     EXPECT_EQ(f.At(1, 1), nullptr);

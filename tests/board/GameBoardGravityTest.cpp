@@ -28,23 +28,22 @@ TEST_P(GravityPath, FollowsTheFallAndSlideRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Board, GravityPath,
-    ::testing::Values(
-        PathCase{"FallsPastAHole", "R / _ / # / _", 0, 0, {{0, 3}}},
-        PathCase{"NeverLandsInAHole", "R / _ / #", 0, 0, {{0, 1}}},
-        PathCase{"StopsAboveAFixedBlock", "R / _ / M / _", 0, 0, {{0, 1}}},
-        PathCase{"StandingOnAPieceStays", "R / G", 0, 0, {}},
-        // Standing on a piece beside a column closed by a marshmallow: one cell diagonally down.
-        PathCase{"SlidesUnderABlock", "M R / _ G / _ B", 1, 1, {{0, 2}}},
-        PathCase{"SlidesThenKeepsFalling", "M R / _ G / _ B / _ Y", 1, 1, {{0, 2}, {0, 3}}},
-        PathCase{"PrefersTheLeftSide", "M _ M / _ R _ / _ G _", 1, 1, {{0, 2}}},
-        PathCase{"TakesTheRightWhenTheLeftIsFull", "M _ M / G R _ / B G _", 1, 1, {{2, 2}}},
-        // A hole is no landing cell at the end of a slide either.
-        PathCase{"NeverSlidesIntoAHole", "M R / _ G / # B", 1, 1, {}},
-        // The cell right under a block, which no slide of the rule above reaches.
-        PathCase{"SlidesIntoTheCellUnderABlock", "M R / _ G", 1, 0, {{0, 1}}},
-        PathCase{"SlidesUnderABlockAndHoles", "M R / # G / # B / _ Y", 1, 2, {{0, 3}}},
-        PathCase{"TheWrittenSlideComesFirst", "M R M / M G _ / _ B _", 1, 1, {{2, 2}}},
-        PathCase{"NoSlideOffTheBoard", "R / G", 0, 0, {}}),
+    ::testing::Values(PathCase{"FallsPastAHole", "R / _ / # / _", 0, 0, {{0, 3}}},
+                      PathCase{"NeverLandsInAHole", "R / _ / #", 0, 0, {{0, 1}}},
+                      PathCase{"StopsAboveAFixedBlock", "R / _ / M / _", 0, 0, {{0, 1}}},
+                      PathCase{"StandingOnAPieceStays", "R / G", 0, 0, {}},
+                      // Standing on a piece beside a column closed by a marshmallow: one cell diagonally down.
+                      PathCase{"SlidesUnderABlock", "M R / _ G / _ B", 1, 1, {{0, 2}}},
+                      PathCase{"SlidesThenKeepsFalling", "M R / _ G / _ B / _ Y", 1, 1, {{0, 2}, {0, 3}}},
+                      PathCase{"PrefersTheLeftSide", "M _ M / _ R _ / _ G _", 1, 1, {{0, 2}}},
+                      PathCase{"TakesTheRightWhenTheLeftIsFull", "M _ M / G R _ / B G _", 1, 1, {{2, 2}}},
+                      // A hole is no landing cell at the end of a slide either.
+                      PathCase{"NeverSlidesIntoAHole", "M R / _ G / # B", 1, 1, {}},
+                      // The cell right under a block, which no slide of the rule above reaches.
+                      PathCase{"SlidesIntoTheCellUnderABlock", "M R / _ G", 1, 0, {{0, 1}}},
+                      PathCase{"SlidesUnderABlockAndHoles", "M R / # G / # B / _ Y", 1, 2, {{0, 3}}},
+                      PathCase{"TheWrittenSlideComesFirst", "M R M / M G _ / _ B _", 1, 1, {{2, 2}}},
+                      PathCase{"NoSlideOffTheBoard", "R / G", 0, 0, {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Gravity, AColumnClosedByABlockIsFilledOnlyBySlides) {
@@ -138,8 +137,7 @@ TEST(Gravity, APassFillsTheBoardThenUnlocksInputAndAsksForTheEndCheck) {
   EXPECT_TRUE(b.inputLocked);
   ASSERT_TRUE(b.Settle());
   for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x)
-      EXPECT_EQ(f.At(x, y) == nullptr, b.IsHole(x, y)) << x << "," << y;
+    for (int x = 0; x < b.Width(); ++x) EXPECT_EQ(f.At(x, y) == nullptr, b.IsHole(x, y)) << x << "," << y;
   EXPECT_FALSE(b.isInGravity);
   EXPECT_GE(scene.endChecks, 1);
   // The pieces' cells are where they stand.
@@ -248,7 +246,8 @@ TEST(Gravity, ALevelResetMidCascadeLeavesNothingMoving) {
   f.rt.RunFor(1.0);
   EXPECT_EQ(Picture(b), "R G B / G B R / B R G");
   EXPECT_TRUE(b.IsSettled());
-  for (int i = 0; i < b.CellCount(); ++i) EXPECT_NEAR(b.tiles[i]->GetNode()->localPosition.y, b.tilePositions[i].y, 1e-4);
+  for (int i = 0; i < b.CellCount(); ++i)
+    EXPECT_NEAR(b.tiles[i]->GetNode()->localPosition.y, b.tilePositions[i].y, 1e-4);
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ class PlayerMatch : public ::testing::TestWithParam<PlayerMatchCase> {};
 
 TEST_P(PlayerMatch, EarnsItsSpecialCandyWhereTheDraggedCandyLanded) {
   const PlayerMatchCase& c = GetParam();
-  BoardFixture f(MakeLevel(c.board, {CandyColor::Red, CandyColor::Green, CandyColor::Blue, CandyColor::Yellow,
-                                     CandyColor::Orange}));
+  BoardFixture f(MakeLevel(
+      c.board, {CandyColor::Red, CandyColor::Green, CandyColor::Blue, CandyColor::Yellow, CandyColor::Orange}));
   GameBoard& b = *f.board;
   std::string seen;
   int specials = -1;
@@ -55,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         // An L of five with its corner where the dragged candy lands.
         PlayerMatchCase{"LShapeOfFive", "B G Y B / R Y R R / G R B G / Y R G B", 0, 1, 1, 1, 1, 1, "w"},
         // The swap makes green three; the orange four was there before and holds neither piece.
-        PlayerMatchCase{"LineWithNeitherSwappedPiece", "G R G G / B Y B Y / Y B Y B / O O O O", 1, 0, 0, 0, 0, 0,
-                        ""}),
+        PlayerMatchCase{"LineWithNeitherSwappedPiece", "G R G G / B Y B Y / Y B Y B / O O O O", 1, 0, 0, 0, 0, 0, ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(MatchResolution, ACascadeFourPlacesItsStripedCandyOnARandomCellOfTheMatch) {

@@ -74,11 +74,13 @@ TEST(Input, AnInvalidSwapGoesOutAndBackInPointThreeSecondsAndSpendsNothing) {
   // Half way the two pieces stand on each other's cells; the grid never changes.
   double start = f.rt.Time().time;
   float furthest = red->GetNode()->localPosition.x;
-  ASSERT_TRUE(f.rt.RunUntil([&] {
-    furthest = std::max(furthest, red->GetNode()->localPosition.x);
-    EXPECT_EQ(Picture(b), before);
-    return !b.currentlySwapping;
-  }, 600));
+  ASSERT_TRUE(f.rt.RunUntil(
+      [&] {
+        furthest = std::max(furthest, red->GetNode()->localPosition.x);
+        EXPECT_EQ(Picture(b), before);
+        return !b.currentlySwapping;
+      },
+      600));
   EXPECT_NEAR(furthest, b.tilePositions[1].x, 1e-4);
   double took = f.rt.Time().time - start;
   EXPECT_GE(took, 0.3 - 1e-6);
@@ -326,7 +328,8 @@ TEST(BoardScene, ALevelThatFailsToLoadLeavesNothingBehind) {
 
   auto bad = BoardTest::MakeLevel("R G");
   bad->width = 3;
-  EXPECT_EQ(CreateBoardScene(rt.SceneRoot(), std::move(bad), std::make_unique<GameConfiguration>(), {}, error), nullptr);
+  EXPECT_EQ(CreateBoardScene(rt.SceneRoot(), std::move(bad), std::make_unique<GameConfiguration>(), {}, error),
+            nullptr);
   EXPECT_NE(error.find("tiles: 2 cells"), std::string::npos) << error;
   EXPECT_EQ(rt.SceneRoot().ChildCount(), 0u);
 }

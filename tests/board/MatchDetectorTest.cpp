@@ -100,12 +100,12 @@ TEST(MatchDetection, EveryTAndLShapeIsFoundFromItsOrigin) {
     std::pair<int, int> origin;
   };
   const Case cases[] = {
-      {"G R G G / B R R R / G R B G", MatchType::TShaped, {1, 1}},  // TShaped1
-      {"G G R B / R R R G / B G R B", MatchType::TShaped, {0, 1}},  // TShaped2
+      {"G R G G / B R R R / G R B G", MatchType::TShaped, {1, 1}},    // TShaped1
+      {"G G R B / R R R G / B G R B", MatchType::TShaped, {0, 1}},    // TShaped2
       {"B R G / G R B / R R R / B G B", MatchType::TShaped, {1, 2}},  // TShaped3
-      {"R R R G / B G R B / G B R G", MatchType::LShaped, {2, 0}},  // LShaped3
-      {"G B R / B G R / R R R", MatchType::LShaped, {2, 2}},        // LShaped4
-      {"R G B / R B G / R R R", MatchType::LShaped, {0, 2}},        // LShaped2
+      {"R R R G / B G R B / G B R G", MatchType::LShaped, {2, 0}},    // LShaped3
+      {"G B R / B G R / R R R", MatchType::LShaped, {2, 2}},          // LShaped4
+      {"R G B / R B G / R R R", MatchType::LShaped, {0, 2}},          // LShaped2
   };
   for (const Case& c : cases) {
     BoardFixture f(MakeLevel(c.board));

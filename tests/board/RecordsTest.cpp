@@ -93,8 +93,10 @@ TEST(LevelDecoding, RefusesBrokenDocumentsWithTheFileAndMember) {
       {with("\"$type\": \"Tilecraft.Game.Common.CollectCandyGoal\",", ""),
        "goals[0]: a Tilecraft.Game.Common.Goal needs \"$type\""},
       {with("\"limit\": 90", "\"limit\": 90.5"), "limit: 90.5 is not a whole number"},
-      {with("\"Lollipop\": true", "\"Hammer\": true"), "availableBoosters.Hammer: 'Hammer' is not a value of BoosterType"},
-      {with("\"limitType\": \"Time\"", "\"limitType\": \"Seconds\""), "limitType: 'Seconds' is not a value of LimitType"},
+      {with("\"Lollipop\": true", "\"Hammer\": true"),
+       "availableBoosters.Hammer: 'Hammer' is not a value of BoosterType"},
+      {with("\"limitType\": \"Time\"", "\"limitType\": \"Seconds\""),
+       "limitType: 'Seconds' is not a value of LimitType"},
       {with("{\"elementType\": \"Ice\"}", "{\"$ref\": \"2\"}"), "tiles[1].$ref: shared references"},
       {with("\"collectableChance\": 40,", "\"collectableChance\": 40,,"), "Levels/test: (document): malformed JSON"},
       {with("\"width\": 3", "\"width\": 0"), "width: must be positive"},
@@ -163,16 +165,12 @@ TEST(LevelLoading, MissingFilesAndBadNumbersYieldNoLevel) {
 
 TEST(LevelLoading, LevelFileFromDiskIsDecodedAndChecked) {
   std::string path = std::string(BV_BINARY_DIR) + "/board-test-level.json";
-  {
-    std::ofstream(path) << kSmallLevel;
-  }
+  { std::ofstream(path) << kSmallLevel; }
   std::string error;
   auto level = LoadLevelFile(path, error);
   ASSERT_TRUE(level) << error;
   EXPECT_EQ(level->width, 3);
-  {
-    std::ofstream(path) << R"({"width": 2, "height": 2, "tiles": [], "availableColors": ["Red"]})";
-  }
+  { std::ofstream(path) << R"({"width": 2, "height": 2, "tiles": [], "availableColors": ["Red"]})"; }
   EXPECT_FALSE(LoadLevelFile(path, error));
   EXPECT_NE(error.find(path + ": tiles: 0 cells"), std::string::npos) << error;
   std::remove(path.c_str());
@@ -236,7 +234,7 @@ TEST(Configuration, ScoreOverridesPickTheFirstOfTheirKindAndRefuseOtherKinds) {
       {"$type": "Tilecraft.Game.Common.ElementScore", "type": "Ice", "score": 60},
       {"$type": "Tilecraft.Game.Common.TileScore", "type": "SpecialBlock", "score": 100},
       {"$type": "Tilecraft.Game.Common.TileScore", "type": "SpecialBlock", "score": 5}]})",
-                                                             "cfg", error);
+                                                           "cfg", error);
   ASSERT_TRUE(config) << error;
   EXPECT_EQ(config->GetTileScore(TileScoreType::SpecialBlock), 100);
   EXPECT_EQ(config->GetElementScore(ElementType::Ice), 60);
@@ -252,8 +250,10 @@ TEST(Configuration, TileScoresFollowThePieceKind) {
   BoardTest::BoardFixture f(BoardTest::MakeLevel("R h w / * X c"));
   GameConfiguration config;
   config.defaultTileScore = 1;
-  for (auto [type, score] : {std::pair{TileScoreType::NormalCandy, 20}, {TileScoreType::SpecialCandy, 80},
-                             {TileScoreType::SpecialBlock, 100}, {TileScoreType::Collectable, 500}}) {
+  for (auto [type, score] : {std::pair{TileScoreType::NormalCandy, 20},
+                             {TileScoreType::SpecialCandy, 80},
+                             {TileScoreType::SpecialBlock, 100},
+                             {TileScoreType::Collectable, 500}}) {
     auto o = std::make_unique<TileScore>();
     o->type = type;
     o->score = score;
@@ -325,9 +325,15 @@ TEST(LevelDecoding, DamagedLevelFilesAreRefusedOrPlayableNeverACrash) {
     for (int e = 0; e < edits; ++e) {
       size_t at = static_cast<size_t>(rng.Range(0, static_cast<int>(damaged.size())));
       switch (rng.Range(0, 3)) {
-        case 0: damaged[at] = pieces[rng.Range(0, static_cast<int>(sizeof pieces) - 1)]; break;
-        case 1: damaged.erase(at, static_cast<size_t>(rng.Range(1, 40))); break;
-        default: damaged.insert(at, 1, pieces[rng.Range(0, static_cast<int>(sizeof pieces) - 1)]); break;
+        case 0:
+          damaged[at] = pieces[rng.Range(0, static_cast<int>(sizeof pieces) - 1)];
+          break;
+        case 1:
+          damaged.erase(at, static_cast<size_t>(rng.Range(1, 40)));
+          break;
+        default:
+          damaged.insert(at, 1, pieces[rng.Range(0, static_cast<int>(sizeof pieces) - 1)]);
+          break;
       }
     }
     std::string error;

@@ -19,7 +19,6 @@
 using namespace Brightvale;
 using namespace Brightvale::Desktop;
 
-
 TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
   TestSupport::Xvfb xvfb;
   if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();

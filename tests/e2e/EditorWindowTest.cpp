@@ -16,9 +16,6 @@
 #include "board/FileUtils.h"
 #include "board/GameBoard.h"
 #include "board/Level.h"
-#include "flow/GameScene.h"
-#include "flow/WinDialog.h"
-#include "framework/UIMgr.h"
 #include "board/Tile.h"
 #include "editor/EditorScene.h"
 #include "engine/Camera.h"
@@ -26,6 +23,9 @@
 #include "engine/RectTransform.h"
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
+#include "flow/GameScene.h"
+#include "flow/WinDialog.h"
+#include "framework/UIMgr.h"
 #include "support/Xvfb.h"
 
 using namespace Engine;
@@ -189,7 +189,8 @@ TEST(EditorWindow, BuildsSavesPlayTestsAndComesBack) {
         auto* scene = Tilecraft::Game::Scenes::GameScene::Instance;
         auto* board = scene ? scene->gameBoard : nullptr;
         auto* views = ::Common::GameCore::UIMgr::Existing();
-        if (!sawEnd && views && views->GetState<Brightvale::Game::WinDialog>() == ::Common::GameCore::EViewState::Open) {
+        if (!sawEnd && views &&
+            views->GetState<Brightvale::Game::WinDialog>() == ::Common::GameCore::EViewState::Open) {
           sawEnd = true;
           rt.Backend().Screenshot((shots / "editor-playtest-end.png").string());
         }
@@ -227,12 +228,13 @@ TEST(EditorWindow, BuildsSavesPlayTestsAndComesBack) {
 
   // The saved file opens in the game and the level checker wins it.
   const std::string bin = BV_BINARY_DIR;
-  EXPECT_EQ(RunCommand(bin + "/brightvale --headless --frames 30 --profile " + (dir / "profile").string() + " --level-file " +
-                path + " > " + (dir / "game.log").string() + " 2>&1"),
+  EXPECT_EQ(RunCommand(bin + "/brightvale --headless --frames 30 --profile " + (dir / "profile").string() +
+                       " --level-file " + path + " > " + (dir / "game.log").string() + " 2>&1"),
             0);
   const std::string table = (dir / "table.json").string();
-  EXPECT_EQ(RunCommand(bin + "/tools/levels/brightvale-levels --file " + path + " -k 10 --json > " + table + " 2>/dev/null"),
-            0)
+  EXPECT_EQ(
+      RunCommand(bin + "/tools/levels/brightvale-levels --file " + path + " -k 10 --json > " + table + " 2>/dev/null"),
+      0)
       << "exit status 0: the level loaded and the bot won";
   auto rows = nlohmann::json::parse(std::ifstream(table), nullptr, false);
   ASSERT_TRUE(rows.is_array() && !rows.empty());

@@ -16,9 +16,9 @@
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Device.h"
-#include "engine/Store.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
+#include "engine/Store.h"
 #include "guide/GuideControl.h"
 #include "support/Xvfb.h"
 

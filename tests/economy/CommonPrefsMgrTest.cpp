@@ -35,8 +35,10 @@ TEST_F(CommonPrefsMgrTest, StoredFormMatchesAnIndependentTool) {
   struct Case {
     const char* key;
     const char* stored;
-  } cases[] = {{"a", "REbaErKSrhdewKs4GlmwFQ=="}, {"b", "rdEl8YWQMP2FMnCkk3HOSQ"},  // with or without padding
-               {"c", "cKtLkGsWueZ/phrmF936Jg"}, {"d", "P4rDHbko4avGayfnWHd98Q"}};
+  } cases[] = {{"a", "REbaErKSrhdewKs4GlmwFQ=="},
+               {"b", "rdEl8YWQMP2FMnCkk3HOSQ"},  // with or without padding
+               {"c", "cKtLkGsWueZ/phrmF936Jg"},
+               {"d", "P4rDHbko4avGayfnWHd98Q"}};
   for (auto& c : cases) store().SetString(CommonPrefsMgr::HashKey(c.key), c.stored);
   prefs.ClearCache();
   EXPECT_EQ(prefs.GetInt("a"), 1234);
@@ -116,8 +118,9 @@ TEST_F(CommonPrefsMgrTest, DamagedValuesReadNeutralWithAWarning) {
 }
 
 TEST_F(CommonPrefsMgrTest, DistinctKeysNeverShareAnEntry) {
-  const char* keys[] = {"_coin_count", "_cash_value", "_coin_count_last_updated", "_cash_count_last_updated",
-                        "_can_show_guide_A", "_can_show_guide_B", "lottery_service_user_id"};
+  const char* keys[] = {
+      "_coin_count",       "_cash_value",       "_coin_count_last_updated", "_cash_count_last_updated",
+      "_can_show_guide_A", "_can_show_guide_B", "lottery_service_user_id"};
   int i = 0;
   for (auto* k : keys) prefs.SetInt(k, ++i);
   Restart();

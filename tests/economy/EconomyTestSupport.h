@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "economy/CoinsSystem.h"
 #include "economy/CommonPrefsMgr.h"
 #include "economy/LivesSystem.h"
-#include "economy/CoinsSystem.h"
 #include "economy/UserModel.h"
-#include "engine/Time.h"
 #include "engine/Device.h"
 #include "engine/HostBridge.h"
 #include "engine/Store.h"
+#include "engine/Time.h"
 #include "host/GameToPlatform.h"
 #include "host/PlatformToGame.h"
 #include "host/Statistic.h"
@@ -62,8 +62,8 @@ class RecordingHost : public Engine::IHostObject {
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("bv-economy-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("bv-economy-" + std::to_string(::getpid()) + "-" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     Engine::Device::SetProfileDirectory(dir);

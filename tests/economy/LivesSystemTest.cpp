@@ -15,16 +15,21 @@ class LivesSystemTest : public BvTest::ProfileTest {
   void SetUp() override {
     BvTest::ProfileTest::SetUp();
     Engine::DeviceClock::Set([this] { return deviceNow * 1000; });
-    token = lives.Subscribe([this](int64_t left, int n) { updates.push_back({left, n}); },
-                            [this](int n) { finishes.push_back(n); });
+    token = lives.Subscribe(
+        [this](int64_t left, int n) {
+          updates.push_back({left, n});
+        },
+        [this](int n) { finishes.push_back(n); });
     updates.clear();
     finishes.clear();
   }
   // The state as the previous run left it.
   void Stored(int n, std::optional<int64_t> nextLifeTime) {
     store().SetInt("num_lives", n);
-    if (nextLifeTime) store().SetString("next_life_time", std::to_string(*nextLifeTime));
-    else store().DeleteKey("next_life_time");
+    if (nextLifeTime)
+      store().SetString("next_life_time", std::to_string(*nextLifeTime));
+    else
+      store().DeleteKey("next_life_time");
   }
   Engine::Store& store() { return Engine::Store::Shared(); }
   int64_t StoredNext() { return std::stoll(store().GetString("next_life_time")); }

@@ -70,7 +70,7 @@ TEST_F(UserModelTest, CashMilestoneOnAWholeDollarUpwards) {
 
 TEST_F(UserModelTest, CashMilestonesUseDollarsAtTheCurrencyRate) {
   Statistic::canUploadCashTimes = true;
-  user.CurrencyRate = 5;  // 5 local units per dollar
+  user.CurrencyRate = 5;    // 5 local units per dollar
   user.SetCashValue(4.5f);  // 0.90 dollars
   EXPECT_TRUE(host->Uploads("bright_cash_times").empty());
   user.SetCashValue(10.0f);  // 2.00 dollars

@@ -89,8 +89,7 @@ TEST(Crypto, AesOtherKeySizes) {
   EXPECT_EQ(ToHex(AesCbcEncrypt("0123456789abcdef", iv, "Brightvale").value()), "e4f0d7ec47bc50e27549295ae57d4e9f");
   // python3 zero-pads 'level-42 stars 3 coins 1200 moves' to 48 bytes, then
   // openssl enc -aes-192-cbc -nopad -K <hex of "0123456789abcdef01234567"> -iv <same IV>
-  const char* c192 =
-      "7682879a9033009d4277067b493670b38b7efd116619256997e379e0cde00ab9be3067333e5fcb96d4e43e7d4a686e52";
+  const char* c192 = "7682879a9033009d4277067b493670b38b7efd116619256997e379e0cde00ab9be3067333e5fcb96d4e43e7d4a686e52";
   EXPECT_EQ(ToHex(AesCbcEncrypt("0123456789abcdef01234567", iv, "level-42 stars 3 coins 1200 moves").value()), c192);
   EXPECT_EQ(AesCbcDecrypt("0123456789abcdef01234567", iv, Hex(c192)), "level-42 stars 3 coins 1200 moves");
 }
@@ -118,7 +117,8 @@ TEST(Crypto, HmacSha256KnownAnswers) {
       {"secret-ключ", R"({"coins":150})", "fd0cb08fc2fb7aa951db8c338f68e9dc6e171cac143fbfec8236a5ffb4229a67"},
       {"", "", "b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad"},
       {std::string(100, 'k'), "msg", "bd56a1782c2830e8abc6ed866a57a1230661e650b84c62f7ee3accc5fa5af491"},
-      // python3 -c "import hmac,hashlib;print(hmac.new(b'bv-secret',b'appId=1&ts=1700000000',hashlib.sha256).hexdigest())"
+      // python3 -c "import
+      // hmac,hashlib;print(hmac.new(b'bv-secret',b'appId=1&ts=1700000000',hashlib.sha256).hexdigest())"
       {"bv-secret", "appId=1&ts=1700000000", "8a0c198b2ce051cb6a291eca218bca646385196acc5ab5962eeff5fdb6cb6c4b"},
   };
   for (const auto& c : cases) {

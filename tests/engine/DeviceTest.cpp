@@ -26,13 +26,17 @@ class EnvGuard {
       const char* old = std::getenv(name);
       saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
     }
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~EnvGuard() {
     for (auto& [name, value] : saved_) {
-      if (value) setenv(name.c_str(), value->c_str(), 1);
-      else unsetenv(name.c_str());
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     }
   }
 
@@ -61,10 +65,22 @@ TEST(Device, NormalizeLanguage) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"en_US.UTF-8", "en"}, {"de_DE.UTF-8@euro", "de"}, {"fr", "fr"},         {"pt-BR", "pt"},
-      {"zh_CN.UTF-8", "zh-cn"}, {"zh_TW", "zh-tw"},     {"zh-HK", "zh-tw"},    {"zh_Hans", "zh-cn"},
-      {"zh", "zh"},          {"JA_JP", "ja"},           {"C", ""},             {"POSIX", ""},
-      {"C.UTF-8", ""},       {"", ""},                  {"e", ""},             {"12_34", ""},
+      {"en_US.UTF-8", "en"},
+      {"de_DE.UTF-8@euro", "de"},
+      {"fr", "fr"},
+      {"pt-BR", "pt"},
+      {"zh_CN.UTF-8", "zh-cn"},
+      {"zh_TW", "zh-tw"},
+      {"zh-HK", "zh-tw"},
+      {"zh_Hans", "zh-cn"},
+      {"zh", "zh"},
+      {"JA_JP", "ja"},
+      {"C", ""},
+      {"POSIX", ""},
+      {"C.UTF-8", ""},
+      {"", ""},
+      {"e", ""},
+      {"12_34", ""},
   };
   for (auto& c : cases) EXPECT_EQ(Device::NormalizeLanguage(c.in), c.out) << c.in;
 }
@@ -108,7 +124,7 @@ TEST_F(DeviceFixture, DeviceIdIsMadeOnceAndKept) {
   Device::SetProfileDirectory(dir);
   std::string id = Device::DeviceId();
   ASSERT_EQ(id.size(), 36u);
-  EXPECT_EQ(id[14], '4');  // a version 4 UUID
+  EXPECT_EQ(id[14], '4');   // a version 4 UUID
   Device::ResetForTests();  // as a new run
   Device::SetProfileDirectory(dir);
   EXPECT_EQ(Device::DeviceId(), id);

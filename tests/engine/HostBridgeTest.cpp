@@ -28,7 +28,8 @@ class HostBridgeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HostBridge::ResetForTests();
-    HostClass::Register("com.example.Host", "getInstance", [](const HostArgs&) { return std::make_shared<EchoHost>(); });
+    HostClass::Register("com.example.Host", "getInstance",
+                        [](const HostArgs&) { return std::make_shared<EchoHost>(); });
   }
   void TearDown() override { HostBridge::ResetForTests(); }
 };
@@ -44,8 +45,8 @@ TEST_F(HostBridgeTest, CallsAnswerTypedResultsOrErrors) {
   EXPECT_TRUE(host.CallBool("Flag").value);
   EXPECT_TRUE(host.Call("Text").Ok());
 
-  EXPECT_FALSE(host.CallInt("Text").Ok());     // wrong result type
-  EXPECT_FALSE(host.CallInt("Long").Ok());     // does not fit an int
+  EXPECT_FALSE(host.CallInt("Text").Ok());  // wrong result type
+  EXPECT_FALSE(host.CallInt("Long").Ok());  // does not fit an int
   EXPECT_FALSE(host.CallString("Missing").Ok());
   EXPECT_NE(host.CallString("Missing").error.find("no method"), std::string::npos);
   EXPECT_FALSE(HostClass::CallStatic("com.example.Other", "getInstance").Ok());

@@ -101,7 +101,7 @@ TEST(JsonMapper, TypeMemberPicksTheKindAndItsOwnFields) {
   EXPECT_EQ(circle->size, 2);
   EXPECT_FLOAT_EQ(circle->radius, 4.5f);
   EXPECT_EQ(typeid(*box->shapes[1]), typeid(mapped::Shape));  // no "$type": the expected type
-  EXPECT_EQ(box->shapes[2], nullptr);                          // null elements stay null
+  EXPECT_EQ(box->shapes[2], nullptr);                         // null elements stay null
   auto* square = dynamic_cast<mapped::Square*>(box->shapes[3].get());
   ASSERT_TRUE(square);
   EXPECT_TRUE(square->filled);
@@ -145,7 +145,8 @@ TEST(JsonMapper, FailuresNameTheFileAndTheMemberPath) {
       {R"({"fruit": 3})", "fruit: 3 is not a value of Fruit"},
       {R"({"fruit": 1.5})", "fruit: 1.5 is not a value of Fruit"},
       {R"({"stock": {"Kiwi": 1}})", "stock.Kiwi: 'Kiwi' is not a value of Fruit"},
-      {R"({"shapes": [{}, {"$type": "Mapped.Box"}]})", "shapes[1]: \"$type\" 'Mapped.Box' is not a kind of Mapped.Shape"},
+      {R"({"shapes": [{}, {"$type": "Mapped.Box"}]})",
+       "shapes[1]: \"$type\" 'Mapped.Box' is not a kind of Mapped.Shape"},
       {R"({"shapes": [{"$type": "System.IO.FileInfo"}]})", "is not a kind of Mapped.Shape"},
       {R"({"shapes": [{"$type": 5}]})", "shapes[0].$type: expected the name of a kind"},
       {R"({"shapes": [{"$ref": "1"}]})", "shapes[0].$ref: shared references"},

@@ -23,8 +23,10 @@ TEST_F(PieceAnimation, NamedAnimationsEndInTheirPoses) {
     float speed;
     float scale, alpha;
   };
-  const Case cases[] = {{"Pressed", 1, 1.15f, 1}, {"Unpressed", 1, 1, 1}, {"Falling", 1, 1, 1}, {"Kill", 1.5f, 0, 0}, {"Reset", 1, 1, 1},
-                        {"Pop", 1, 1, 1},        {"GoalAchieved", 1, 1, 1}, {"Happy", 1, 1, 1}, {"Close", 1, 0, 0}, {"Reset", 1, 1, 1}};
+  const Case cases[] = {{"Pressed", 1, 1.15f, 1},  {"Unpressed", 1, 1, 1}, {"Falling", 1, 1, 1},
+                        {"Kill", 1.5f, 0, 0},      {"Reset", 1, 1, 1},     {"Pop", 1, 1, 1},
+                        {"GoalAchieved", 1, 1, 1}, {"Happy", 1, 1, 1},     {"Close", 1, 0, 0},
+                        {"Reset", 1, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string finished;

@@ -39,7 +39,7 @@ TEST(Random, RangeIsHalfOpenAndValueIsClosed) {
     ASSERT_LE(f, 1.f);
   }
   for (int count : seen) EXPECT_GT(count, 850);  // about 1000 each
-  EXPECT_EQ(r.Range(3, 3), 3);                    // empty range answers min
+  EXPECT_EQ(r.Range(3, 3), 3);                   // empty range answers min
   EXPECT_EQ(r.Range(5, 2), 5);
   int wide = r.Range(INT32_MIN, INT32_MAX);
   EXPECT_LT(wide, INT32_MAX);

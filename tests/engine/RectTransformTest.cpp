@@ -21,7 +21,9 @@ struct RectLayout : ::testing::Test {
   Node* canvasNode = rt.CreateNode("Canvas");
   Canvas* canvas = canvasNode->AddComponent<Canvas>();
 
-  RectTransform* Child(Node* parent, const char* name) { return parent->CreateChild(name)->AddComponent<RectTransform>(); }
+  RectTransform* Child(Node* parent, const char* name) {
+    return parent->CreateChild(name)->AddComponent<RectTransform>();
+  }
 };
 
 }  // namespace
@@ -38,7 +40,13 @@ TEST_F(RectLayout, AnchorsPivotAndStretchPlaceRectsInCanvasUnits) {
       {"bottom-right, pivot at its corner", {1, 0}, {1, 0}, {1, 0}, {100, 50}, {-10, 10}, {610, 10, 100, 50}},
       {"full stretch with insets", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -60}, {0, 0}, {20, 30, 680, 1220}},
       {"horizontal stretch at the top", {0, 1}, {1, 1}, {0.5f, 1}, {0, 120}, {0, 0}, {0, 1160, 720, 120}},
-      {"stretch with a pivot off centre moves by anchoredPosition", {0, 0}, {1, 0}, {0, 0}, {-100, 80}, {50, 0}, {50, 0, 620, 80}},
+      {"stretch with a pivot off centre moves by anchoredPosition",
+       {0, 0},
+       {1, 0},
+       {0, 0},
+       {-100, 80},
+       {50, 0},
+       {50, 0, 620, 80}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

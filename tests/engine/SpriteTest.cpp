@@ -58,7 +58,8 @@ TEST(Sprites, PngHeaderGivesTheSize) {
   auto dir = std::filesystem::temp_directory_path() / "bv-sprite-test";
   std::filesystem::create_directories(dir / "Sprites");
   // A minimal PNG header: signature and the IHDR of a 3 x 7 image.
-  const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, 3, 0, 0, 0, 7, 8, 6, 0, 0, 0};
+  const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D',
+                               'R',  0,   0,   0,   3,    0,    0,    0,    7, 8, 6, 0,  0,   0};
   std::ofstream(dir / "Sprites" / "Dot.png", std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
   std::ofstream(dir / "Sprites" / "Bad.png", std::ios::binary) << "GIF89a nothing";
   auto roots = Sprites::ContentRoots();

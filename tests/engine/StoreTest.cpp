@@ -274,7 +274,8 @@ TEST_F(StoreDir, AValueUnderTheWrongTypeLogsWhatItHoldsAndIsAbsent) {
     s.SetInt("coins", 10);
     s.SetFloat("cash", 1.5f);
   }
-  RunSql(dir / "store.db", "UPDATE kv SET value = 'ten' WHERE key = 'coins'; UPDATE kv SET value = x'00' WHERE key = 'cash'");
+  RunSql(dir / "store.db",
+         "UPDATE kv SET value = 'ten' WHERE key = 'coins'; UPDATE kv SET value = x'00' WHERE key = 'cash'");
   Store s(dir);
   Log::Capture cap;
   EXPECT_EQ(s.GetInt("coins", -1), -1);

@@ -140,7 +140,8 @@ TEST_F(TemplateFixture, BuildsNestedNodesAndTemplateReferences) {
 
 TEST_F(TemplateFixture, ARootMarkedInactiveStaysAsleep) {
   Node* n = reg.Instantiate(json::parse(R"({"name": "Hidden", "active": false,
-      "components": [{"type": "Label", "text": "x"}]})"), nullptr, "test");
+      "components": [{"type": "Label", "text": "x"}]})"),
+                            nullptr, "test");
   ASSERT_NE(n, nullptr);
   EXPECT_FALSE(n->ActiveSelf());
   EXPECT_EQ(n->GetComponent<Label>()->textAtAwake, "");
@@ -195,8 +196,8 @@ TEST_F(TemplateFixture, BadContentIsReportedWithFileAndMemberPathAndTheRestBuild
 TEST_F(TemplateFixture, ErrorsInsideAReferencedTemplateNameThatTemplate) {
   Write("UI/Part.json", R"({"name": "Part", "components": [{"type": "Label", "size": true}]})");
   Log::Capture cap;
-  Node* n = reg.Instantiate(json::parse(R"({"name": "Outer", "children": [{"template": "UI/Part"}]})"), nullptr,
-                            "UI/Outer");
+  Node* n =
+      reg.Instantiate(json::parse(R"({"name": "Outer", "children": [{"template": "UI/Part"}]})"), nullptr, "UI/Outer");
   ASSERT_NE(n, nullptr);
   EXPECT_TRUE(cap.Contains("UI/Part: /components/0/size: expected a whole number, got a boolean"));
   EXPECT_NE(n->Find("Part"), nullptr);

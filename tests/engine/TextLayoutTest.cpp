@@ -91,7 +91,8 @@ TEST(TextLayout, RichSizesChangeTheLineAndMissingGlyphsFallBack) {
   p.text = "Hi 金币";
   auto cjk = LayoutText(p);
   bool fallback = false;
-  for (auto& r : cjk.runs) fallback = fallback || (r.text.find("金") != std::string::npos && r.fontFile != Fonts::Rounded(true));
+  for (auto& r : cjk.runs)
+    fallback = fallback || (r.text.find("金") != std::string::npos && r.fontFile != Fonts::Rounded(true));
   EXPECT_TRUE(fallback);
   p.text = "金币金币金币金币";
   p.box = {50, 0};  // CJK breaks between characters without spaces

@@ -28,8 +28,11 @@ TEST(Tween, MoveCompletesOnItsFrameAndLandsExactlyOnTheEnd) {
     float duration;
     int frames;
     Ease ease;
-  } cases[] = {{0.15f, 9, Ease::OutQuad}, {0.15f, 9, Ease::Linear}, {1.5f, 90, Ease::InQuart},
-               {0.3f, 18, Ease::OutBack}, {0.5f, 30, Ease::OutBounce}};
+  } cases[] = {{0.15f, 9, Ease::OutQuad},
+               {0.15f, 9, Ease::Linear},
+               {1.5f, 90, Ease::InQuart},
+               {0.3f, 18, Ease::OutBack},
+               {0.5f, 30, Ease::OutBounce}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.duration);
     Runtime rt;

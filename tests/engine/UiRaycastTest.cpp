@@ -49,8 +49,8 @@ TEST_F(UiHits, RaycastTakesTheTopMostHitTestableGraphic) {
   Image* back = Box(low->GetNode(), "Back", {360, 640}, {400, 400});
   Image* front = Box(back->GetNode(), "Front", {360, 640}, {100, 100});
   Image* later = Box(low->GetNode(), "LaterSibling", {500, 640}, {100, 100});
-  EXPECT_EQ(UI::Raycast({360, 640}), front);   // a child draws over its parent
-  EXPECT_EQ(UI::Raycast({500, 640}), later);   // a later sibling over an earlier one
+  EXPECT_EQ(UI::Raycast({360, 640}), front);  // a child draws over its parent
+  EXPECT_EQ(UI::Raycast({500, 640}), later);  // a later sibling over an earlier one
   EXPECT_EQ(UI::Raycast({250, 640}), back);
   EXPECT_EQ(UI::Raycast({50, 50}), nullptr);
 

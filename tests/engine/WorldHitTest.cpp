@@ -2,13 +2,13 @@
 
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
-#include "engine/Image.h"
-#include "engine/RectTransform.h"
-#include "engine/UI.h"
 #include "engine/DrawList.h"
+#include "engine/Image.h"
 #include "engine/Physics2D.h"
+#include "engine/RectTransform.h"
 #include "engine/Runtime.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/UI.h"
 
 using namespace Engine;
 

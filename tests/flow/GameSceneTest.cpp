@@ -10,9 +10,9 @@
 #include "engine/Store.h"
 #include "engine/Text.h"
 #include "flow/BoosterBar.h"
-#include "flow/ShopDialogs.h"
 #include "flow/NoMoveDialog.h"
 #include "flow/RetryDialog.h"
+#include "flow/ShopDialogs.h"
 #include "flow/Transition.h"
 #include "flow/WinDialog.h"
 
@@ -153,7 +153,8 @@ TEST_F(GameSceneTest, TouchesReachTheBoardOnlyWhileNothingCoversIt) {
   scene->TopPopup()->Close();
   rt->RunFor(0.6);
   EXPECT_TRUE(scene->AcceptsBoardInput());
-  ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::RetryDialog>().Open(*scene->level);  // a dialog over the game takes the touches too
+  ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::RetryDialog>().Open(
+      *scene->level);  // a dialog over the game takes the touches too
   EXPECT_FALSE(scene->AcceptsBoardInput());
   ::Common::GameCore::UIMgr::Existing()->GetView<Brightvale::Game::RetryDialog>().CloseImmediately();
   EXPECT_TRUE(scene->AcceptsBoardInput());

@@ -4,6 +4,7 @@
 
 #include "FlowFixture.h"
 #include "board/GameState.h"
+#include "economy/DailyRewardDialog.h"
 #include "economy/UserModel.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Image.h"
@@ -11,9 +12,8 @@
 #include "engine/Store.h"
 #include "engine/Text.h"
 #include "flow/AdjustCanvasToResolution.h"
-#include "flow/ShopDialogs.h"
-#include "economy/DailyRewardDialog.h"
 #include "flow/GameView.h"
+#include "flow/ShopDialogs.h"
 
 namespace FlowTest {
 namespace {

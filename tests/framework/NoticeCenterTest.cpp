@@ -14,7 +14,8 @@ struct Recorder {
   std::vector<std::string>* out;
   std::string name;
   void OnNotice(int id, const std::any& payload) {
-    out->push_back(name + ":" + std::to_string(id) + (payload.has_value() ? ":" + std::to_string(std::any_cast<int>(payload)) : ""));
+    out->push_back(name + ":" + std::to_string(id) +
+                   (payload.has_value() ? ":" + std::to_string(std::any_cast<int>(payload)) : ""));
   }
 };
 

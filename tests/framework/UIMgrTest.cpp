@@ -188,7 +188,7 @@ TEST_F(UIMgrTest, OrderedLayersStackByOrderNotByOpening) {
   EXPECT_EQ(layer->Child(2), high.root());
   EXPECT_EQ(ui->GetLast(EViewType::Other), &high);
   EXPECT_EQ(ui->GetState<Other10>(), EViewState::Open);  // nothing hidden
-  low.Open();  // again: keeps its place
+  low.Open();                                            // again: keeps its place
   EXPECT_EQ(ui->GetLayer(EViewType::Other)->viewList.size(), 3u);
   EXPECT_EQ(layer->Child(2), high.root());
 }
@@ -247,7 +247,8 @@ TEST_F(UIMgrTest, BackGoesFromOtherDownToInGameAndNeverToToast) {
 TEST_F(UIMgrTest, ReportsEveryShownViewAndCallsTheHandlers) {
   struct Face : Common::DefaultAppFace {
     std::vector<std::string> uploads;
-    void Upload(const std::string& code, const std::string& entrance, const std::string& tab, const std::string& remark) override {
+    void Upload(const std::string& code, const std::string& entrance, const std::string& tab,
+                const std::string& remark) override {
       uploads.push_back(code + "|" + entrance + "|" + tab + "|" + remark);
     }
   };

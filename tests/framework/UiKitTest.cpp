@@ -16,7 +16,8 @@ class UiKitTest : public fwtest::FrameworkTest {
  protected:
   void SetUp() override {
     fwtest::FrameworkTest::SetUp();
-    Engine::Resources::SetRoots({std::filesystem::path(BV_BINARY_DIR) / "content", std::filesystem::path(BV_TEST_SOURCE_DIR) / "content"});
+    Engine::Resources::SetRoots(
+        {std::filesystem::path(BV_BINARY_DIR) / "content", std::filesystem::path(BV_TEST_SOURCE_DIR) / "content"});
     RegisterFrameworkComponents(Engine::TemplateRegistry::Instance());
     RegisterUiKitBorders();
   }

@@ -35,7 +35,8 @@ class WidgetsTest : public fwtest::FrameworkTest {
   void SetUp() override {
     fwtest::FrameworkTest::SetUp();
     WriteTable("MessageCfg", R"([{"key":"sold_out","message":"Sold out"},{"key":"hi","message":"Hello {0}"}])");
-    WriteTable("AudioCfg", R"([{"key":1,"name":"ButtonClick","type":1,"volume":80,"loop":false,"source":0,"skip":false}])");
+    WriteTable("AudioCfg",
+               R"([{"key":1,"name":"ButtonClick","type":1,"volume":80,"loop":false,"source":0,"skip":false}])");
     face = std::make_shared<RecordingFace>();
     Common::AppFace::AssembleAppFace(face);
     RegisterFrameworkComponents(Engine::TemplateRegistry::Instance());

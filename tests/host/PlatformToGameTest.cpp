@@ -190,7 +190,11 @@ TEST_F(PlatformToGameTest, CommandsFromTheHost) {
 TEST_F(PlatformToGameTest, ABDataChangeCountsOnlyDuringSplash) {
   std::vector<int> notices;
   int resets = 0;
-  receiver.SetHooks({nullptr, [&] { ++resets; return std::string(R"([{"switch_norm":"0"}])"); },
+  receiver.SetHooks({nullptr,
+                     [&] {
+                       ++resets;
+                       return std::string(R"([{"switch_norm":"0"}])");
+                     },
                      [&](int n) { notices.push_back(n); }});
   rt.RegisterScene("Splash", [](Engine::Node&) {});
   rt.RegisterScene("LevelScene", [](Engine::Node&) {});
@@ -251,7 +255,8 @@ TEST_F(PlatformToGameTest, RedeemPagesOnlyWithTheGiftCardSwitch) {
 }
 
 TEST_F(PlatformToGameTest, AnalyticsFieldsInOrder) {
-  Statistic::Upload(Statistic::SubUiShow(), std::optional<SubUiTabType>{}, std::optional<SubUiTabType>{SubUiTabType::VictoryDialog});
+  Statistic::Upload(Statistic::SubUiShow(), std::optional<SubUiTabType>{},
+                    std::optional<SubUiTabType>{SubUiTabType::VictoryDialog});
   Statistic::Upload(Statistic::Rates(), std::optional<RateEntranceType>{RateEntranceType::SecondShow},
                     std::optional<RateTabType>{});
   Statistic::Upload(Statistic::LiveCost(), "3", std::string(Name(LiveCostTabType::LatestLevel)), "12");

@@ -61,9 +61,9 @@ TEST(BaseHttpClient, ClassifiesOutcomes) {
     const char* path;
     RespCode expected;
   } cases[] = {
-      {&client, "/health", RespCode::Success},          {&client, "/f500", RespCode::HttpError},
-      {&client, "/f404", RespCode::HttpError},          {&client, "/f302", RespCode::OtherStatus},
-      {&client, "/f204", RespCode::OtherStatus},        {&client, "/drop", RespCode::NetworkError},
+      {&client, "/health", RespCode::Success},      {&client, "/f500", RespCode::HttpError},
+      {&client, "/f404", RespCode::HttpError},      {&client, "/f302", RespCode::OtherStatus},
+      {&client, "/f204", RespCode::OtherStatus},    {&client, "/drop", RespCode::NetworkError},
       {&nobody, "/health", RespCode::NetworkError},
   };
   for (const auto& c : cases) {
@@ -96,7 +96,8 @@ TEST(BaseHttpClient, TimeOutRunsOnRealTimeWhileTheGameIsPaused) {
   EXPECT_TRUE(req->request->IsAborted());
 
   // The delayed answer arrives later in real time and is ignored.
-  NetTest::Pump(rt, [] { return false; }, 3.0);
+  NetTest::Pump(
+      rt, [] { return false; }, 3.0);
   EXPECT_EQ(out.calls, 1);
   EXPECT_EQ(client.codes.size(), 1u);
 }
@@ -127,11 +128,11 @@ TEST(BaseHttpClient, ThreeAutomaticRetriesThenTheDialog) {
   client.PrepareWebRequest(req);
   ASSERT_TRUE(NetTest::Pump(rt, [&] { return out.calls > 0; }));
 
-  EXPECT_EQ(client.SentCount(), 4);                       // the first send and three retries
+  EXPECT_EQ(client.SentCount(), 4);                         // the first send and three retries
   EXPECT_EQ(client.codes, (std::vector<int>{3, 3, 3, 3}));  // every failure reaches HandleResp
-  EXPECT_EQ(face->dialogs, 1);                            // only after the automatic retries
+  EXPECT_EQ(face->dialogs, 1);                              // only after the automatic retries
   EXPECT_FALSE(face->lastCancelable);
-  EXPECT_EQ(out.calls, 1);                                // the handler hears the final outcome
+  EXPECT_EQ(out.calls, 1);  // the handler hears the final outcome
   EXPECT_EQ(out.code, 3);
   // Each send shows the indicator; the declined dialog hides it.
   EXPECT_EQ(std::count(face->indicator.begin(), face->indicator.end(), true), 4);

@@ -27,7 +27,8 @@ Cached FetchWithCache(Engine::Runtime& rt, ConfigHttpClient& client, const std::
     out.text = text;
   });
   NetTest::Pump(rt, [&] { return out.calls > 0; });
-  NetTest::Pump(rt, [] { return false; }, 0.05);  // nothing else arrives
+  NetTest::Pump(
+      rt, [] { return false; }, 0.05);  // nothing else arrives
   return out;
 }
 
@@ -110,7 +111,8 @@ TEST(ConfigHttpClient, UndecryptableAnswerCountsAsFailedAndKeepsTheCache) {
 
   int plainCalls = 0;
   client.GetConfigV4("star_reward", [&](const std::string&) { ++plainCalls; });
-  NetTest::Pump(rt, [] { return false; }, 0.3);
+  NetTest::Pump(
+      rt, [] { return false; }, 0.3);
   EXPECT_EQ(plainCalls, 0);
 }
 

@@ -24,7 +24,8 @@ TEST(Http, CompletesOnFramesAndAbortDropsTheHandler) {
   ASSERT_TRUE(NetTest::Pump(rt, [&] { return done == 8; }));
   slow->Abort();
   EXPECT_TRUE(slow->IsAborted());
-  NetTest::Pump(rt, [] { return false; }, 1.2);  // past the answer it would have got
+  NetTest::Pump(
+      rt, [] { return false; }, 1.2);  // past the answer it would have got
   EXPECT_EQ(aborted, 0);
   EXPECT_EQ(Engine::Http::ActiveTransfers(), 0);
 

@@ -42,7 +42,8 @@ UserAnswer AskUser(Engine::Runtime& rt, Call call) {
     a.info = std::move(info);
   });
   NetTest::Pump(rt, [&] { return a.calls > 0; });
-  NetTest::Pump(rt, [] { return false; }, 0.05);
+  NetTest::Pump(
+      rt, [] { return false; }, 0.05);
   return a;
 }
 
@@ -59,8 +60,10 @@ DrawAnswer Draw(Engine::Runtime& rt, LotteryV1HttpClient& client, const std::vec
     a.code = code;
     a.result = std::move(r);
   });
-  NetTest::Pump(rt, [&] { return a.calls > 0; }, seconds);
-  NetTest::Pump(rt, [] { return false; }, 0.05);
+  NetTest::Pump(
+      rt, [&] { return a.calls > 0; }, seconds);
+  NetTest::Pump(
+      rt, [] { return false; }, 0.05);
   return a;
 }
 
@@ -160,7 +163,8 @@ TEST(LotteryV1HttpClient, HandOverHappensAtMostOnceEachWay) {
 
   client.sent.clear();
   a = AskUser(rt, [&](auto h) { client.UserSync(h); });
-  EXPECT_EQ(client.sent, (std::vector<std::string>{"POST /api/v2/user/sync", "GET /api/v2/user", "POST /api/v2/user/sync"}));
+  EXPECT_EQ(client.sent,
+            (std::vector<std::string>{"POST /api/v2/user/sync", "GET /api/v2/user", "POST /api/v2/user/sync"}));
   EXPECT_EQ(a.calls, 1);
   EXPECT_FALSE(a.info);
 }

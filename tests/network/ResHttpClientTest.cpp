@@ -30,6 +30,7 @@ TEST(ResHttpClient, DeliversBytesOnlyOnSuccess) {
   auto missing = get(services.Origin(), "/missing");
   auto unreachable = get("http://127.0.0.1:" + std::to_string(NetTest::ClosedPort()), "/health");
   ASSERT_TRUE(NetTest::Pump(rt, [&] { return missing->request->IsDone() && unreachable->request->IsDone(); }));
-  NetTest::Pump(rt, [] { return false; }, 0.05);
+  NetTest::Pump(
+      rt, [] { return false; }, 0.05);
   EXPECT_EQ(calls, 1);
 }

@@ -10,7 +10,8 @@ using Network::Config::ServerPrefixCfg;
 using Network::Config::ServerPrefixes;
 
 TEST(ServerPrefixCfg, ReadsRowsAndRejectsBrokenTables) {
-  auto rows = ServerPrefixes::ReadJson(R"([{"key":3,"prefix":"http://a:1/base","apiKey":"k","apiSecret":"s","desKey":"d"}])", "t");
+  auto rows = ServerPrefixes::ReadJson(
+      R"([{"key":3,"prefix":"http://a:1/base","apiKey":"k","apiSecret":"s","desKey":"d"}])", "t");
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->size(), 1u);
   EXPECT_EQ((*rows)[0].prefix, "http://a:1/base");

@@ -26,7 +26,9 @@
 
 namespace NetTest {
 
-inline std::filesystem::path ServicesBinary() { return std::filesystem::path(BV_BINARY_DIR) / "services" / "brightvale-services"; }
+inline std::filesystem::path ServicesBinary() {
+  return std::filesystem::path(BV_BINARY_DIR) / "services" / "brightvale-services";
+}
 inline std::filesystem::path SourceDir() { return BV_TEST_SOURCE_DIR; }
 
 // A fresh temporary directory, removed with the object.
@@ -34,7 +36,8 @@ class TempDir {
  public:
   TempDir() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("bv-net-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+    path_ =
+        std::filesystem::temp_directory_path() / ("bv-net-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
     std::filesystem::create_directories(path_);
   }
   ~TempDir() {
@@ -73,8 +76,13 @@ class ServicesProcess {
   bool Start(int port) {
     int out[2];
     if (pipe(out) != 0) return false;
-    std::vector<std::string> args = {ServicesBinary().string(), "--port", std::to_string(port), "--db", db_.string(),
-                                     "--data", (SourceDir() / "services" / "data").string()};
+    std::vector<std::string> args = {ServicesBinary().string(),
+                                     "--port",
+                                     std::to_string(port),
+                                     "--db",
+                                     db_.string(),
+                                     "--data",
+                                     (SourceDir() / "services" / "data").string()};
     args.insert(args.end(), extra_.begin(), extra_.end());
     pid_ = fork();
     if (pid_ == 0) {

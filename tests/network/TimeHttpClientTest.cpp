@@ -31,7 +31,9 @@ TEST(TimeHttpClient, AnswersTheServerTime) {
   NetTest::ServicesProcess services;
   Engine::Runtime rt;
   TimeHttpClient client(NetTest::Row(1, services.Origin()));
-  int64_t before = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  int64_t before =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   TimeAnswer a = Ask(rt, client);
   EXPECT_EQ(a.calls, 1);
   EXPECT_TRUE(a.ok);
@@ -44,9 +46,9 @@ TEST(TimeHttpClient, FailuresAnswerFalseAndZero) {
   struct Case {
     const char* fault;
   } cases[] = {
-      {"/adv_time/time/getCurrentTime:code=10000"},   // JSON without "currentTime"
-      {"/adv_time/time/getCurrentTime:garbage"},    // not JSON
-      {"/adv_time/time/getCurrentTime:status=502"}, // transport failure
+      {"/adv_time/time/getCurrentTime:code=10000"},  // JSON without "currentTime"
+      {"/adv_time/time/getCurrentTime:garbage"},     // not JSON
+      {"/adv_time/time/getCurrentTime:status=502"},  // transport failure
   };
   for (const auto& c : cases) {
     NetTest::ServicesProcess services({"--fault", c.fault});

@@ -56,8 +56,8 @@ class RetryingFace : public Network::IAppFace {
 struct Player {
   Network::MemoryPrefs prefs;
   std::unique_ptr<LotteryV1HttpClient> client;
-  int done = 0;         // draws answered with a result
-  int failures = 0;     // final answers without one (the draw is then asked again)
+  int done = 0;      // draws answered with a result
+  int failures = 0;  // final answers without one (the draw is then asked again)
   Clock::time_point started;
   std::vector<double> ms;
 };
@@ -91,7 +91,8 @@ Ledger ReadLedger(Engine::Runtime& rt, LotteryV1HttpClient& client) {
 
 std::string Dollars(int64_t cents) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(cents / 100), static_cast<long long>(cents % 100));
+  std::snprintf(buf, sizeof buf, "%lld.%02lld", static_cast<long long>(cents / 100),
+                static_cast<long long>(cents % 100));
   return buf;
 }
 
@@ -105,12 +106,14 @@ void RunLoad(bool killInTheMiddle) {
   std::vector<Player> players(kClients);
   for (int i = 0; i < kClients; ++i) {
     // Ids set beforehand: ids made from the clock could repeat within one millisecond.
-    players[i].prefs.SetString(Network::kLotteryServiceUserId, "load-" + std::to_string(i) + "_" + std::to_string(services.Port()));
+    players[i].prefs.SetString(Network::kLotteryServiceUserId,
+                               "load-" + std::to_string(i) + "_" + std::to_string(services.Port()));
     players[i].client = std::make_unique<LotteryV1HttpClient>(NetTest::Row(3, services.Origin()), players[i].prefs);
   }
   int registered = 0;
   for (auto& p : players) p.client->UserSync([&](auto info) { registered += info ? 1 : 0; });
-  ASSERT_TRUE(NetTest::Pump(rt, [&] { return registered == kClients; }, 10));
+  ASSERT_TRUE(NetTest::Pump(
+      rt, [&] { return registered == kClients; }, 10));
 
   std::function<void(Player&)> next = [&](Player& p) {
     if (p.done >= kDrawsEach) return;
@@ -158,10 +161,11 @@ void RunLoad(bool killInTheMiddle) {
   for (auto& p : players) all.insert(all.end(), p.ms.begin(), p.ms.end());
   std::sort(all.begin(), all.end());
   double mean = std::accumulate(all.begin(), all.end(), 0.0) / all.size();
-  std::printf("[ load ] %s: %d clients x %d draws in %.2f s = %.0f draws/s; time per draw mean %.2f ms, p50 %.2f, "
-              "p95 %.2f, max %.2f ms; retry dialogs %d\n",
-              killInTheMiddle ? "kill+restart" : "steady", kClients, kDrawsEach, seconds, all.size() / seconds, mean,
-              all[all.size() / 2], all[all.size() * 95 / 100], all.back(), face->dialogs);
+  std::printf(
+      "[ load ] %s: %d clients x %d draws in %.2f s = %.0f draws/s; time per draw mean %.2f ms, p50 %.2f, "
+      "p95 %.2f, max %.2f ms; retry dialogs %d\n",
+      killInTheMiddle ? "kill+restart" : "steady", kClients, kDrawsEach, seconds, all.size() / seconds, mean,
+      all[all.size() / 2], all[all.size() * 95 / 100], all.back(), face->dialogs);
   if (killInTheMiddle) std::printf("[ load ] killed after %d answered draws\n", doneAtKill);
 
   int64_t extra = 0;
@@ -182,7 +186,8 @@ void RunLoad(bool killInTheMiddle) {
     EXPECT_EQ(l.point, l.draws * kCoinsPerDraw);
     EXPECT_EQ(p.failures, 0);
   }
-  if (killInTheMiddle) std::printf("[ load ] draws committed whose answer was lost in the kill: %lld\n", static_cast<long long>(extra));
+  if (killInTheMiddle)
+    std::printf("[ load ] draws committed whose answer was lost in the kill: %lld\n", static_cast<long long>(extra));
   Network::AppFace::AssembleAppFace(nullptr);
 }
 
@@ -216,8 +221,9 @@ TEST(Load, SequentialRequestTime) {
   }
   double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   std::sort(ms.begin(), ms.end());
-  std::printf("[ load ] sequential: %d GET /api/v2/user in %.2f s = %.0f requests/s; time per request mean %.3f ms, "
-              "p50 %.3f, p95 %.3f ms\n",
-              kRequests, seconds, kRequests / seconds, std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(),
-              ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+  std::printf(
+      "[ load ] sequential: %d GET /api/v2/user in %.2f s = %.0f requests/s; time per request mean %.3f ms, "
+      "p50 %.3f, p95 %.3f ms\n",
+      kRequests, seconds, kRequests / seconds, std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size(),
+      ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
 }

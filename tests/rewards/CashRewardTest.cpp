@@ -242,7 +242,7 @@ TEST_F(RewardsTest, KilledBetweenTheAnswerAndTheCreditPaysExactlyOnce) {
   auto& game = PlayerPrefsMgr::Instance();
   ASSERT_TRUE(cash.HasPendingReward());
   EXPECT_EQ(UserModel::Instance().CoinCount(), 0);  // nothing was credited locally
-  EXPECT_TRUE(game.HasGetChest(20));               // the claim went out with the request
+  EXPECT_TRUE(game.HasGetChest(20));                // the claim went out with the request
   cash.settleSeconds = 0;
   std::optional<bool> paid;
   cash.RecoverPendingReward([&](bool p) { paid = p; });

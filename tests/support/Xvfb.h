@@ -55,7 +55,8 @@ class Xvfb {
         dup2(devnull, 2);
       }
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -112,8 +113,10 @@ class Xvfb {
       pid_ = -1;
     }
     if (!display_.empty()) {
-      if (hadDisplay_) setenv("DISPLAY", oldDisplay_.c_str(), 1);
-      else unsetenv("DISPLAY");
+      if (hadDisplay_)
+        setenv("DISPLAY", oldDisplay_.c_str(), 1);
+      else
+        unsetenv("DISPLAY");
     }
     display_.clear();
   }

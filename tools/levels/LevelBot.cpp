@@ -221,8 +221,8 @@ namespace {
 // new scene).
 bool ReuseScene(BotSession& s, const BotOptions& options, Engine::Random& boardRandom, std::string& error) {
   if (!s.runtime || !s.board || s.level != options.level || s.levelFile != options.levelFile) return false;
-  std::unique_ptr<Level> level = options.levelFile.empty() ? Utils::LoadLevel(options.level, error)
-                                                           : LoadLevelFile(options.levelFile, error);
+  std::unique_ptr<Level> level =
+      options.levelFile.empty() ? Utils::LoadLevel(options.level, error) : LoadLevelFile(options.levelFile, error);
   if (!level) return false;
   if (s.judgeNode) s.judgeNode->DestroyImmediate();
   s.judgeNode = nullptr;

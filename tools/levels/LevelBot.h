@@ -15,7 +15,7 @@ namespace Engine {
 class Random;
 class Runtime;
 class Node;
-}
+}  // namespace Engine
 namespace Tilecraft::Game::Common {
 class GameBoard;
 }

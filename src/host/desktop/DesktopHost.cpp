@@ -80,8 +80,10 @@ bool OptionsFromCommandLine(const std::string& abFile, const std::string& ads, c
     return false;
   }
   out.ads = *mode;
-  if (giftCard == "on" || giftCard == "1" || giftCard == "true") out.giftCard = true;
-  else if (giftCard == "off" || giftCard == "0" || giftCard == "false") out.giftCard = false;
+  if (giftCard == "on" || giftCard == "1" || giftCard == "true")
+    out.giftCard = true;
+  else if (giftCard == "off" || giftCard == "0" || giftCard == "false")
+    out.giftCard = false;
   else if (!giftCard.empty()) {
     error = "--giftcard must be on or off, not \"" + giftCard + "\"";
     return false;
@@ -99,13 +101,20 @@ bool OptionsFromCommandLine(const std::string& abFile, const std::string& ads, c
 
 const char* PageName(HostPage page) {
   switch (page) {
-    case HostPage::None: return "none";
-    case HostPage::Interstitial: return "interstitial";
-    case HostPage::Video: return "video";
-    case HostPage::RedeemCash: return "redeem-cash";
-    case HostPage::RedeemPoints: return "redeem-points";
-    case HostPage::Detail: return "detail";
-    case HostPage::Wheel: return "wheel";
+    case HostPage::None:
+      return "none";
+    case HostPage::Interstitial:
+      return "interstitial";
+    case HostPage::Video:
+      return "video";
+    case HostPage::RedeemCash:
+      return "redeem-cash";
+    case HostPage::RedeemPoints:
+      return "redeem-points";
+    case HostPage::Detail:
+      return "detail";
+    case HostPage::Wheel:
+      return "wheel";
   }
   return "?";
 }
@@ -143,7 +152,8 @@ void DesktopHost::Uninstall() {
   auto& host = Installed();
   if (!host) return;
   Engine::HostClass::Unregister(kHostClassName);
-  if (host->runtime_ && host->runtime_ == Engine::Runtime::Current()) host->runtime_->RemoveFramePoller(host->pollerId_);
+  if (host->runtime_ && host->runtime_ == Engine::Runtime::Current())
+    host->runtime_->RemoveFramePoller(host->pollerId_);
   host->runtime_ = nullptr;
   host.reset();
 }
@@ -216,9 +226,12 @@ HostResult<HostValue> DesktopHost::Invoke(const std::string& method, const HostA
     return Done();
   }
   if (method == "WatchVideoBridge") {
-    if (options_.ads == AdsMode::Instant) Reply("Response", "103:1");
-    else if (options_.ads == AdsMode::Fail) Reply("Response", "103:0");
-    else if (page_ == HostPage::Video) Reply("Response", "103:0");  // one video at a time
+    if (options_.ads == AdsMode::Instant)
+      Reply("Response", "103:1");
+    else if (options_.ads == AdsMode::Fail)
+      Reply("Response", "103:0");
+    else if (page_ == HostPage::Video)
+      Reply("Response", "103:0");  // one video at a time
     else {
       page_ = HostPage::Video;
       pageOpenedAt_ = Now();
@@ -231,9 +244,12 @@ HostResult<HostValue> DesktopHost::Invoke(const std::string& method, const HostA
   }
   if (method == "Upload103Bridge") {
     if (!ArgsAre(args, {kText, kText, kText, kText, kText})) return bad();
-    nlohmann::json line = {{"time", WallMilliseconds()},        {"code", std::get<std::string>(args[0])},
-                           {"object", std::get<std::string>(args[1])}, {"entrance", std::get<std::string>(args[2])},
-                           {"tab", std::get<std::string>(args[3])},    {"remark", std::get<std::string>(args[4])}};
+    nlohmann::json line = {{"time", WallMilliseconds()},
+                           {"code", std::get<std::string>(args[0])},
+                           {"object", std::get<std::string>(args[1])},
+                           {"entrance", std::get<std::string>(args[2])},
+                           {"tab", std::get<std::string>(args[3])},
+                           {"remark", std::get<std::string>(args[4])}};
     AppendAnalytics(line.dump());
     return Done();
   }
@@ -334,7 +350,8 @@ void DesktopHost::CheckABOverride() {
 }
 
 std::string DesktopHost::ABData(int id) const {
-  if (id == 842 && options_.giftCard) return nlohmann::json::array({{{"switch_norm", *options_.giftCard ? "1" : "0"}}}).dump();
+  if (id == 842 && options_.giftCard)
+    return nlohmann::json::array({{{"switch_norm", *options_.giftCard ? "1" : "0"}}}).dump();
   std::string key = std::to_string(id);
   if (auto it = abOverrides_.find(key); it != abOverrides_.end()) return it->second;
   if (auto it = abDefaults_.find(key); it != abDefaults_.end()) return it->second;

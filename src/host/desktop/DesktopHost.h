@@ -47,7 +47,7 @@ struct DesktopHostOptions {
   std::filesystem::path contentDirectory;  // empty: BV_CONTENT_DIR
   std::filesystem::path abOverrideFile;    // empty: profile/ab_override.json
   AdsMode ads = AdsMode::Normal;
-  std::optional<bool> giftCard;            // forces test 842's switch_norm when set
+  std::optional<bool> giftCard;  // forces test 842's switch_norm when set
   std::string receiver = "PlatformToGame";
 };
 

@@ -39,13 +39,20 @@ Engine::Text* Label(Engine::Node* parent, const char* name, int size, Engine::Ve
 
 const char* Title(HostPage page) {
   switch (page) {
-    case HostPage::Interstitial: return "Advertisement";
-    case HostPage::Video: return "Rewarded video";
-    case HostPage::RedeemCash: return "Redeem cash";
-    case HostPage::RedeemPoints: return "Redeem points";
-    case HostPage::Detail: return "Lucky draw details";
-    case HostPage::Wheel: return "Lucky wheel";
-    case HostPage::None: break;
+    case HostPage::Interstitial:
+      return "Advertisement";
+    case HostPage::Video:
+      return "Rewarded video";
+    case HostPage::RedeemCash:
+      return "Redeem cash";
+    case HostPage::RedeemPoints:
+      return "Redeem points";
+    case HostPage::Detail:
+      return "Lucky draw details";
+    case HostPage::Wheel:
+      return "Lucky wheel";
+    case HostPage::None:
+      break;
   }
   return "";
 }
