@@ -1,6 +1,7 @@
 // The check-in calendar in the real window against the services stand-in, over two runs of the
-// game on one profile: the first claims day 1 through its sign-in box; the second, with the
-// stand-in's clock moved 26 hours on, offers day 2, whose boxes are paid again for a video.
+// game on one profile: the first claims day 1 from the map's daily button through its sign-in box;
+// the second, with the stand-in's clock moved 26 hours on, greets the returning player with day 2,
+// whose boxes are paid again for a video.
 // Each run of the game is its own process (a fork), so the second starts as a restarted game
 // does. Screenshots land in <build>/screenshots/daily-*.png.
 #include <gtest/gtest.h>
@@ -49,7 +50,8 @@ namespace {
 
 std::filesystem::path ShotDir() { return std::filesystem::path(BV_BINARY_DIR) / "screenshots"; }
 
-// One run of the game in the window with --daily, as main() wires it.
+// One run of the game in the window, started as a player starts it (splash, loading, map), as
+// main() wires it.
 class GameRun {
  public:
   GameRun(const std::filesystem::path& profile, const std::string& services, const std::string& ads) {
@@ -65,7 +67,6 @@ class GameRun {
     rt = std::make_unique<Engine::Runtime>(std::move(ro));
     Engine::Audio::Open(true);
     App::AppOptions options;
-    options.daily = true;
     options.ads = ads;
     std::string error;
     RUN_CHECK(App::InstallPlatform(*rt, options, error), error.c_str());
@@ -107,7 +108,13 @@ class GameRun {
     std::filesystem::create_directories(ShotDir());
     RUN_CHECK(rt->Backend().Screenshot((ShotDir() / ("daily-" + name + ".png")).string()), name.c_str());
   }
-  // The calendar once the game clock is synchronised with the stand-in.
+  // The map with its top bar, once loading has synchronised the game clock with the stand-in.
+  void WaitForMap() {
+    RUN_CHECK(rt->RunUntil([&] { return rt->ActiveSceneName() == "LevelScene" && Open("GameView"); }, 3000),
+              "the map opens");
+    rt->RunFor(0.6);
+  }
+  // The calendar, opened by the map's daily button or by itself for a returning player.
   void WaitForCalendar() {
     RUN_CHECK(rt->RunUntil([&] { return Open("DailyRewardDialog"); }, 3000), "the calendar opens");
     rt->RunFor(0.6);  // the open animation
@@ -133,6 +140,9 @@ class GameRun {
 void ClaimDayOne(const std::filesystem::path& profile, const std::string& services) {
   {
     GameRun game(profile, services, "normal");
+    game.WaitForMap();
+    RUN_CHECK(!game.Open("DailyRewardDialog"), "a first run does not greet with the calendar");
+    game.Click("GameView", "SafeArea/Buttons/btn_daily");
     game.WaitForCalendar();
     auto& prefs = PlayerPrefsMgr::Instance();
     RUN_CHECK(prefs.CheckInDay() == 1 && !prefs.IsTodayCheckIn(), "a new player starts on day 1");
