@@ -29,6 +29,8 @@ StarReward LevelModel::GetLevelReward(Engine::Random& random) {
 }
 
 int LevelModel::GetChestType(int level) {
+  // A level without a number (a level file from the editor or from disk is 0) carries no chest.
+  if (level <= 0) return 0;
   auto& prefs = PlayerPrefsMgr::Instance();
   if (level % 10 == 0 && CashRewardControl::Instance().CanRewardCash() && !prefs.HasGetChest(level)) return 2;
   if (level % 5 == 0 && !prefs.HasGetChest(level)) return 1;

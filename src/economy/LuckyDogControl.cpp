@@ -44,23 +44,30 @@ void LuckyDogControl::GetUserInfo(std::function<void()> handle) {
 void LuckyDogControl::StartLotteryById(int id, LotteryHandle handle) { StartLotteryByIds({id}, std::move(handle)); }
 
 void LuckyDogControl::StartLotteryByIds(const std::vector<int>& ids, LotteryHandle handle) {
-  Client().StartLotteryById(ids, [this, ids, handle](int code, std::optional<ActivityResult> result) {
-    if (code != Network::Lottery::LotteryCode::NotRegistered) {
-      if (handle) handle(code, std::move(result));
-      return;
-    }
-    // A user the service does not know yet (a first run that has not synced): register, then
-    // run the draw once more. Nothing ran the first time, so nothing is paid twice.
-    Client().UserSync([this, ids, handle](std::optional<Network::Lottery::UserInfoV1Response> info) {
-      if (!info) {
-        if (handle) handle(Network::Lottery::LotteryCode::NotRegistered, std::nullopt);
-        return;
-      }
-      Client().StartLotteryById(ids, [handle](int again, std::optional<ActivityResult> r) {
-        if (handle) handle(again, std::move(r));
-      });
-    });
-  });
+  constexpr auto kReport = Network::HttpClient::RetryPrompt::Report;
+  Client().StartLotteryById(
+      ids,
+      [this, ids, handle](int code, std::optional<ActivityResult> result) {
+        if (code != Network::Lottery::LotteryCode::NotRegistered) {
+          if (handle) handle(code, std::move(result));
+          return;
+        }
+        // A user the service does not know yet (a first run that has not synced): register, then
+        // run the draw once more. Nothing ran the first time, so nothing is paid twice.
+        Client().UserSync([this, ids, handle](std::optional<Network::Lottery::UserInfoV1Response> info) {
+          if (!info) {
+            if (handle) handle(Network::Lottery::LotteryCode::NotRegistered, std::nullopt);
+            return;
+          }
+          Client().StartLotteryById(
+              ids,
+              [handle](int again, std::optional<ActivityResult> r) {
+                if (handle) handle(again, std::move(r));
+              },
+              kReport);
+        });
+      },
+      kReport);
 }
 
 void LuckyDogControl::GetCurrency(std::function<void(std::string, double)> handle) {

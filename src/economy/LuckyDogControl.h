@@ -25,7 +25,9 @@ class LuckyDogControl : public BaseControl<LuckyDogControl> {
   // later, without limit; the wallet keeps its stored values meanwhile.
   void GetUserInfo(std::function<void()> handle = {});
   // One request running every listed activity; handle(code, result) with the service's code and,
-  // for the draw codes, the awards.
+  // for the draw codes, the awards. A draw pays a reward whose caller waits behind the waiting
+  // view, so a failure the client's own retries do not mend reaches handle (the transport code)
+  // instead of the retry dialog: the caller closes the view and pays nothing.
   using LotteryHandle = std::function<void(int code, std::optional<Network::Lottery::ActivityResult>)>;
   void StartLotteryById(int id, LotteryHandle handle);
   void StartLotteryByIds(const std::vector<int>& ids, LotteryHandle handle);

@@ -87,8 +87,10 @@ void BaseHttpClient::Complete(WebRequestPtr req) {
 }
 
 void BaseHttpClient::Response(int code, WebRequestPtr req) {
-  if (code != 0 && req->bRetry) {
-    if (req->bAutoRetryTime > 0) {
+  // Once its automatic retries are spent, a request that reports its failures goes to its handler.
+  const bool retriesLeft = req->bAutoRetryTime > 0;
+  if (code != 0 && req->bRetry && (retriesLeft || req->retryPrompt == RetryPrompt::Dialog)) {
+    if (retriesLeft) {
       req->bAutoRetryTime--;
       req->superseded = true;
       RetrySend(req);
@@ -128,6 +130,7 @@ void BaseHttpClient::RetrySend(WebRequestPtr old) {
   if (old->body) req->SetBody(*old->body).SetUploadWithBody();
   req->SetIndicator(old->bIndicator)
       .SetRetry(old->bRetry, old->bCancelable, old->bAutoRetryTime)
+      .SetRetryPrompt(old->retryPrompt)
       .SetTimeout(old->timeout);
   req->args = old->args;
   for (auto& [name, value] : old->header) req->SetRequestHeader(name, value);

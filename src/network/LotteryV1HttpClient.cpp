@@ -143,7 +143,8 @@ void LotteryV1HttpClient::GetLotteryList(std::function<void(std::optional<std::v
 }
 
 void LotteryV1HttpClient::StartLotteryById(const std::vector<int>& ids,
-                                           std::function<void(int, std::optional<ActivityResult>)> handle) {
+                                           std::function<void(int, std::optional<ActivityResult>)> handle,
+                                           HttpClient::RetryPrompt prompt) {
   std::string list;
   for (int id : ids) {
     if (!list.empty()) list += ',';
@@ -151,7 +152,7 @@ void LotteryV1HttpClient::StartLotteryById(const std::vector<int>& ids,
   }
   auto req = NewRequest("/api/v1/lottery", "POST");
   req->SetArgs("lottery_ids", list);
-  req->SetRetry(true, false, 3).SetCallBack([handle](int code, WebRequestPtr r) {
+  req->SetRetry(true, false, 3).SetRetryPrompt(prompt).SetCallBack([handle](int code, WebRequestPtr r) {
     if (code != 0) return handle(code, std::nullopt);
     std::optional<ActivityResult> data;
     int service = GetDataObject(*r, data);

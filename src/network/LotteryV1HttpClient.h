@@ -58,9 +58,11 @@ class LotteryV1HttpClient : public HttpClient::BaseHttpClient {
   void GetGoodList(std::function<void(std::optional<std::vector<GoodsDetail>>)> handle);
   void GetLotteryList(std::function<void(std::optional<std::vector<ActivityDetail>>)> handle);
   // handle(transport code, none) on a transport failure; (service code, data) for 10003, 10004
-  // and 10014; (service code, none) otherwise (-1 for an answer that is no envelope).
+  // and 10014; (service code, none) otherwise (-1 for an answer that is no envelope). A failure
+  // is retried three times, then the retry dialog asks, unless prompt is Report: then handle hears it.
   void StartLotteryById(const std::vector<int>& ids,
-                        std::function<void(int code, std::optional<ActivityResult>)> handle);
+                        std::function<void(int code, std::optional<ActivityResult>)> handle,
+                        HttpClient::RetryPrompt prompt = HttpClient::RetryPrompt::Dialog);
   void Consume(double price, std::function<void(int64_t orderId)> handle);
   void GetCurrency(std::function<void(std::string currency, double rate)> handle);
 

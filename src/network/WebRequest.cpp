@@ -68,6 +68,10 @@ WebRequest& WebRequest::SetRetry(bool retry, bool cancelable, int autoRetryTime)
   bAutoRetryTime = autoRetryTime;
   return *this;
 }
+WebRequest& WebRequest::SetRetryPrompt(RetryPrompt prompt) {
+  retryPrompt = prompt;
+  return *this;
+}
 WebRequest& WebRequest::SetTimeout(float seconds) {
   timeout = seconds;
   return *this;

@@ -27,6 +27,8 @@ class HttpRequest;
 namespace Network::HttpClient {
 
 class WebRequest;
+// What a request that keeps failing does after its automatic retries.
+enum class RetryPrompt { Dialog, Report };
 using WebRequestPtr = std::shared_ptr<WebRequest>;
 // (transport code, request); the request's response holds the answer.
 using WebCallback = std::function<void(int code, WebRequestPtr request)>;
@@ -52,6 +54,9 @@ class WebRequest {
   WebRequest& SetRequestHeader2(std::string name, std::string value);
   WebRequest& SetIndicator(bool flag);
   WebRequest& SetRetry(bool retry, bool cancelable, int autoRetryTime);
+  // Once the automatic retries are spent: Dialog asks the player through the retry dialog,
+  // Report hands the failure to the handler (for callers that settle a failure themselves).
+  WebRequest& SetRetryPrompt(RetryPrompt prompt);
   WebRequest& SetTimeout(float seconds);
 
   std::string prefix;
@@ -71,6 +76,7 @@ class WebRequest {
   bool bRetry = false;
   int bAutoRetryTime = 0;
   bool bCancelable = false;
+  RetryPrompt retryPrompt = RetryPrompt::Dialog;
   float timeout = 0;
   int64_t sendTime = 0;
   int64_t costTime = 0;

@@ -30,6 +30,7 @@
 #include "flow/WinDialog.h"
 #include "framework/UIMgr.h"
 #include "support/Pixels.h"
+#include "support/TutorialDone.h"
 #include "support/Xvfb.h"
 
 using namespace Engine;
@@ -97,6 +98,7 @@ TEST_F(GameSceneWindow, BoosterModePauseQuitAndASeededWin) {
   Device::SetProfileDirectory(profile);
   Store::CloseShared();
   Store::Shared().SetInt(Tilecraft::Game::Common::BoosterStoreKey(BoosterType::Lollipop), 2);
+  TestSupport::MarkTutorialDone();  // level 4's tutorial is not what this tests
   Random::SeedShared(11);
 
   SdlBackendOptions opt;

@@ -46,6 +46,7 @@
 #include "framework/UIMgr.h"
 #include "host/GameToPlatform.h"
 #include "host/PlatformToGame.h"
+#include "support/TutorialDone.h"
 #include "support/Xvfb.h"
 
 using namespace Engine;
@@ -104,6 +105,7 @@ class LevelRoad : public ::testing::Test {
     options.map = true;
     std::string error;
     ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
+    TestSupport::MarkTutorialDone();  // these roads are about the dialogs, not the tutorial
     ResetRoads();
     rt->LoadScene(App::RegisterScenes(*rt, options));
     rt->RunFor(0.5);

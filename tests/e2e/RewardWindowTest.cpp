@@ -180,10 +180,13 @@ TEST_F(RewardWindow, StarRewardBoxesBalanceRedeemAndALevelChest) {
 }
 
 TEST_F(RewardWindow, ARefusingServiceClosesTheWaitingViewWithTheToastAndPaysNothing) {
+  // The draws go to a stand-in that refuses them; everything else (the time, the wallet) keeps
+  // talking to the fixture's, which answers. The client takes its origin when it is made.
   NetTest::ServicesProcess failing({"--fault", "/api/v1/lottery:status=500"});
   Network::MemoryPrefs prefs;
-  unsetenv("BRIGHTVALE_SERVICES_URL");  // the override would send this client to the working one
+  setenv("BRIGHTVALE_SERVICES_URL", failing.Origin().c_str(), 1);
   Network::Lottery::LotteryV1HttpClient client(NetTest::Row(3, failing.Origin()), prefs);
+  setenv("BRIGHTVALE_SERVICES_URL", services->Origin().c_str(), 1);
   LuckyDogControl::Instance().SetClient(&client);
   auto& user = UserModel::Instance();
   int coins = user.CoinCount();

@@ -49,6 +49,7 @@ TEST_F(ChestTest, ChestTypesByLevel) {
   EXPECT_EQ(model.GetChestType(20), 2);
   EXPECT_EQ(model.GetChestType(15), 1);
   EXPECT_EQ(model.GetChestType(7), 0);
+  EXPECT_EQ(model.GetChestType(0), 0) << "a level file without a number is no chest level";
   cash.giftCardSwitch = [] { return false; };
   EXPECT_EQ(model.GetChestType(20), 1);
   cash.giftCardSwitch = [] { return true; };

@@ -139,6 +139,26 @@ TEST(BaseHttpClient, ThreeAutomaticRetriesThenTheDialog) {
   EXPECT_FALSE(face->indicator.back());
 }
 
+TEST(BaseHttpClient, AReportingRequestHandsItsLastFailureToTheHandlerInsteadOfTheDialog) {
+  NetTest::ServicesProcess services({"--fault", "/health:status=500"});
+  NetTest::ScopedFace face;
+  face->confirmsLeft = 5;  // a dialog would retry: none may open
+  Engine::Runtime rt;
+  ProbeClient client(services.Origin());
+  Outcome out;
+  auto req = Get("/health", out);
+  req->SetRetry(true, false, 3).SetRetryPrompt(RetryPrompt::Report).SetIndicator(true);
+  client.PrepareWebRequest(req);
+  ASSERT_TRUE(NetTest::Pump(rt, [&] { return out.calls > 0; }));
+  NetTest::Pump(
+      rt, [] { return false; }, 0.1);
+  EXPECT_EQ(client.SentCount(), 4);  // the automatic retries still run
+  EXPECT_EQ(face->dialogs, 0);
+  EXPECT_EQ(out.calls, 1);
+  EXPECT_EQ(out.code, 3);
+  EXPECT_FALSE(face->indicator.back());
+}
+
 TEST(BaseHttpClient, ConfirmedDialogRetriesWithFreshAuthentication) {
   NetTest::ServicesProcess services({"--fault", "/health:status=503"});
   NetTest::ScopedFace face;

@@ -261,16 +261,15 @@ TEST_F(RewardsTest, KilledBetweenTheAnswerAndTheCreditPaysExactlyOnce) {
   EXPECT_EQ(service->cash, "1.23");
 }
 
-// Killed while the service never ran the draw (it drops every draw): the claim is undone, so the
-// chest is offered again, and nothing was paid.
+// Killed while the service never ran the draw (it holds every draw, then drops it): the claim is
+// undone, so the chest is offered again, and nothing was paid.
 TEST_F(RewardsTest, KilledBeforeTheServicePaidOffersTheRewardAgain) {
-  Start({"--fault", "/api/v1/lottery:drop"}, "unpaid_user");
+  Start({"--fault", "/api/v1/lottery:delay=2000,drop"}, "unpaid_user");
   pid_t pid = fork();
   if (pid == 0) {
     Register();
-    face->confirmsLeft = 1 << 30;  // the player keeps pressing retry
     CashRewardControl::Instance().ReceiveReward(0, 1000, {}, {}, {{"_has_get_chest_20", 1}});
-    PumpUntil([] { return false; }, 0.5);  // the request is out (and being retried)
+    PumpUntil([] { return false; }, 0.5);  // the request is out, unanswered
     ::kill(::getpid(), SIGKILL);
     _exit(3);
   }
