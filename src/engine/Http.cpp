@@ -45,7 +45,11 @@ struct HttpMulti {
       curl_easy_cleanup(easy);
       curl_slist_free_all(req->impl_->headers);
       req->impl_.reset();
+      // A completion often holds its caller's request, which holds this one: let both go.
+      req->doneHandler_ = nullptr;
     }
+    for (auto& req : failedToStart) req->doneHandler_ = nullptr;
+    failedToStart.clear();
     active.clear();
     curl_multi_cleanup(multi);
   }
