@@ -3,7 +3,8 @@
 // autopilot plays levels through the map, the level start dialog, the game scene and the win
 // dialog until the star bar is full; the star reward dialog then opens its free box and a video
 // box, the balance dialog shows the wallet's new balance, and the redeem button opens the host's
-// page. All on the virtual clock. Screenshots land in <build>/screenshots/reward-road-*.png.
+// page; on level 5 the HUD's gift button offers its chest, which a video pays. All on the virtual
+// clock. Screenshots land in <build>/screenshots/reward-road-*.png.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "app/Autopilot.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
+#include "board/Level.h"
 #include "economy/CashRewardControl.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/RewardDialogs.h"
@@ -29,6 +31,7 @@
 #include "engine/Store.h"
 #include "engine/Text.h"
 #include "flow/FlowRoads.h"
+#include "flow/GameScene.h"
 #include "framework/UIMgr.h"
 #include "host/GameToPlatform.h"
 #include "host/PlatformToGame.h"
@@ -199,4 +202,33 @@ TEST_F(RewardRoadWindow, WinsLevelsToTheStarRewardThenBoxesBalanceAndRedeem) {
   EXPECT_EQ(Desktop::DesktopHost::Current()->Page(), Desktop::HostPage::RedeemCash);
   Shot("5-host-redeem-page");
   Desktop::DesktopHost::Current()->ClosePage();
+  UIMgr::Instance()->GetView<RedeemDialog>().Close();
+  Run(0.5);
+
+  // On to level 5, which carries a chest: the HUD's gift button offers it, a video pays it.
+  ASSERT_EQ(LevelChest::Kind(5), 1);
+  pilot->SetActive(true);
+  using Tilecraft::Game::Scenes::GameScene;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        return GameScene::Instance && GameScene::Instance->level && GameScene::Instance->level->id == 5 &&
+               GameScene::Instance->AcceptsBoardInput();
+      },
+      60 * 4))
+      << App::AutopilotSummary(0);
+  pilot->SetActive(false);
+  Run(0.5);
+  const int coins = user.CoinCount();
+  const float cash = user.CashValue();
+  Tap(rt->FindNode("GameScene/BottomBar/GiftButton"));
+  ASSERT_TRUE(RunUntil([&] { return IsOpen<LevelRewardDialog>(); }, 3));
+  Run(0.6);
+  Shot("6-level-chest-offer");
+  Tap(UIMgr::Instance()->GetView<LevelRewardDialog>().Find("Panel/btn_open"));
+  auto& chest = UIMgr::Instance()->GetView<LevelRewardBoxDialog>();
+  ASSERT_TRUE(RunUntil([&] { return IsOpen<LevelRewardBoxDialog>() && chest.ClaimShown(); }, 10));
+  Run(0.5);
+  Shot("7-level-chest-paid");
+  EXPECT_TRUE(user.CoinCount() > coins || user.CashValue() > cash) << "the chest paid";
+  EXPECT_EQ(LevelChest::Kind(5), 0) << "taken for good";
 }
