@@ -6,6 +6,7 @@
 #include "economy/DailyRewardControl.h"
 #include "economy/LivesSystem.h"
 #include "economy/PlayerPrefsMgr.h"
+#include "economy/RewardDialogs.h"
 #include "economy/UserModel.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Runtime.h"
@@ -34,7 +35,10 @@ bool GameView::isOpen = false;
 std::function<void()> GameView::onSettings = [] {
   if (auto* scene = Core::BaseScene::Current()) scene->OpenPopup("Popups/SettingsPopup");
 };
-std::function<void()> GameView::onRedeem;
+// The wallet's buttons open the redeem dialog.
+std::function<void()> GameView::onRedeem = [] {
+  if (auto* ui = ::Common::GameCore::UIMgr::Instance()) ui->GetView<Brightvale::RedeemDialog>().Open();
+};
 std::function<bool()> GameView::giftCardSwitch = [] {
   auto& control = Brightvale::CashRewardControl::Instance();
   return control.giftCardSwitch && control.giftCardSwitch();
