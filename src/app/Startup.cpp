@@ -98,8 +98,6 @@ void InstallRemoteRecords() {
   Brightvale::CashRewardControl::Instance().giftCardSwitch = giftCard;
   Brightvale::CashRewardControl::Instance().balanceMax = [] { return GlobalABTest::Instance().balance_max; };
   auto& roads = Brightvale::Game::Roads();
-  roads.giftCardSwitch = giftCard;
-  roads.openBoosterUnlockLevel = [] { return GlobalABTest::OpenBoosterUnlockLevel; };
   // A win with stars goes on through the star reward; without any, back to the map.
   roads.openStarReward = [](int stars) {
     if (!Brightvale::StarsRewardControl::Instance().OpenAfterWin(stars)) Brightvale::Game::ReturnToMap(true);
@@ -224,6 +222,8 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
 
 void UninstallPlatform() {
   Brightvale::LivesSystem::Instance().Detach();
+  // A wallet sync of this run ends with its runtime; the next run starts its own.
+  Brightvale::LuckyDogControl::Instance().SetClient(nullptr);
   Brightvale::Desktop::DesktopHost::Uninstall();
 }
 

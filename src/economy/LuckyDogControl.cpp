@@ -27,17 +27,27 @@ std::optional<float> LuckyDogControl::ParseCash(const std::string& text) {
 
 void LuckyDogControl::GetUserInfo(std::function<void()> handle) {
   if (!CashRewardControl::Instance().CanUseGiftCard()) return;
-  Client().GetUserInfo([this, handle](std::optional<Network::Lottery::UserInfoV1Response> info) {
+  if (handle) syncWaiting_.push_back(std::move(handle));
+  if (syncing_) return;
+  syncing_ = true;
+  SyncUserInfo();
+}
+
+void LuckyDogControl::SyncUserInfo() {
+  Client().GetUserInfo([this](std::optional<Network::Lottery::UserInfoV1Response> info) {
     std::optional<float> cash = info ? ParseCash(info->cash) : std::nullopt;
     if (!cash) {
       if (info) Engine::Log::Warning("user information: the cash text is not a number; asking again");
-      WaitForSeconds(kUserInfoRetrySeconds, [this, handle] { GetUserInfo(handle); });
+      WaitForSeconds(kUserInfoRetrySeconds, [this] { SyncUserInfo(); });
       return;
     }
     auto& user = UserModel::Instance();
     user.SetCoinCount(info->point);
     user.SetCashValue(*cash);
-    if (handle) handle();
+    syncing_ = false;
+    auto waiting = std::move(syncWaiting_);
+    syncWaiting_.clear();
+    for (auto& handle : waiting) handle();
   });
 }
 

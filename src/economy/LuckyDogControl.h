@@ -38,7 +38,12 @@ class LuckyDogControl : public BaseControl<LuckyDogControl> {
   static std::optional<float> ParseCash(const std::string& text);
 
   // The client used (default: the user-asset singleton); tests point it at their own.
-  void SetClient(Network::Lottery::LotteryV1HttpClient* client) { client_ = client; }
+  // Another client (tests, teardown) starts the sync afresh.
+  void SetClient(Network::Lottery::LotteryV1HttpClient* client) {
+    client_ = client;
+    syncing_ = false;
+    syncWaiting_.clear();
+  }
   Network::Lottery::LotteryV1HttpClient& Client();
   static constexpr double kUserInfoRetrySeconds = 1.0;
 
@@ -46,6 +51,10 @@ class LuckyDogControl : public BaseControl<LuckyDogControl> {
   friend class BaseControl<LuckyDogControl>;
   LuckyDogControl() = default;
   Network::Lottery::LotteryV1HttpClient* client_ = nullptr;
+  // One sync at a time: a call while one runs (or retries) waits for its answer.
+  bool syncing_ = false;
+  std::vector<std::function<void()>> syncWaiting_;
+  void SyncUserInfo();
 };
 
 }  // namespace Brightvale

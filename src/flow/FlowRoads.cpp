@@ -2,18 +2,17 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
 #include "board/Level.h"
 #include "board/PuzzleMatchManager.h"
 #include "board/Utils.h"
+#include "economy/GiftCardABTest.h"
+#include "economy/GlobalABTest.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "flow/LevelStart.h"
 #include "flow/ReadyDialog.h"
 #include "flow/RetryDialog.h"
 #include "framework/UIMgr.h"
-#include "host/GameToPlatform.h"
 
 namespace Brightvale::Game {
 namespace {
@@ -22,30 +21,11 @@ using Tilecraft::Game::Common::PuzzleMatchManager;
 
 // The map leads up to level 96.
 constexpr int kHighestLevel = 96;
-constexpr int kGiftCardTestId = 842;
 
 IGameSceneFace* g_scene = nullptr;
 LastAttempt g_lastAttempt;
 // A level ended and the map has not yet opened its dialog for it.
 bool g_levelEnded = false;
-
-// "switch_norm" of the first element, as a number or a text, equal to 1 switches it on; anything
-// else, or data that does not parse, leaves it off.
-bool GiftCardFromHost() {
-  std::string text = GameToPlatform::GetABDataById(kGiftCardTestId);
-  if (text.empty()) return false;
-  try {
-    auto json = nlohmann::json::parse(text);
-    if (!json.is_array() || json.empty() || !json[0].is_object() || !json[0].contains("switch_norm")) return false;
-    const auto& v = json[0]["switch_norm"];
-    if (v.is_string()) return v.get<std::string>() == "1";
-    if (v.is_number_integer()) return v.get<int64_t>() == 1;
-    return false;
-  } catch (const nlohmann::json::exception& e) {
-    Engine::Log::Warning(std::string("gift-card A/B data does not parse: ") + e.what());
-    return false;
-  }
-}
 
 FlowRoads DefaultRoads() {
   FlowRoads r;
@@ -57,8 +37,8 @@ FlowRoads DefaultRoads() {
   r.showCommonReward = [](const std::string& reward, int count) {
     Engine::Log::Info("reward granted: " + reward + " x" + std::to_string(count));
   };
-  r.giftCardSwitch = GiftCardFromHost;
-  r.openBoosterUnlockLevel = [] { return std::array<int, 3>{6, 7, 8}; };
+  r.giftCardSwitch = [] { return GiftCardABTest::Instance().bSwitch; };
+  r.openBoosterUnlockLevel = [] { return GlobalABTest::OpenBoosterUnlockLevel; };
   return r;
 }
 
@@ -100,7 +80,7 @@ void ReturnToMap(bool success) {
 bool GiftCardSwitchOn() { return Roads().giftCardSwitch && Roads().giftCardSwitch(); }
 
 std::array<int, 3> OpenBoosterUnlockLevel() {
-  return Roads().openBoosterUnlockLevel ? Roads().openBoosterUnlockLevel() : std::array<int, 3>{6, 7, 8};
+  return Roads().openBoosterUnlockLevel ? Roads().openBoosterUnlockLevel() : GlobalABTest::OpenBoosterUnlockLevel;
 }
 
 void OpenDialogAfterLevel() {

@@ -72,9 +72,9 @@ struct FlowRoads {
 
 // The installed roads (the defaults below until something replaces them).
 FlowRoads& Roads();
-// Back to the defaults: the play scene "Game", the title scene as the map, the star reward as a
-// plain return to the map, no common reward dialog, the host's A/B data for the switch and the
-// fixed unlock levels 6, 7, 8, no tutorial step.
+// Back to the defaults: the fade into the game scene and back to the map, the star reward as a
+// plain return to the map, no common reward dialog, the A/B records' switch and unlock levels, no
+// tutorial step.
 void ResetRoads();
 
 // The shortcuts the dialogs call.

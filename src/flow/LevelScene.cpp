@@ -6,6 +6,7 @@
 
 #include "board/PuzzleMatchManager.h"
 #include "economy/LevelModel.h"
+#include "economy/LuckyDogControl.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Image.h"
@@ -29,7 +30,6 @@
 #include "framework/AutopilotButtons.h"
 #include "framework/UIButton.h"
 #include "framework/UIMgr.h"
-#include "network/LotteryV1HttpClient.h"
 
 namespace Tilecraft::Game::Scenes {
 
@@ -290,8 +290,8 @@ void LevelScene::OnFocus(bool focused) {
 }
 
 void LevelScene::RefreshUserInfo() {
-  // Fresh user information from the user-asset service; nothing waits for the answer.
-  Network::Lottery::LotteryV1HttpClient::Instance().GetUserInfo([](auto) {});
+  // Fresh user information from the user-asset service into the wallet; nothing waits for it.
+  Brightvale::LuckyDogControl::Instance().GetUserInfo();
 }
 
 void RegisterMapComponents(Engine::TemplateRegistry& registry) {

@@ -1,12 +1,13 @@
 // The roads' own defaults: the gift-card switch read from the host's A/B data, and the scene
 // clearing itself.
 #include "DialogFixture.h"
+#include "economy/GiftCardABTest.h"
 
 using namespace Brightvale::Game;
 using FlowRoadsTest = FlowTest::DialogTest;
 
 TEST_F(FlowRoadsTest, TheGiftCardSwitchIsOnOnlyForSwitchNormOne) {
-  ResetRoads();  // the host's data, not the fixture's switch
+  ResetRoads();  // the A/B record read from the host's data, not the fixture's switch
   struct Case {
     const char* json;
     bool on;
@@ -15,6 +16,7 @@ TEST_F(FlowRoadsTest, TheGiftCardSwitchIsOnOnlyForSwitchNormOne) {
                  Case{R"([{"switch_norm":"0"}])", false}, Case{R"([{}])", false}, Case{"not json", false},
                  Case{"", false}, Case{R"({"switch_norm":"1"})", false}}) {
     host->answers["GetABDataByIdBridge"] = std::string(c.json);
+    Brightvale::GiftCardABTest::Instance().Reset();  // reads the host's data again
     EXPECT_EQ(GiftCardSwitchOn(), c.on) << c.json;
   }
   EXPECT_EQ(OpenBoosterUnlockLevel(), (std::array<int, 3>{6, 7, 8}));
