@@ -1,5 +1,7 @@
 #include "framework/Settings.h"
 
+#include <optional>
+
 #include "engine/Store.h"
 
 namespace Common::GameCore {
@@ -16,11 +18,28 @@ std::shared_ptr<ISettingsStore>& Slot() {
   static std::shared_ptr<ISettingsStore> slot = std::make_shared<PlainSettings>();
   return slot;
 }
+std::optional<bool>& ReducedMotionCache() {
+  static std::optional<bool> cache;
+  return cache;
+}
 }  // namespace
 
 ISettingsStore& Settings::Instance() { return *Slot(); }
 void Settings::Install(std::shared_ptr<ISettingsStore> store) {
   Slot() = store ? std::move(store) : std::make_shared<PlainSettings>();
+  ReducedMotionCache().reset();
 }
+
+namespace Motion {
+bool Reduced() {
+  auto& cache = ReducedMotionCache();
+  if (!cache) cache = Settings::Instance().GetBool("_ReduceMotion", false);
+  return *cache;
+}
+void SetReduced(bool on) {
+  Settings::Instance().SetBool("_ReduceMotion", on);
+  ReducedMotionCache() = on;
+}
+}  // namespace Motion
 
 }  // namespace Common::GameCore

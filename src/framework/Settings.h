@@ -23,3 +23,10 @@ class Settings {
 };
 
 }  // namespace Common::GameCore
+
+namespace Common::GameCore::Motion {
+// The player's reduce-motion choice (settings popup): no screen shakes, shorter bursts, no
+// parallax. Read every frame, so it is cached; the first read loads it from the settings store.
+bool Reduced();
+void SetReduced(bool on);
+}  // namespace Common::GameCore::Motion
