@@ -378,6 +378,8 @@ class GameBoard : public Engine::Behaviour {
   // Colour bombs whose explosion is running: a bomb reached again inside its own chain (through
   // another bomb) is not set off a second time, which would never end.
   std::vector<Tile*> explodingBombs_;
+  // Nesting of explosions inside one reported score (a match, a chain): only the outermost shows it.
+  int scoreReportDepth_ = 0;
   // DetectPossibleSwaps' MatchColor number per cell, kept so a search allocates nothing.
   std::vector<int8_t> swapColors_;
   // Gravity helpers (GameBoardGravity.cpp).

@@ -68,7 +68,16 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
     if (match.tiles.empty()) continue;
     Tile* randomPiece = match.tiles[random->Range(0, static_cast<int>(match.tiles.size()))];
     int randomCell = IsOnBoardAt(randomPiece) ? randomPiece->x + randomPiece->y * Width() : -1;
+    // One number per match: what all its pieces, their layers and chain reactions scored.
+    Engine::Vec3 centre{};
+    for (Tile* piece : match.tiles) centre = centre + piece->GetNode()->localPosition;
+    centre = centre * (1.0f / static_cast<float>(match.tiles.size()));
+    const int color = IsCandy(match.tiles[0]) ? static_cast<int>(static_cast<Candy*>(match.tiles[0])->color) : -1;
+    const int scoreBefore = gameState.score;
+    ++scoreReportDepth_;
     for (Tile* piece : match.tiles) ExplodeTile(piece, false);
+    --scoreReportDepth_;
+    ReportScored(gameState.score - scoreBefore, centre, color);
 
     int cell = -1;
     if (!isPlayerMatch) {
@@ -165,6 +174,8 @@ void GameBoard::ExplodeTile(Tile* originTile, bool didAnySpecialCandyExplode) {
   }
 
   int runningScore = 0;
+  const int scoreBefore = gameState.score;
+  ++scoreReportDepth_;
   Engine::Vec3 centre{};
   for (auto [piece, idx] : kill) {
     piece->ShowExplosionFx(*fxPool);
@@ -184,8 +195,9 @@ void GameBoard::ExplodeTile(Tile* originTile, bool didAnySpecialCandyExplode) {
   for (auto [piece, idx] : kill) DestroySpecialBlocks(piece, didAnySpecialCandyExplode);
 
   UpdateScore(runningScore);
-  if (!kill.empty())
-    ReportScored(runningScore, centre * (1.0f / static_cast<float>(kill.size())),
+  // The outermost explosion shows the number (a colour bomb set off inside it adds to it).
+  if (--scoreReportDepth_ == 0 && !kill.empty())
+    ReportScored(gameState.score - scoreBefore, centre * (1.0f / static_cast<float>(kill.size())),
                  IsCandy(originTile) ? static_cast<int>(static_cast<Candy*>(originTile)->color) : -1);
   gameUi->UpdateGoals(gameState);
   if (IsColorBomb(originTile)) std::erase(explodingBombs_, originTile);

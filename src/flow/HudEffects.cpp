@@ -1,5 +1,6 @@
 #include "flow/HudEffects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -144,10 +145,16 @@ bool HudEffects::Fly(Vec2 from, GoalUiElement& icon) {
     f.control = f.from + d * 0.5f + Vec2{side * std::abs(d.y) * 0.35f, std::abs(d.y) * 0.15f};
     f.target = Weak<Node>(icon.image->GetNode());
     f.image->sprite = icon.image->sprite;
+    // The icon's size as drawn (its own rect sits in scaled parents).
     const auto* iconRect = icon.image->GetNode()->GetComponent<RectTransform>();
-    f.rect->sizeDelta = iconRect ? iconRect->Size() : Vec2{80, 80};
+    const Rect drawn = iconRect ? iconRect->GetWorldRect() : Rect{0, 0, 80, 80};
+    f.rect->sizeDelta = {drawn.w, drawn.h};
     f.seconds = reduced ? kReducedFlightSeconds : kFlightSeconds;
-    f.age = 0;
+    // Pieces of one explosion leave one after another rather than as one clump.
+    const int64_t frame = Runtime::Current() ? Runtime::Current()->Time().frameCount : 0;
+    sameFrame_ = frame == lastFlightFrame_ ? sameFrame_ + 1 : 0;
+    lastFlightFrame_ = frame;
+    f.age = -kFlightStagger * static_cast<float>(std::min(sameFrame_, 6));
     f.busy = true;
     f.node->SetActive(true);
     StepFlight(f, 0, reduced);
@@ -206,7 +213,7 @@ void HudEffects::StepPopup(Popup& p, float dt, bool reduced) {
 
 void HudEffects::StepFlight(Flight& f, float dt, bool reduced) {
   f.age += dt;
-  const float t = std::min(f.age / f.seconds, 1.f);
+  const float t = std::clamp(f.age / f.seconds, 0.f, 1.f);
   if (t >= 1) {
     Land(f);
     return;
@@ -214,7 +221,7 @@ void HudEffects::StepFlight(Flight& f, float dt, bool reduced) {
   // Speeds up into the icon, shrinking from a little larger than the icon to its size.
   const float u = Evaluate(Ease::InQuad, t);
   f.rect->anchoredPosition = reduced ? f.from + (f.to - f.from) * u : Bezier(f.from, f.control, f.to, u);
-  const float s = reduced ? 1.f : 1.35f - 0.35f * t + 0.12f * std::sin(kPi * t);
+  const float s = reduced ? 1.f : 1.25f - 0.25f * t + 0.15f * std::sin(kPi * t);
   f.node->localScale = {s, s, 1};
 }
 

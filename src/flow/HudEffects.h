@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ class HudEffects : public Engine::Behaviour {
   static constexpr float kFlightSeconds = 0.6f;
   static constexpr float kReducedFlightSeconds = 0.35f;
   static constexpr float kPopupRise = 90;  // canvas units over the popup's life
+  static constexpr float kFlightStagger = 0.05f;  // between pieces that leave in one frame
 
   struct Popup {
     Engine::Node* node = nullptr;
@@ -102,6 +104,8 @@ class HudEffects : public Engine::Behaviour {
   std::array<Popup, kPopupCount> popups_{};
   std::array<Flight, kFlightCount> flights_{};
   ScorePopupStyle* style_ = nullptr;
+  int64_t lastFlightFrame_ = -1;
+  int sameFrame_ = 0;
   bool built_ = false;
 };
 
