@@ -251,8 +251,8 @@ void GameBoard::ReportTallied(const Tile* piece) {
   if (IsCandy(piece))
     ReportCollected(CollectedPiece::Kind::Candy, static_cast<int>(static_cast<const Candy*>(piece)->color), at);
   else if (IsSpecialBlock(piece))
-    ReportCollected(CollectedPiece::Kind::SpecialBlock,
-                    static_cast<int>(static_cast<const SpecialBlock*>(piece)->type), at);
+    ReportCollected(CollectedPiece::Kind::SpecialBlock, static_cast<int>(static_cast<const SpecialBlock*>(piece)->type),
+                    at);
 }
 
 void GameBoard::DestroyTile(Tile* tile, int idx) {

@@ -16,9 +16,9 @@
 #include "engine/Store.h"
 #include "engine/Text.h"
 #include "engine/Tween.h"
+#include "flow/HudEffects.h"
 #include "framework/BaseView.h"
 #include "framework/ConfigMgr.h"
-#include "flow/HudEffects.h"
 #include "host/Statistic.h"
 
 namespace Tilecraft::Game::UI {

@@ -49,7 +49,7 @@ class HudEffects : public Engine::Behaviour {
   static constexpr float kPopupSeconds = 0.8f;
   static constexpr float kFlightSeconds = 0.6f;
   static constexpr float kReducedFlightSeconds = 0.35f;
-  static constexpr float kPopupRise = 90;  // canvas units over the popup's life
+  static constexpr float kPopupRise = 90;         // canvas units over the popup's life
   static constexpr float kFlightStagger = 0.05f;  // between pieces that leave in one frame
 
   struct Popup {
