@@ -33,6 +33,8 @@ using Tilecraft::Game::Scenes::GameScene;
 // Above every view and popup, below the scene change's fade.
 constexpr int kFrameSortingOrder = 29000;
 constexpr const char* kFrameTemplate = "Common/UI/FocusFrame";
+// The cursor stands a little over the cell it is on, in logical pixels.
+constexpr float kCellMargin = 4;
 // The ring stands a little outside the button it is on.
 constexpr float kRingMargin = 10;
 // A lost focus (its dialog closed) is looked for again this often, in frames.
@@ -261,40 +263,49 @@ void KeyboardNav::ButtonKeys(const Engine::Input& in) {
     focused_ = nullptr;
     if (dir.x == 0 && dir.y == 0 && !press && --refocusWait_ > 0) return;
     refocusWait_ = kRefocusFrames;
-    focused = DefaultButton(Buttons());
-    focused_ = focused;
-    if (!focused || (dir.x == 0 && dir.y == 0 && !press)) return;
-    Reachable(focused, focusRect);
+    // A key that finds no focus only shows where the ring now stands.
+    focused_ = DefaultButton(Buttons());
+    return;
   }
   if (press) {
     Tap(Centre(focusRect));
     return;
   }
   if (dir.x == 0 && dir.y == 0) return;
-  // The nearest button that way, a step straight ahead beating one off to the side. Left and
-  // right keep to what lies within about 35 degrees; up and down reach the next row wherever it
-  // starts.
+  // Up and down go to the next row that way, to its button nearest across; left and right to
+  // the nearest button within about 35 degrees, a step straight ahead beating one off to the side.
   const Vec2 from = Centre(focusRect);
-  Node* best = nullptr;
-  Node* bestWide = nullptr;
-  float bestScore = std::numeric_limits<float>::max(), bestWideScore = bestScore;
-  for (Node* n : Buttons()) {
+  const std::vector<Node*> buttons = Buttons();
+  struct Candidate {
+    Node* node;
+    float along, across;
+  };
+  std::vector<Candidate> ahead;
+  for (Node* n : buttons) {
     if (n == focused) continue;
     const Vec2 d = Centre(ScreenRectOf(n)) - from;
     const float along = d.x * dir.x + d.y * dir.y;
     const float across = std::abs(d.x * dir.y - d.y * dir.x);
-    if (along < 1) continue;
-    const float score = along + 2 * across;
-    if (across <= kConeSlope * along && score < bestScore) {
-      bestScore = score;
-      best = n;
-    }
-    if (dir.y != 0 && score < bestWideScore) {
-      bestWideScore = score;
-      bestWide = n;
-    }
+    if (along >= 1) ahead.push_back({n, along, across});
   }
-  if (!best) best = bestWide;
+  Node* best = nullptr;
+  float bestScore = std::numeric_limits<float>::max();
+  if (dir.y != 0) {
+    float nearestRow = std::numeric_limits<float>::max();
+    for (const Candidate& c : ahead)
+      if (c.along > kRowTolerance) nearestRow = std::min(nearestRow, c.along);
+    for (const Candidate& c : ahead)
+      if (c.along > kRowTolerance && c.along <= nearestRow + kRowTolerance && c.across < bestScore) {
+        bestScore = c.across;
+        best = c.node;
+      }
+  } else {
+    for (const Candidate& c : ahead)
+      if (c.across <= kConeSlope * c.along && c.along + 2 * c.across < bestScore) {
+        bestScore = c.along + 2 * c.across;
+        best = c.node;
+      }
+  }
   if (best) {
     focused_ = best;
   } else if (dir.y != 0) {
@@ -329,12 +340,12 @@ Node* KeyboardNav::DefaultButton(const std::vector<Node*>& buttons) const {
   // The choice the screen names first for the autopilot is what a player most likely wants.
   Engine::Runtime* rt = Engine::Runtime::Current();
   for (const Screen& s : VisibleScreens(*rt)) {
-    const std::vector<std::string>* paths = Framework::AutopilotButtons::Find(s.name);
-    if (!paths) continue;
-    for (const std::string& path : *paths) {
-      Node* n = s.root->Find(path);
-      if (n && std::find(buttons.begin(), buttons.end(), n) != buttons.end()) return n;
-    }
+    if (const std::vector<std::string>* paths = Framework::AutopilotButtons::Find(s.name))
+      for (const std::string& path : *paths) {
+        Node* n = s.root->Find(path);
+        if (n && std::find(buttons.begin(), buttons.end(), n) != buttons.end()) return n;
+      }
+    // What a dialog covers is not its choice.
     if (s.blocking) break;
   }
   return buttons.front();
@@ -359,7 +370,9 @@ void KeyboardNav::PlaceFrame() {
       cell = std::max(std::abs(n.x - c.x), std::abs(n.y - c.y));
     }
     if (cell <= 0) cell = 80;
-    ShowFrame({c.x - cell / 2, c.y - cell / 2, cell, cell}, picked_ == cursor_ && picked_ >= 0);
+    // A little over the cell, so the piece inside stays in full view.
+    const float size = cell + 2 * kCellMargin;
+    ShowFrame({c.x - size / 2, c.y - size / 2, size, size}, picked_ == cursor_ && picked_ >= 0);
     return;
   }
   Node* focused = focused_.Get();
