@@ -62,7 +62,7 @@ class KeyboardNav final : public Engine::Behaviour {
   Engine::Weak<Engine::Node> focused_;
   Engine::Weak<Tilecraft::Game::Common::GameBoard> board_;
   int cursor_ = -1, picked_ = -1;
-  int refocusWait_ = 0;              // frames until a lost focus is looked for again
+  int refocusWait_ = 0;                    // frames until a lost focus is looked for again
   std::deque<Engine::InputEvent> outbox_;  // waiting to go in, one a frame
   std::deque<Engine::InputEvent> sent_;    // gone in, told apart from the mouse's when applied
 };

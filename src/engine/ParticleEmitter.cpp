@@ -36,7 +36,7 @@ void ParticleEmitter::Play() {
   emitCarry_ = 0;
   // A burst of any size keeps at least one particle, so an effect still shows where it fired.
   Emit(g_motionScale >= 1 || burstCount <= 0 ? burstCount
-                                              : std::max(1, static_cast<int>(burstCount * g_motionScale + 0.5f)));
+                                             : std::max(1, static_cast<int>(burstCount * g_motionScale + 0.5f)));
 }
 
 void ParticleEmitter::Stop() { emitting_ = false; }
