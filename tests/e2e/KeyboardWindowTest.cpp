@@ -1,6 +1,6 @@
 // Keyboard play in the real window under a private Xvfb: the cursor over the board and a picked
 // piece, the focus ring over the pause popup's buttons, quitting to the map with Enter, and the
-// settings popup with its motion switch under the ring. Screenshots land in
+// settings popup with its motion switch under the ring, then the map's own buttons. Screenshots land in
 // <build>/screenshots/keyboard-*.png.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -110,6 +110,11 @@ TEST_F(KeyboardWindow, CursorRingAndTheSettingsSwitch) {
   Key(Engine::Key::Space);
   EXPECT_TRUE(Common::GameCore::Motion::Reduced());
   Shot("settings-motion-off");
+  // Back on the map the ring walks its buttons.
+  Key(Engine::Key::Back, 0.8);
+  Key(Engine::Key::Down);
+  ASSERT_NE(nav->Focused(), nullptr);
+  Shot("map-ring");
   std::filesystem::remove_all(profile);
 }
 
