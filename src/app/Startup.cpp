@@ -25,6 +25,7 @@
 #include "economy/SmallDialogs.h"
 #include "economy/StarsRewardControl.h"
 #include "economy/TimedTaskMgr.h"
+#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Store.h"
@@ -217,6 +218,8 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   rt.AddFocusListener([](bool focused) {
     if (focused) Brightvale::LivesSystem::Instance().CheckLives();
   });
+  // The window in the background is quiet until it comes back (a headless run has no window).
+  if (!rt.Backend().IsHeadless()) rt.AddFocusListener([](bool focused) { Engine::Audio::SetPaused(!focused); });
   return true;
 }
 
