@@ -18,6 +18,7 @@
 #include "flow/ScenePopups.h"
 #include "flow/Transition.h"
 #include "framework/AutopilotButtons.h"
+#include "guide/GuideControl.h"
 
 namespace App {
 namespace {
@@ -239,6 +240,12 @@ void KeyboardNav::BoardKeys(const Engine::Input& in, GameBoard& board) {
     return;
   }
   if (!press) return;
+  // A tutorial step that asks for a tap anywhere takes Enter or Space as that tap.
+  if (scene && scene->guideControl &&
+      scene->guideControl->NextAction().kind == Tilecraft::Game::Common::GuideAction::Kind::TapScreen) {
+    Tap(Engine::Canvas::ScreenSize() * 0.5f);
+    return;
+  }
   if (boosterMode) {
     // A booster takes one tap on its cell.
     Tap(point(cursor_));

@@ -24,6 +24,7 @@
 #include "flow/RetryDialog.h"
 #include "flow/SettingsPopup.h"
 #include "framework/Settings.h"
+#include "guide/GuideControl.h"
 #include "support/TutorialDone.h"
 
 namespace {
@@ -192,6 +193,30 @@ TEST_F(KeyboardNavTest, TheCursorShowsOnTheFirstKeyAndHidesOnTheMouse) {
   rt->Frame();
   EXPECT_FALSE(frame->ActiveSelf());
   EXPECT_EQ(nav->CurrentMode(), App::KeyboardNav::Mode::Hidden);
+}
+
+TEST_F(KeyboardNavTest, EnterIsTheTapATutorialStepAsksFor) {
+  using Kind = Tilecraft::Game::Common::GuideAction::Kind;
+  Engine::Random::SeedShared(11);
+  GameScene* scene = Play(1);
+  ASSERT_NE(scene, nullptr);
+  ASSERT_NE(scene->guideControl, nullptr);
+  App::StartKeyboardNav(*rt);
+  // The taught swaps, as a finger makes them, up to the first step that asks for a tap anywhere.
+  for (int i = 0; i < 900 && scene->guideControl->NextAction().kind != Kind::TapScreen; ++i) {
+    const auto action = scene->guideControl->NextAction();
+    if (action.kind == Kind::Swap) {
+      Drag(*scene->gameBoard, action.from, action.to);
+      rt->RunFor(1.0);
+    }
+    rt->Frame();
+  }
+  ASSERT_EQ(scene->guideControl->NextAction().kind, Kind::TapScreen);
+  const auto step = scene->guideControl->guideStep;
+  Press(Key::Enter);  // the first key only shows the cursor
+  Press(Key::Enter, 4);
+  rt->RunFor(1.0);
+  EXPECT_NE(scene->guideControl->guideStep, step);
 }
 
 TEST_F(KeyboardNavTest, TheRingWalksTheDialogsButtonsAndEnterPressesOne) {
