@@ -40,12 +40,12 @@
 #include "guide/GuideView.h"
 #include "host/AppFaceMgr.h"
 #include "host/GameToPlatform.h"
-#include "network/LotteryV1HttpClient.h"
 #include "host/PlatformToGame.h"
 #include "host/Statistic.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DesktopHostPages.h"
 #include "network/AppFace.h"
+#include "network/LotteryV1HttpClient.h"
 #include "network/NetPrefs.h"
 #include "network/ServerPrefixCfg.h"
 
@@ -107,9 +107,12 @@ void InstallRemoteRecords() {
   roads.showCommonReward = [](const std::string& reward, int count) {
     using Brightvale::CommonRewardType;
     static const std::pair<std::string_view, CommonRewardType> kTypes[] = {
-        {"Life", CommonRewardType::Life},           {"Mix", CommonRewardType::Mix},
-        {"ColorBomb", CommonRewardType::ColorBomb}, {"AddTwoMoves", CommonRewardType::AddTwoMoves},
-        {"SmallHammer", CommonRewardType::SmallHammer}, {"BigHammer", CommonRewardType::BigHammer},
+        {"Life", CommonRewardType::Life},
+        {"Mix", CommonRewardType::Mix},
+        {"ColorBomb", CommonRewardType::ColorBomb},
+        {"AddTwoMoves", CommonRewardType::AddTwoMoves},
+        {"SmallHammer", CommonRewardType::SmallHammer},
+        {"BigHammer", CommonRewardType::BigHammer},
         {"Swap", CommonRewardType::Swap}};
     for (const auto& [name, type] : kTypes)
       if (reward == name) return Brightvale::CommonRewardDialog::Open(type, count);

@@ -281,7 +281,7 @@ class GameRun {
     if (shotThis_ || now - since_ < 0.5) return;
     shotThis_ = true;
     if (screen == "WaitingView" || screen == "Splash") return;  // busy overlays and the bare splash
-    std::string caption = screen;
+    std::string caption = captionPrefix + screen;
     if (LevelPlaying() > 0 && (screen == "Game" || screen.find("Popup") != std::string::npos))
       caption += " L" + std::to_string(LevelPlaying());
     if (auto* ready = dynamic_cast<Brightvale::Game::ReadyDialog*>(UIMgr::Existing()->FindView(screen)))
@@ -319,6 +319,7 @@ class GameRun {
   std::vector<std::string> scenes;
   std::function<void()> steer;  // the player's own choices, looked at before every frame
   bool watching = true;
+  std::string captionPrefix;  // before every caption of the watcher's shots
 
  private:
   SessionSetup setup_;
@@ -506,8 +507,11 @@ void FirstRun(const SessionSetup& setup) {
     game.PressWhenOpen("BuyLivesDialog", "Panel/btn_video");
     SESSION_CHECK(game.Until([&] { return game.TopScreen() == "HostVideo"; }, 5), "the video plays");
     SESSION_CHECK(game.Until([&] { return game.TopScreen() != "HostVideo"; }, 10), "the video ends");
-    game.PressWhenOpen("CommonRewardDialog", "Panel/btn_claim");
+    SESSION_CHECK(game.Until([&] { return game.Open("CommonRewardDialog"); }, 5), "the shop confirms the lives");
     SESSION_CHECK(LivesSystem::Instance().Lives() > livesBefore, "the shop gave a life");
+    SESSION_CHECK(game.Label("GameView", "SafeArea/Bar/Lives/num") == std::to_string(LivesSystem::Instance().Lives()),
+                  "the top bar shows the new lives at once: " + game.Label("GameView", "SafeArea/Bar/Lives/num"));
+    game.PressWhenOpen("CommonRewardDialog", "Panel/btn_claim");
     SESSION_CHECK(game.Until([&] { return game.TopScreen() == "LevelScene"; }, 5), "back on the map");
     game.Run(1.0);
 
@@ -521,7 +525,6 @@ void FirstRun(const SessionSetup& setup) {
     earned["cash_label"] = game.Label("GameView", "SafeArea/Bar/Cash/lb_cash");
     game.Shot("map-at-quit", "Map at quit: " + earned["coins_label"].get<std::string>() + " coins");
     std::ofstream(setup.work / "earned.json") << earned.dump(1);
-    if (getenv("DBG_FIRST")) SESSION_CHECK(false, earned.dump());
     game.Close();
   }
   std::exit(0);  // as main() returns
@@ -535,6 +538,7 @@ void SecondRun(const SessionSetup& setup) {
   SESSION_CHECK(earned.is_object(), "the first run's notes");
   {
     GameRun game(setup, earned["quit_device_ms"].get<int64_t>() + kAwaySeconds * 1000);
+    game.captionPrefix = "Restart: ";
     SESSION_CHECK(game.Until([&] { return game.OnMap(); }, 30), "the map opens after loading");
     const double mapAt = game.rt->Time().unscaledTime;
     const nlohmann::json found = game.Belongings();
