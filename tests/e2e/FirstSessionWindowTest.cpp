@@ -1,11 +1,12 @@
 // A new player's first session end to end, in the real window under a private Xvfb, against the
 // services stand-in and the desktop host, from a fresh profile: the splash and the loading view,
 // the map, level 1 with its tutorial, the win, the map's walk to level 2 and its start dialog,
-// level 2, level 3 lost (played badly: no blue match is ever made) and retried through the retry
-// dialog, the star rewards, the check-in calendar's first day, a life from the lives shop, then
-// the window is closed. A second start of the game on the same profile finds everything the
-// player earned: the next level, the stars of each level, coins, cash, boosters and the lives with
-// their countdown, which went on while the game was closed.
+// level 2 lost (its tutorial followed, then played badly: small matches at the top of the board)
+// and retried through the retry dialog, level 3 with its tutorial, the star rewards with their
+// videos, the check-in calendar's first day, lives from the lives shop, then the window is closed.
+// A second start of the game on the same profile finds everything the player earned: the next
+// level, the stars of each level, coins, cash, boosters, the check-in and the lives with their
+// countdown, which went on while the game was closed.
 //
 // Each run of the game is its own process (a fork), so the second starts as a restarted game
 // does. The autopilot plays the levels (it presses what a player would, through the input layer);
@@ -31,18 +32,15 @@
 
 #include "app/AppOptions.h"
 #include "app/Autopilot.h"
-#include "app/LoadingView.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
 #include "board/BoardTypes.h"
 #include "board/GameBoard.h"
 #include "board/Level.h"
-#include "board/LevelJudge.h"
 #include "board/Tile.h"
 #include "economy/DailyRewardDialog.h"
 #include "economy/LivesSystem.h"
 #include "economy/PlayerPrefsMgr.h"
-#include "economy/RewardDialogs.h"
 #include "economy/UserModel.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
