@@ -18,6 +18,7 @@ class Node;
 }  // namespace Engine
 namespace Tilecraft::Game::Common {
 class GameBoard;
+struct Level;
 }
 
 namespace LevelCheck {
@@ -72,6 +73,8 @@ struct BotSession {
   Engine::Node* judgeNode = nullptr;
   int level = 0;
   std::string levelFile;
+  // The level as decoded, read once per level: each game plays a copy (the board changes its own).
+  std::unique_ptr<Tilecraft::Game::Common::Level> decoded;
 };
 
 // Plays one game. With options.record, frames receives what a replay needs. With a session, the
