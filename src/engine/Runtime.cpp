@@ -156,7 +156,12 @@ void Runtime::SwapScene(const std::string& name, std::unique_ptr<Node> builtRoot
 void Runtime::CollectBehaviours(Node& n, std::vector<Weak<Behaviour>>& out) {
   if (!n.ActiveSelf()) return;
   for (auto& c : n.Components())
-    if (c->isBehaviour_ && c->IsEnabled()) out.emplace_back(static_cast<Behaviour*>(c.get()));
+    if (c->isBehaviour_ && c->IsEnabled()) {
+      auto* b = static_cast<Behaviour*>(c.get());
+      // Started and with nothing to do per frame: nothing left to call.
+      if (b->started_ && b->frameCalls_ == 0) continue;
+      out.emplace_back(b);
+    }
   for (size_t i = 0; i < n.ChildCount(); ++i) CollectBehaviours(*n.Child(i), out);
 }
 
@@ -198,8 +203,8 @@ void Runtime::UpdateBehaviours(Node& root, bool late) {
         b->Start();
         if (Node::TreeVersion() != version && (!cache.list[i].Get() || !b->IsActiveAndEnabled())) continue;
       }
-      b->Update();
-    } else if (b->started_) {
+      if (b->frameCalls_ & Behaviour::kUpdateCall) b->Update();
+    } else if (b->started_ && (b->frameCalls_ & Behaviour::kLateUpdateCall)) {
       b->LateUpdate();
     }
   }
