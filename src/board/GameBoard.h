@@ -256,6 +256,8 @@ class GameBoard : public Engine::Behaviour {
   float ApplyGravityInternal();
   // The cells the piece at (ox, oy) visits when it falls; empty when it stays.
   std::vector<Pos> GenerateGravityPath(int ox, int oy) const;
+  // The same into path (cleared first): the fall reuses one buffer for every piece.
+  void GenerateGravityPath(int ox, int oy, std::vector<Pos>& path) const;
   static bool IsEmptySpace(const Tile* tile) { return tile == nullptr; }
   bool IsHole(int x, int y) const;
   bool CheckIsGravityEnd() const { return isInGravity; }
@@ -370,6 +372,7 @@ class GameBoard : public Engine::Behaviour {
   // Colour bombs whose explosion is running: a bomb reached again inside its own chain (through
   // another bomb) is not set off a second time, which would never end.
   std::vector<Tile*> explodingBombs_;
+  std::vector<Pos> gravityPath_;  // the fall's path buffer, kept from piece to piece
   // DetectPossibleSwaps' MatchColor number per cell, kept so a search allocates nothing.
   std::vector<int8_t> swapColors_;
   // Gravity helpers (GameBoardGravity.cpp).
