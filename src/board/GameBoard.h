@@ -373,6 +373,9 @@ class GameBoard : public Engine::Behaviour {
   // another bomb) is not set off a second time, which would never end.
   std::vector<Tile*> explodingBombs_;
   std::vector<Pos> gravityPath_;  // the fall's path buffer, kept from piece to piece
+  // ExplodeTile's lists and each piece's Explode list, kept from explosion to explosion.
+  std::vector<Tile*> spareExploded_, spareExplodeList_;
+  std::vector<std::pair<Tile*, int>> spareKill_;
   // DetectPossibleSwaps' MatchColor number per cell, kept so a search allocates nothing.
   std::vector<int8_t> swapColors_;
   // Gravity helpers (GameBoardGravity.cpp).

@@ -266,7 +266,8 @@ bool GameBoard::CheckCollectables() {
     UpdateScore(gameConfig->GetTileScore(c));
     if (fxPool) fxPool->Spawn(fxPool->collectableExplosionPool, c->GetNode()->localPosition);
     soundManager->PlaySound("Collectable");
-    c->Explode();
+    std::vector<Tile*> none;  // a collectable takes nothing with it
+    c->Explode(none);
     ReturnToPool(c);
   }
   if (collected.empty()) return false;
