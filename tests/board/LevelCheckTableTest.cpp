@@ -61,18 +61,21 @@ TEST(LevelCheckTable, SeededGamesGiveThePinnedResults) {
 }
 
 TEST(LevelCheckTable, EveryPackagedLevelGivesThePinnedGames) {
-  // One game of each packaged level, the checker's first seed, one kept scene per level.
-  uint64_t h = 1469598103934665603ull;
-  for (int level = 1; level <= 50; ++level) {
-    LevelCheck::BotSession session;
-    LevelCheck::BotOptions o;
-    o.level = level;
-    o.seed = GameSeed(level, 0);
-    LevelCheck::GameResult r = LevelCheck::PlayOneGame(o, nullptr, &session);
-    EXPECT_TRUE(r.loaded) << "level " << level << ": " << r.error;
-    h = MixGame(h, r);
+  // One game of each packaged level with the checker's first seed, in the checker's frames and in
+  // frames of 0.1 s.
+  for (double step : {LevelCheck::BotOptions{}.frameStep, 0.1}) {
+    uint64_t h = 1469598103934665603ull;
+    for (int level = 1; level <= 50; ++level) {
+      LevelCheck::BotOptions o;
+      o.level = level;
+      o.seed = GameSeed(level, 0);
+      o.frameStep = step;
+      LevelCheck::GameResult r = LevelCheck::PlayOneGame(o);
+      EXPECT_TRUE(r.loaded) << "level " << level << ": " << r.error;
+      h = MixGame(h, r);
+    }
+    EXPECT_EQ(h, 3322735916259343514ull) << "frames of " << step << " s: digest " << h << "ull";
   }
-  EXPECT_EQ(h, 1ull) << "digest " << h << "ull";
 }
 
 }  // namespace
