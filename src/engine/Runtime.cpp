@@ -250,8 +250,10 @@ void Runtime::RunEndOfFrame() {
 void Runtime::Frame(double step) {
   Runtime* prev = g_current;
   g_current = this;
-  double workStart = NowMs();
-  const double threadCpuStart = CpuMs(CLOCK_THREAD_CPUTIME_ID), processCpuStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+  const bool stats = frameStatsKept_;
+  const double workStart = stats ? NowMs() : 0;
+  const double threadCpuStart = stats ? CpuMs(CLOCK_THREAD_CPUTIME_ID) : 0;
+  const double processCpuStart = stats ? CpuMs(CLOCK_PROCESS_CPUTIME_ID) : 0;
 
   if (virtual_) virtual_->Advance(step < 0 ? fixedStep_ : step);
   double now = clock_->Now();
@@ -288,6 +290,10 @@ void Runtime::Frame(double step) {
 
   backend_->Render(*this);
 
+  if (!stats) {
+    g_current = prev ? prev : this;
+    return;
+  }
   double work = NowMs() - workStart;
   const PresentCost present = backend_->LastPresentCost();
   auto keep = [](std::vector<float>& v, double x) {

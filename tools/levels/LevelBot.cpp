@@ -246,6 +246,7 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
     s.judgeNode = nullptr;
     s.runtime.reset();  // the old scene goes before the new runtime becomes the current one
     s.runtime = std::make_unique<Engine::Runtime>();
+    s.runtime->SetFrameStatsKept(false);  // nobody reads them, and reading CPU clocks is costly
     s.level = options.level;
     s.levelFile = options.levelFile;
     error.clear();
