@@ -19,7 +19,7 @@ class Node;
 namespace Tilecraft::Game::Common {
 class GameBoard;
 struct Level;
-}
+}  // namespace Tilecraft::Game::Common
 
 namespace LevelCheck {
 
