@@ -8,18 +8,37 @@
 //   build/bench/board-bench --benchmark_filter=Resolve/9/9/5
 //   build/bench/board-bench --moves 2000 9 9 5    exactly 2000 moves of the same sequence, then the
 //                                                 board hash (for instruction counts under callgrind:
-//                                                 --toggle-collect='*ResolveOneMove*')
+//                                                 --toggle-collect='*ResolveOneMove*') and the heap
+//                                                 allocations per move once the pools are warm
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "board/GameBoard.h"
 #include "board/Level.h"
 #include "engine/Node.h"
 #include "engine/Random.h"
+
+namespace {
+
+// Heap allocations counted while `g_countAllocations` is set (the --moves totals).
+bool g_countAllocations = false;
+long long g_allocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_countAllocations) ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+// Not inlined: inlined into a caller, the compiler would see operator new's pointer go to free().
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -123,10 +142,20 @@ int FixedMoves(int n, int w, int h, int colors) {
   Bench b(w, h, colors);
   Engine::Random pick(99);
   int64_t passes = 0, reset = 0;
-  for (int i = 0; i < n; ++i) passes += b.ResolveOneMove(b.PickMove(pick, colors, reset));
+  // Allocations are counted in the moves after the first tenth (the pools have grown by then).
+  const int warm = n / 10;
+  for (int i = 0; i < n; ++i) {
+    Swap s = b.PickMove(pick, colors, reset);
+    g_countAllocations = i >= warm;
+    passes += b.ResolveOneMove(s);
+    g_countAllocations = false;
+  }
   std::printf("moves %d, passes %lld, stuck boards %lld, score %d, board hash %016llx\n", n,
               static_cast<long long>(passes), static_cast<long long>(reset), b.board->gameState.score,
               static_cast<unsigned long long>(b.board->BoardHash()));
+  if (n > warm)
+    std::printf("heap allocations per move (moves %d to %d): %.1f\n", warm + 1, n,
+                static_cast<double>(g_allocations) / (n - warm));
   return 0;
 }
 

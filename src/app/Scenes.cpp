@@ -33,6 +33,8 @@ bool OpensDirectly(const AppOptions& options) {
 }
 
 std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
+  // Without a window nothing is seen (--screenshot needs the window): the board spawns no effects.
+  Scenes::NextGameSceneOptions().effects = !options.headless;
   rt.RegisterScene(Common::GameCore::InitMgr::kSceneName,
                    [](Engine::Node& root) { root.CreateChild("InitMgr")->AddComponent<Common::GameCore::InitMgr>(); });
   rt.RegisterScene(Brightvale::Splash::SplashMgr::kSceneName, [](Engine::Node& root) {

@@ -268,6 +268,8 @@ class GameBoard : public Engine::Behaviour {
   float ApplyGravityInternal();
   // The cells the piece at (ox, oy) visits when it falls; empty when it stays.
   std::vector<Pos> GenerateGravityPath(int ox, int oy) const;
+  // The same into path (cleared first): the fall reuses one buffer for every piece.
+  void GenerateGravityPath(int ox, int oy, std::vector<Pos>& path) const;
   static bool IsEmptySpace(const Tile* tile) { return tile == nullptr; }
   bool IsHole(int x, int y) const;
   bool CheckIsGravityEnd() const { return isInGravity; }
@@ -384,6 +386,10 @@ class GameBoard : public Engine::Behaviour {
   std::vector<Tile*> explodingBombs_;
   // Nesting of explosions inside one reported score (a match, a chain): only the outermost shows it.
   int scoreReportDepth_ = 0;
+  std::vector<Pos> gravityPath_;  // the fall's path buffer, kept from piece to piece
+  // ExplodeTile's lists and each piece's Explode list, kept from explosion to explosion.
+  std::vector<Tile*> spareExploded_, spareExplodeList_;
+  std::vector<std::pair<Tile*, int>> spareKill_;
   // DetectPossibleSwaps' MatchColor number per cell, kept so a search allocates nothing.
   std::vector<int8_t> swapColors_;
   // Gravity helpers (GameBoardGravity.cpp).

@@ -22,8 +22,14 @@ bool GameBoard::IsHole(int x, int y) const {
 }
 
 std::vector<Pos> GameBoard::GenerateGravityPath(int ox, int oy) const {
-  BV_ASSERT(level);
   std::vector<Pos> path;
+  GenerateGravityPath(ox, oy, path);
+  return path;
+}
+
+void GameBoard::GenerateGravityPath(int ox, int oy, std::vector<Pos>& path) const {
+  BV_ASSERT(level);
+  path.clear();
   const int h = Height();
   int x = ox, y = oy;
   // Outside the board counts as empty and never as fixed.
@@ -68,31 +74,33 @@ std::vector<Pos> GameBoard::GenerateGravityPath(int ox, int oy) const {
     y += 1;
     path.push_back({x, y});
   }
-  return path;
 }
 
 void GameBoard::AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vector<Pos>& path, float delay) {
   const float total = gameConfig ? gameConfig->gravitySpeed : 0.1f;
-  std::vector<Engine::Vec3> points{start};
-  for (Pos p : path) points.push_back(tilePositions[p.x + p.y * Width()]);
   Engine::Node* node = tile->GetNode();
-  node->localPosition = start;
+  const Pos last = path.back();
+  const Engine::Vec3 end = tilePositions[last.x + last.y * Width()];
   if (!Engine::Runtime::Current()) {
-    node->localPosition = points.back();
+    node->localPosition = end;
     return;
   }
+  node->localPosition = start;
+  std::vector<Engine::Vec3> points;
+  points.reserve(path.size() + 1);
+  points.push_back(start);
+  for (Pos p : path) points.push_back(tilePositions[p.x + p.y * Width()]);
   // One tween for the whole path: each step takes total / steps with its own ease-in, so a fall
   // of four cells takes as long as a fall of one.
   const int steps = static_cast<int>(path.size());
-  auto& tween = Engine::Tweens().Value(0.f, 1.f, total, [node, points, steps](float v) {
+  auto& tween = Engine::Tweens().Value(0.f, 1.f, total, [node, points = std::move(points), steps](float v) {
     float scaled = v * steps;
     int seg = std::min(static_cast<int>(scaled), steps - 1);
     float local = Engine::Evaluate(Engine::Ease::InQuad, std::clamp(scaled - seg, 0.f, 1.f));
     node->localPosition = Engine::Vec3::Lerp(points[seg], points[seg + 1], local);
   });
   tween.SetEase(Engine::Ease::Linear).SetId(kGravityTweenId).SetTarget(node).SetDelay(delay);
-  Pos last = path.back();
-  tween.OnComplete([tile, node, last, end = points.back()] {
+  tween.OnComplete([tile, node, last, end] {
     node->localPosition = end;
     tile->x = last.x;
     tile->y = last.y;
@@ -104,6 +112,7 @@ float GameBoard::ApplyGravityInternal() {
   BV_ASSERT(level);
   const int w = Width(), h = Height();
   const float gravitySpeed = gameConfig ? gameConfig->gravitySpeed : 0.1f;
+  std::vector<Pos>& path = gravityPath_;
 
   // 1. Fall, column by column from the bottom up, so each piece lands on what already fell.
   // Without fixed blocks nothing slides, and a piece moves only when its column has a free cell
@@ -123,7 +132,7 @@ float GameBoard::ApplyGravityInternal() {
         continue;
       }
       if (!anyFixed && freeBelow == 0) continue;
-      std::vector<Pos> path = GenerateGravityPath(x, y);
+      GenerateGravityPath(x, y, path);
       if (path.empty()) continue;
       Pos last = path.back();
       tiles[x + y * w] = nullptr;
@@ -151,7 +160,7 @@ float GameBoard::ApplyGravityInternal() {
         break;
       }
       if (target < 0) continue;
-      std::vector<Pos> path = GenerateGravityPath(x, 0);
+      GenerateGravityPath(x, 0, path);
       if (path.empty()) path.push_back({x, 0});
       Pos last = path.back();
       // The fall has run, so the end of a path from the top is free.
@@ -258,7 +267,8 @@ bool GameBoard::CheckCollectables() {
     UpdateScore(gameConfig->GetTileScore(c));
     if (fxPool) fxPool->Spawn(fxPool->collectableExplosionPool, c->GetNode()->localPosition);
     soundManager->PlaySound("Collectable");
-    c->Explode();
+    std::vector<Tile*> none;  // a collectable takes nothing with it
+    c->Explode(none);
     ReturnToPool(c);
   }
   if (collected.empty()) return false;

@@ -134,7 +134,9 @@ void GameBoard::GetTileToExplodeRecursive(Tile* tile, std::vector<Tile*>& explod
   // A piece destroyed by an earlier match, or moved, is missing: exploding "its" cell would take
   // whatever stands there now.
   if (!tile || !IsOnBoardAt(tile)) return;
-  std::vector<Tile*> list = tile->Explode();
+  // Storage kept between explosions; a nested call (the recursion below) finds none and grows its own.
+  std::vector<Tile*> list = std::move(spareExplodeList_);
+  tile->Explode(list);
   if (!Contains(explodedTiles, tile)) explodedTiles.push_back(tile);
   for (Tile* p : list) {
     if (!p) continue;
@@ -147,6 +149,8 @@ void GameBoard::GetTileToExplodeRecursive(Tile* tile, std::vector<Tile*>& explod
     explodedTiles.push_back(p);
     GetTileToExplodeRecursive(p, explodedTiles);
   }
+  list.clear();
+  if (list.capacity() > spareExplodeList_.capacity()) spareExplodeList_ = std::move(list);
 }
 
 void GameBoard::ExplodeTile(Tile* originTile, bool didAnySpecialCandyExplode) {
@@ -158,11 +162,14 @@ void GameBoard::ExplodeTile(Tile* originTile, bool didAnySpecialCandyExplode) {
     if (Contains(explodingBombs_, originTile)) return;
     explodingBombs_.push_back(originTile);
   }
-  std::vector<Tile*> explodedTiles;
+  // Both lists keep their storage for the next explosion (a nested one grows its own).
+  std::vector<Tile*> explodedTiles = std::move(spareExploded_);
+  explodedTiles.clear();
   GetTileToExplodeRecursive(originTile, explodedTiles);
 
   // Kill list in cell order: collectables and indestructible pieces never go.
-  std::vector<std::pair<Tile*, int>> kill;
+  std::vector<std::pair<Tile*, int>> kill = std::move(spareKill_);
+  kill.clear();
   for (int idx = 0; idx < static_cast<int>(tiles.size()); ++idx) {
     Tile* t = tiles[idx];
     if (!t || IsCollectable(t) || !t->destructable) continue;
@@ -201,6 +208,8 @@ void GameBoard::ExplodeTile(Tile* originTile, bool didAnySpecialCandyExplode) {
                  IsCandy(originTile) ? static_cast<int>(static_cast<Candy*>(originTile)->color) : -1);
   gameUi->UpdateGoals(gameState);
   if (IsColorBomb(originTile)) std::erase(explodingBombs_, originTile);
+  if (explodedTiles.capacity() > spareExploded_.capacity()) spareExploded_ = std::move(explodedTiles);
+  if (kill.capacity() > spareKill_.capacity()) spareKill_ = std::move(kill);
 }
 
 void GameBoard::ExplodeTileNonRecursive(Tile* tile) {

@@ -1,6 +1,6 @@
 // The level file's records: Level and the cell descriptions (LevelTile kinds). The board keeps
 // the loaded Level and lowers a cell's elementType in place when a layer is destroyed, so a level
-// is reloaded, never reused, to be played again.
+// is reloaded or copied (`Clone`), never reused, to be played again.
 #pragma once
 
 #include <map>
@@ -18,23 +18,29 @@ struct LevelTile {
   virtual ~LevelTile() = default;
   // True for a HoleTile (gravity asks it of every cell it passes; a virtual call, no cast).
   virtual bool IsHole() const { return false; }
+  virtual std::unique_ptr<LevelTile> Clone() const { return std::make_unique<LevelTile>(*this); }
   ElementType elementType = ElementType::None;
 };
 struct CandyTile : LevelTile {
+  std::unique_ptr<LevelTile> Clone() const override { return std::make_unique<CandyTile>(*this); }
   CandyType type = CandyType::BlueCandy;
 };
 struct SpecialCandyTile : LevelTile {
+  std::unique_ptr<LevelTile> Clone() const override { return std::make_unique<SpecialCandyTile>(*this); }
   SpecialCandyType type = SpecialCandyType::BlueCandyHorizontalStriped;
 };
 struct SpecialBlockTile : LevelTile {
+  std::unique_ptr<LevelTile> Clone() const override { return std::make_unique<SpecialBlockTile>(*this); }
   SpecialBlockType type = SpecialBlockType::Marshmallow;
   int marshmallowStep = 0;
 };
 struct CollectableTile : LevelTile {
+  std::unique_ptr<LevelTile> Clone() const override { return std::make_unique<CollectableTile>(*this); }
   CollectableType type = CollectableType::Cherry;
 };
 // Not part of the board: no piece, no background, never refilled.
 struct HoleTile : LevelTile {
+  std::unique_ptr<LevelTile> Clone() const override { return std::make_unique<HoleTile>(*this); }
   bool IsHole() const override { return true; }
 };
 
@@ -62,6 +68,9 @@ struct Level {
     LevelTile* t = GetTile(idx);
     return t ? t->elementType : ElementType::None;
   }
+  // A copy as it stands, cells and goals included: a level decoded once is played many times from
+  // copies (the board changes the one it plays).
+  std::unique_ptr<Level> Clone() const;
 };
 
 // Checks a decoded level before it is played: positive size, exactly width x height cells, at

@@ -32,19 +32,18 @@ void Play(GameBoard* board, const char* sound) {
 
 // --- Striped candy: its whole row or column ---
 
-std::vector<Tile*> StripedCandy::Explode() {
-  Candy::Explode();
-  std::vector<Tile*> list;
+void StripedCandy::Explode(std::vector<Tile*>& out) {
+  Candy::Explode(out);  // the animation, and out = {this}
   cachedTiles.clear();
-  if (!board) return {this};
+  if (!board) return;
+  out.clear();
   if (direction == StripeDirection::Horizontal) {
-    for (int cx = 0; cx < board->Width(); ++cx) list.push_back(board->GetTile(cx, y));
+    for (int cx = 0; cx < board->Width(); ++cx) out.push_back(board->GetTile(cx, y));
   } else {
-    for (int cy = 0; cy < board->Height(); ++cy) list.push_back(board->GetTile(x, cy));
+    for (int cy = 0; cy < board->Height(); ++cy) out.push_back(board->GetTile(x, cy));
   }
-  for (Tile* t : list)
+  for (Tile* t : out)
     if (t) cachedTiles.push_back(t);
-  return list;
 }
 
 void StripedCandy::ShowExplosionFx(FxPool& fxPool) {
@@ -64,13 +63,12 @@ void StripedCandy::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<voi
 
 // --- Wrapped candy: the 3 x 3 block around it ---
 
-std::vector<Tile*> WrappedCandy::Explode() {
-  Candy::Explode();
-  if (!board) return {this};
-  std::vector<Tile*> list;
+void WrappedCandy::Explode(std::vector<Tile*>& out) {
+  Candy::Explode(out);  // the animation, and out = {this}
+  if (!board) return;
+  out.clear();
   for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx) list.push_back(board->GetTile(x + dx, y + dy));
-  return list;
+    for (int dx = -1; dx <= 1; ++dx) out.push_back(board->GetTile(x + dx, y + dy));
 }
 
 void WrappedCandy::ShowExplosionFx(FxPool& fxPool) {
@@ -90,8 +88,9 @@ void WrappedCandy::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<voi
 
 // --- Colour bomb: every candy of the most frequent colour ---
 
-std::vector<Tile*> ColorBomb::Explode() {
-  if (!board) return {this};
+void ColorBomb::Explode(std::vector<Tile*>& out) {
+  out.assign(1, this);
+  if (!board) return;
   const int w = board->Width(), h = board->Height();
   // Counted column by column, so ties and the returned order are fixed by the grid alone.
   CandyColor best = CandyColor::Blue;
@@ -106,12 +105,11 @@ std::vector<Tile*> ColorBomb::Explode() {
       best = c;
     }
   }
-  std::vector<Tile*> list;
+  out.clear();
   for (int cx = 0; cx < w; ++cx)
     for (int cy = 0; cy < h; ++cy)
-      if (Candy* candy = AsCandy(board->GetTile(cx, cy)); candy && candy->color == best) list.push_back(candy);
-  list.push_back(this);
-  return list;
+      if (Candy* candy = AsCandy(board->GetTile(cx, cy)); candy && candy->color == best) out.push_back(candy);
+  out.push_back(this);
 }
 
 void ColorBomb::ShowExplosionFx(FxPool& fxPool) {

@@ -33,9 +33,9 @@ void Tile::OnDeactivated() { OnActivated(); }
 
 void Tile::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<void(bool)>) {}
 
-std::vector<Tile*> Candy::Explode() {
+void Candy::Explode(std::vector<Tile*>& out) {
   PlayAnimation("Kill", 1.5f);
-  return {this};
+  out.assign(1, this);
 }
 
 void Candy::ShowExplosionFx(FxPool& fxPool) {

@@ -52,8 +52,9 @@ class Tile : public Engine::Behaviour, public Core::IPoolable {
   virtual bool isAffectedByGravity() const { return true; }
   virtual bool canSwap() const { return true; }
   virtual int life() const { return 1; }
-  // The pieces this piece's explosion takes with it (may hold nulls for empty cells).
-  virtual std::vector<Tile*> Explode() = 0;
+  // The pieces this piece's explosion takes with it, into out (cleared first; may hold nulls for
+  // empty cells). The caller keeps out's storage from explosion to explosion.
+  virtual void Explode(std::vector<Tile*>& out) = 0;
   virtual void ShowExplosionFx(FxPool& fxPool) = 0;
   // Counts itself towards the goals.
   virtual void UpdateGameState(GameState& state) = 0;
@@ -84,7 +85,7 @@ class Candy : public Tile {
   Candy() { AddKind(TileKind::Candy); }
   CandyColor color = CandyColor::Blue;
   bool isAffectedByGravity() const override { return true; }
-  std::vector<Tile*> Explode() override;
+  void Explode(std::vector<Tile*>& out) override;
   void ShowExplosionFx(FxPool& fxPool) override;
   void UpdateGameState(GameState& state) override;
 };
@@ -94,7 +95,7 @@ class StripedCandy : public Candy {
   StripedCandy() { AddKind(TileKind::StripedCandy); }
   StripeDirection direction = StripeDirection::Horizontal;
   std::vector<Tile*> cachedTiles;
-  std::vector<Tile*> Explode() override;
+  void Explode(std::vector<Tile*>& out) override;
   void ShowExplosionFx(FxPool& fxPool) override;
   void OnDoubleClick(std::vector<Tile*>& tiles, FxPool& fxPool, std::function<void(bool)> onFinish) override;
 };
@@ -102,7 +103,7 @@ class StripedCandy : public Candy {
 class WrappedCandy : public Candy {
  public:
   WrappedCandy() { AddKind(TileKind::WrappedCandy); }
-  std::vector<Tile*> Explode() override;
+  void Explode(std::vector<Tile*>& out) override;
   void ShowExplosionFx(FxPool& fxPool) override;
   void OnDoubleClick(std::vector<Tile*>& tiles, FxPool& fxPool, std::function<void(bool)> onFinish) override;
 };
@@ -111,7 +112,7 @@ class ColorBomb : public Tile {
  public:
   ColorBomb() { AddKind(TileKind::ColorBomb); }
   std::vector<CandyColor> allColor;
-  std::vector<Tile*> Explode() override;
+  void Explode(std::vector<Tile*>& out) override;
   void ShowExplosionFx(FxPool& fxPool) override;
   void UpdateGameState(GameState&) override {}
 };
@@ -121,7 +122,7 @@ class SpecialBlock : public Tile {
   SpecialBlock() { AddKind(TileKind::SpecialBlock); }
   SpecialBlockType type = SpecialBlockType::Marshmallow;
   bool isAffectedByGravity() const override { return false; }
-  std::vector<Tile*> Explode() override { return {}; }
+  void Explode(std::vector<Tile*>& out) override { out.clear(); }
   void ShowExplosionFx(FxPool& fxPool) override;
   void UpdateGameState(GameState& state) override;
 };
@@ -156,7 +157,7 @@ class Collectable : public Tile {
   Collectable() { AddKind(TileKind::Collectable); }
   CollectableType type = CollectableType::Cherry;
   bool isAffectedByGravity() const override { return true; }
-  std::vector<Tile*> Explode() override { return {}; }
+  void Explode(std::vector<Tile*>& out) override { out.clear(); }
   void ShowExplosionFx(FxPool&) override {}
   void UpdateGameState(GameState&) override {}
 };

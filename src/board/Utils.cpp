@@ -6,6 +6,22 @@
 
 namespace Tilecraft::Game::Common {
 
+std::unique_ptr<Level> Level::Clone() const {
+  auto copy = std::make_unique<Level>();
+  copy->id = id, copy->width = width, copy->height = height;
+  copy->tiles.reserve(tiles.size());
+  for (const auto& t : tiles) copy->tiles.push_back(t ? t->Clone() : nullptr);
+  copy->limitType = limitType, copy->limit = limit;
+  for (const auto& g : goals) copy->goals.push_back(g->Clone());
+  copy->availableColors = availableColors;
+  copy->score1 = score1, copy->score2 = score2, copy->score3 = score3;
+  copy->awardSpecialCandies = awardSpecialCandies;
+  copy->awardedSpecialCandyType = awardedSpecialCandyType;
+  copy->collectableChance = collectableChance;
+  copy->availableBoosters = availableBoosters;
+  return copy;
+}
+
 bool ValidateLevel(const Level& level, std::string& error) {
   if (level.width <= 0) {
     error = "width: must be positive (found " + std::to_string(level.width) + ")";

@@ -175,6 +175,12 @@ std::string Node::Path() const {
 }
 
 Affine Node::LocalMatrix() const {
+  if (localRotation == 0) {
+    // Most nodes are not turned: Affine::TRS's matrix without the sine and cosine (cos 0 is 1 and
+    // sin of a signed zero is that zero, so every bit is the same).
+    const float r = localRotation * 3.14159265358979f / 180.f;
+    return {localScale.x, r * localScale.x, -r * localScale.y, localScale.y, localPosition.x, localPosition.y};
+  }
   return Affine::TRS({localPosition.x, localPosition.y}, localRotation, {localScale.x, localScale.y});
 }
 

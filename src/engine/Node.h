@@ -62,14 +62,18 @@ class Behaviour : public Component {
  public:
   Behaviour() { isBehaviour_ = true; }
   virtual void Start() {}
-  virtual void Update() {}
+  // The base versions are reached only by a class without that per-frame work: they note it, and
+  // the runtime calls them no more (most pieces of a board have none, and frames are many).
+  virtual void Update() { frameCalls_ &= ~kUpdateCall; }
   // Runs after every behaviour's Update and the timed sequences of the frame.
-  virtual void LateUpdate() {}
+  virtual void LateUpdate() { frameCalls_ &= ~kLateUpdateCall; }
   bool HasStarted() const { return started_; }
 
  private:
   friend class Runtime;
+  static constexpr uint8_t kUpdateCall = 1, kLateUpdateCall = 2;
   bool started_ = false;
+  uint8_t frameCalls_ = kUpdateCall | kLateUpdateCall;
 };
 
 class Node {

@@ -79,10 +79,14 @@ std::vector<Node*> OverlapPointAll(Vec2 world, std::string_view tag) {
     if (!tag.empty() && !n->CompareTag(tag)) continue;
     if (!area->OverlapPoint(world) || !InTreeOf(n, *rt)) continue;
     if (std::any_of(hits.begin(), hits.end(), [n](const Hit& h) { return h.node == n; })) continue;
-    hits.push_back({n, NodeSortingOrder(*n), TreeKey(n, &rt->SceneRoot())});
+    hits.push_back({n, NodeSortingOrder(*n), {}});
   }
-  std::sort(hits.begin(), hits.end(),
-            [](const Hit& a, const Hit& b) { return a.order != b.order ? a.order > b.order : a.key > b.key; });
+  // Tree keys only decide between several hits (a touch mostly finds one piece).
+  if (hits.size() > 1) {
+    for (Hit& h : hits) h.key = TreeKey(h.node, &rt->SceneRoot());
+    std::sort(hits.begin(), hits.end(),
+              [](const Hit& a, const Hit& b) { return a.order != b.order ? a.order > b.order : a.key > b.key; });
+  }
   for (auto& h : hits) out.push_back(h.node);
   return out;
 }

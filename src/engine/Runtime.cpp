@@ -156,7 +156,12 @@ void Runtime::SwapScene(const std::string& name, std::unique_ptr<Node> builtRoot
 void Runtime::CollectBehaviours(Node& n, std::vector<Weak<Behaviour>>& out) {
   if (!n.ActiveSelf()) return;
   for (auto& c : n.Components())
-    if (c->isBehaviour_ && c->IsEnabled()) out.emplace_back(static_cast<Behaviour*>(c.get()));
+    if (c->isBehaviour_ && c->IsEnabled()) {
+      auto* b = static_cast<Behaviour*>(c.get());
+      // Started and with nothing to do per frame: nothing left to call.
+      if (b->started_ && b->frameCalls_ == 0) continue;
+      out.emplace_back(b);
+    }
   for (size_t i = 0; i < n.ChildCount(); ++i) CollectBehaviours(*n.Child(i), out);
 }
 
@@ -198,8 +203,8 @@ void Runtime::UpdateBehaviours(Node& root, bool late) {
         b->Start();
         if (Node::TreeVersion() != version && (!cache.list[i].Get() || !b->IsActiveAndEnabled())) continue;
       }
-      b->Update();
-    } else if (b->started_) {
+      if (b->frameCalls_ & Behaviour::kUpdateCall) b->Update();
+    } else if (b->started_ && (b->frameCalls_ & Behaviour::kLateUpdateCall)) {
       b->LateUpdate();
     }
   }
@@ -245,8 +250,10 @@ void Runtime::RunEndOfFrame() {
 void Runtime::Frame(double step) {
   Runtime* prev = g_current;
   g_current = this;
-  double workStart = NowMs();
-  const double threadCpuStart = CpuMs(CLOCK_THREAD_CPUTIME_ID), processCpuStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
+  const bool stats = frameStatsKept_;
+  const double workStart = stats ? NowMs() : 0;
+  const double threadCpuStart = stats ? CpuMs(CLOCK_THREAD_CPUTIME_ID) : 0;
+  const double processCpuStart = stats ? CpuMs(CLOCK_PROCESS_CPUTIME_ID) : 0;
 
   if (virtual_) virtual_->Advance(step < 0 ? fixedStep_ : step);
   double now = clock_->Now();
@@ -283,6 +290,10 @@ void Runtime::Frame(double step) {
 
   backend_->Render(*this);
 
+  if (!stats) {
+    g_current = prev ? prev : this;
+    return;
+  }
   double work = NowMs() - workStart;
   const PresentCost present = backend_->LastPresentCost();
   auto keep = [](std::vector<float>& v, double x) {

@@ -133,6 +133,10 @@ class Runtime {
     double screensWhenDrawn = 0;
   };
   FrameStats Stats() const;
+  // Off: frames read no clocks for their cost and keep no statistics (Stats() stays empty). A run
+  // nobody looks at on a virtual clock (the level bot) spends a large part of a short frame on
+  // reading the CPU clocks otherwise.
+  void SetFrameStatsKept(bool kept) { frameStatsKept_ = kept; }
   // Work time of each frame (update + render, without waiting), in milliseconds, last 600 frames.
   const std::vector<float>& FrameWorkMs() const { return frameWork_; }
 
@@ -180,6 +184,7 @@ class Runtime {
   // Per frame, last kStatFrames frames: see FrameStats.
   std::vector<float> frameCpu_, framePresent_, frameProcessCpu_, frameScreens_;
   std::vector<double> frameStarts_;
+  bool frameStatsKept_ = true;
   Runtime* previous_ = nullptr;
 };
 

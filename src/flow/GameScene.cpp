@@ -471,6 +471,7 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
   Common::BoardSceneOptions options;
   options.level = Common::PuzzleMatchManager::Instance().lastSelectedLevel;
   options.levelFile = NextGameSceneOptions().levelFile;
+  options.effects = NextGameSceneOptions().effects;
   options.routeInput = false;
   options.startGame = false;
   options.gameUi = ui;

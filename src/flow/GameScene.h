@@ -124,6 +124,8 @@ class GameScene : public Core::BaseScene, public Common::IGameScene {
 
 struct GameSceneOptions {
   std::string levelFile;  // a level file from anywhere (level design); else lastSelectedLevel
+  // False when nobody can see the board (a run without a window): no board effect is spawned.
+  bool effects = true;
 };
 
 // The options of the next game scene load.

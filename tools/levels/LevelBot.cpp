@@ -220,10 +220,9 @@ namespace {
 // this game's draws and the clock at zero. False when that cannot be done (the caller builds a
 // new scene).
 bool ReuseScene(BotSession& s, const BotOptions& options, Engine::Random& boardRandom, std::string& error) {
-  if (!s.runtime || !s.board || s.level != options.level || s.levelFile != options.levelFile) return false;
-  std::unique_ptr<Level> level =
-      options.levelFile.empty() ? Utils::LoadLevel(options.level, error) : LoadLevelFile(options.levelFile, error);
-  if (!level) return false;
+  if (!s.runtime || !s.board || !s.decoded || s.level != options.level || s.levelFile != options.levelFile)
+    return false;
+  std::unique_ptr<Level> level = s.decoded->Clone();
   if (s.judgeNode) s.judgeNode->DestroyImmediate();
   s.judgeNode = nullptr;
   s.board->gameScene = &NullGameScene();
@@ -247,6 +246,7 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
     s.judgeNode = nullptr;
     s.runtime.reset();  // the old scene goes before the new runtime becomes the current one
     s.runtime = std::make_unique<Engine::Runtime>();
+    s.runtime->SetFrameStatsKept(false);  // nobody reads them, and reading CPU clocks is costly
     s.level = options.level;
     s.levelFile = options.levelFile;
     error.clear();
@@ -263,10 +263,16 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   // and building every pool's reserve was a large part of a short game.
   bo.pieces.candyPoolSize = bo.pieces.specialPoolSize = bo.pieces.elementPoolSize = 0;
   bo.pieces.blockPoolSize = bo.pieces.collectablePoolSize = bo.pieces.backgroundPoolSize = 0;
-  GameBoard* board = reused ? s.board : CreateBoardScene(rt.SceneRoot(), bo, error);
+  GameBoard* board = s.board;
+  if (!reused) {
+    s.decoded =
+        options.levelFile.empty() ? Utils::LoadLevel(options.level, error) : LoadLevelFile(options.levelFile, error);
+    board = s.decoded ? CreateBoardScene(rt.SceneRoot(), s.decoded->Clone(), nullptr, bo, error) : nullptr;
+  }
   if (!board) {
     result.error = error.empty() ? "the level did not load" : error;
     s.runtime.reset();
+    s.decoded.reset();
     return result;
   }
   s.board = board;

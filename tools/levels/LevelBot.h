@@ -18,7 +18,8 @@ class Node;
 }  // namespace Engine
 namespace Tilecraft::Game::Common {
 class GameBoard;
-}
+struct Level;
+}  // namespace Tilecraft::Game::Common
 
 namespace LevelCheck {
 
@@ -48,8 +49,9 @@ struct BotOptions {
   uint64_t seed = 1;
   double thinkSeconds = 1;  // time taken per move on a time level (idle time is skipped)
   // Seconds per frame while something moves. Every rule runs on the clock, so a coarser step
-  // plays the same rules with fewer frames (the animations are merely seen in fewer steps).
-  double frameStep = 0.1;
+  // plays the same rules with fewer frames (the animations are merely seen in fewer steps); 0.2
+  // plays every packaged level exactly as 0.1 and 1/60 do (tests/board/LevelCheckTableTest.cpp).
+  double frameStep = 0.2;
 };
 
 // A move the bot would make now: drag the piece at (x1, y1) onto (x2, y2), or double-tap (x1, y1).
@@ -72,6 +74,8 @@ struct BotSession {
   Engine::Node* judgeNode = nullptr;
   int level = 0;
   std::string levelFile;
+  // The level as decoded, read once per level: each game plays a copy (the board changes its own).
+  std::unique_ptr<Tilecraft::Game::Common::Level> decoded;
 };
 
 // Plays one game. With options.record, frames receives what a replay needs. With a session, the

@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
   bool json = false;
   std::string recordDir;
   double think = 1.0;
-  double step = 0.1;
+  double step = 0.2;
   int jobs = 1;
   std::string levelFile, htmlFile;
   cli.add_option("levels", levels, "Level numbers to play (default: 1 to 50)");
