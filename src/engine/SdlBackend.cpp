@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <ctime>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -305,11 +308,25 @@ struct SdlBackend::Impl {
     return t;
   }
 
+  // Gives pages freed inside the heap back to the system (glibc keeps them otherwise).
+  static void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+  }
+
+  // Frames a texture stays unused before it goes: ten seconds (a closed dialog, an old window
+  // scale), three for screen-sized ones (a scrolled-away part of the map: its raster reloads fast).
+  static int64_t MaxAge(SDL_Texture* t) {
+    int w = 0, h = 0;
+    if (t) SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    return static_cast<int64_t>(w) * h >= 512 * 512 ? 180 : 600;
+  }
+
   void Evict() {
-    // Textures not drawn for ten seconds go (a closed dialog, an old window scale).
-    const int64_t age = 600;
+    const size_t before = sprites.size() + texts.size();
     for (auto it = sprites.begin(); it != sprites.end();) {
-      if (frame - it->second.lastUsed > age) {
+      if (frame - it->second.lastUsed > MaxAge(it->second.texture)) {
         if (it->second.texture) opaque.erase(it->second.texture), SDL_DestroyTexture(it->second.texture);
         it = sprites.erase(it);
       } else {
@@ -317,13 +334,14 @@ struct SdlBackend::Impl {
       }
     }
     for (auto it = texts.begin(); it != texts.end();) {
-      if (frame - it->second.lastUsed > age) {
+      if (frame - it->second.lastUsed > MaxAge(it->second.texture)) {
         if (it->second.texture) opaque.erase(it->second.texture), SDL_DestroyTexture(it->second.texture);
         it = texts.erase(it);
       } else {
         ++it;
       }
     }
+    if (sprites.size() + texts.size() < before) ReturnFreedMemory();
   }
 
   static Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
@@ -544,7 +562,7 @@ struct SdlBackend::Impl {
     }
     if (!background) Background(vp, out, false);
     SDL_RenderSetClipRect(renderer, nullptr);
-    if (frame % 120 == 0) Evict();
+    if (frame % 60 == 0) Evict();
   }
 };
 
@@ -557,6 +575,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options)
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "1", SDL_HINT_OVERRIDE);
+#ifdef __GLIBC__
+  // Pixel buffers (decoded images, rasters, a software renderer's textures) are large and come
+  // and go with scenes: from a fixed size up they get their own mappings, which go back to the
+  // system when freed, instead of raising glibc's threshold and staying in the heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   auto impl = std::make_unique<Impl>();
   impl->options = options;
   Uint32 flags = options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
