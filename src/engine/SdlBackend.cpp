@@ -490,8 +490,10 @@ struct SdlBackend::Impl {
       if ((p.position.x != b.x && p.position.x != b.x + b.w) || (p.position.y != b.y && p.position.y != b.y + b.h))
         return false;
     }
-    return b.x <= viewport.x && b.y <= viewport.y && b.x + b.w >= viewport.x + viewport.w &&
-           b.y + b.h >= viewport.y + viewport.h;
+    // Pixels are filled by their centres: rounding errors well under half a pixel still cover.
+    const float e = 0.25f;
+    return b.x <= viewport.x + e && b.y <= viewport.y + e && b.x + b.w >= viewport.x + viewport.w - e &&
+           b.y + b.h >= viewport.y + viewport.h - e;
   }
 
   // The frame's background: black bars when letterboxed, and the scene's clear colour inside the
