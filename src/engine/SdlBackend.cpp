@@ -481,8 +481,7 @@ struct SdlBackend::Impl {
   }
 
   // The first item hides the whole viewport: one upright quad, fully opaque pixels and colour.
-  bool CoversViewport(SDL_Texture* tex, const std::vector<SDL_Vertex>& v,
-                      const SDL_Rect& viewport) const {
+  bool CoversViewport(SDL_Texture* tex, const std::vector<SDL_Vertex>& v, const SDL_Rect& viewport) const {
     if (!tex || !opaque.count(tex) || v.size() != 6) return false;
     const SDL_FRect b = Bounds(v.data(), v.size());
     for (const SDL_Vertex& p : v) {
