@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <ctime>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <tuple>
@@ -31,6 +35,39 @@ struct CachedTexture {
   SDL_Texture* texture = nullptr;
   int64_t lastUsed = 0;
 };
+
+// True when every pixel of the surface is fully opaque (an ARGB8888 surface).
+bool IsOpaque(SDL_Surface* s) {
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockSurface(s) != 0) return false;
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0xff) {
+        opaque = false;
+        break;
+      }
+  }
+  SDL_UnlockSurface(s);
+  return opaque;
+}
+
+// Bounds of a run of vertices in output pixels.
+SDL_FRect Bounds(const SDL_Vertex* v, size_t n) {
+  float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+  for (size_t i = 1; i < n; ++i) {
+    x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
+    y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Area of the part of a box inside a clip rect.
+double OverlapArea(const SDL_FRect& b, const SDL_Rect& c) {
+  const double w = std::min<double>(b.x + b.w, c.x + c.w) - std::max<double>(b.x, c.x);
+  const double h = std::min<double>(b.y + b.h, c.y + c.h) - std::max<double>(b.y, c.y);
+  return w > 0 && h > 0 ? w * h : 0;
+}
 
 // Desaturates in place (the disabled look): luma into every channel, alpha kept.
 void Greyscale(SDL_Surface* s) {
@@ -94,6 +131,7 @@ struct SdlBackend::Impl {
   std::map<std::tuple<std::string, int, int, bool>, CachedTexture> sprites;
   std::map<std::pair<TextRunKey, int>, CachedTexture> texts;  // key, real pixel size
   std::map<std::string, bool> failed;                         // files that would not load (warned once)
+  std::set<SDL_Texture*> opaque;                              // textures without a transparent pixel
 
   ~Impl() {
     for (auto& [k, t] : sprites)
@@ -129,8 +167,10 @@ struct SdlBackend::Impl {
     if (!s) return nullptr;
     if (grey) Greyscale(s);
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+    const bool opaquePixels = t && IsOpaque(s);
     SDL_FreeSurface(s);
     if (!t) return nullptr;
+    if (opaquePixels) opaque.insert(t);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
@@ -268,25 +308,40 @@ struct SdlBackend::Impl {
     return t;
   }
 
+  // Gives pages freed inside the heap back to the system (glibc keeps them otherwise).
+  static void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+  }
+
+  // Frames a texture stays unused before it goes: ten seconds (a closed dialog, an old window
+  // scale), three for screen-sized ones (a scrolled-away part of the map: its raster reloads fast).
+  static int64_t MaxAge(SDL_Texture* t) {
+    int w = 0, h = 0;
+    if (t) SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    return static_cast<int64_t>(w) * h >= 512 * 512 ? 180 : 600;
+  }
+
   void Evict() {
-    // Textures not drawn for ten seconds go (a closed dialog, an old window scale).
-    const int64_t age = 600;
+    const size_t before = sprites.size() + texts.size();
     for (auto it = sprites.begin(); it != sprites.end();) {
-      if (frame - it->second.lastUsed > age) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      if (frame - it->second.lastUsed > MaxAge(it->second.texture)) {
+        if (it->second.texture) opaque.erase(it->second.texture), SDL_DestroyTexture(it->second.texture);
         it = sprites.erase(it);
       } else {
         ++it;
       }
     }
     for (auto it = texts.begin(); it != texts.end();) {
-      if (frame - it->second.lastUsed > age) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      if (frame - it->second.lastUsed > MaxAge(it->second.texture)) {
+        if (it->second.texture) opaque.erase(it->second.texture), SDL_DestroyTexture(it->second.texture);
         it = texts.erase(it);
       } else {
         ++it;
       }
     }
+    if (sprites.size() + texts.size() < before) ReturnFreedMemory();
   }
 
   static Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.f)); }
@@ -386,63 +441,34 @@ struct SdlBackend::Impl {
     Paint();
   }
 
-  // Pixels a triangle list covers, at most its clip's area.
+  // Pixels a triangle list covers inside its clip: each quad's (or lone triangle's) box inside the
+  // clip, times the share of the box its triangles fill.
   static double Covered(const std::vector<SDL_Vertex>& verts, const SDL_Rect& clip) {
     double a = 0;
-    for (size_t i = 0; i + 2 < verts.size(); i += 3) {
-      const SDL_FPoint &p = verts[i].position, &q = verts[i + 1].position, &r = verts[i + 2].position;
-      a += std::abs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) / 2;
+    const size_t step = verts.size() % 6 == 0 ? 6 : 3;
+    for (size_t q = 0; q + step <= verts.size(); q += step) {
+      double filled = 0;
+      for (size_t i = q; i < q + step; i += 3) {
+        const SDL_FPoint &p = verts[i].position, &u = verts[i + 1].position, &r = verts[i + 2].position;
+        filled += std::abs((u.x - p.x) * (r.y - p.y) - (r.x - p.x) * (u.y - p.y)) / 2;
+      }
+      const SDL_FRect b = Bounds(&verts[q], step);
+      const double box = static_cast<double>(b.w) * b.h;
+      if (box > 0) a += OverlapArea(b, clip) * std::min(1.0, filled / box);
     }
-    return std::min(a, static_cast<double>(clip.w) * clip.h);
+    return a;
   }
 
-  void Paint() {
-    ++frame;
-    Rect vp = Viewport();
-    Vec2 out = Output();
-    float s = vp.w / options.logicalSize.x;
-    SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    const bool letterboxed = vp.x > 0 || vp.y > 0 || vp.w < out.x || vp.h < out.y;
-    if (letterboxed) {
-      // Black bars, then the scene's clear colour inside the viewport.
-      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-      SDL_RenderClear(renderer);
-      SDL_SetRenderDrawColor(renderer, Byte(list.clearColor.r), Byte(list.clearColor.g), Byte(list.clearColor.b), 255);
-      SDL_Rect vr{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
-      SDL_RenderFillRect(renderer, &vr);
-      pixels = static_cast<double>(out.x) * out.y + static_cast<double>(vp.w) * vp.h;
-    } else {
-      // The viewport is the whole output: one clear in the scene's colour.
-      SDL_SetRenderDrawColor(renderer, Byte(list.clearColor.r), Byte(list.clearColor.g), Byte(list.clearColor.b), 255);
-      SDL_RenderClear(renderer);
-      pixels = static_cast<double>(out.x) * out.y;
-    }
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-
-    std::vector<SDL_Vertex> verts;
-    for (const DrawItem& item : list.items) {
-      SDL_Texture* tex = nullptr;
-      if (item.kind == DrawItem::Kind::Sprite) {
-        if (!item.sprite) continue;
-        tex = SpriteTexture(*item.sprite, item.rasterSize, item.grey);
-        if (!tex) continue;
-      } else if (item.kind == DrawItem::Kind::Text) {
-        tex = TextTexture(item.text, item.grey);
-        if (!tex) continue;
-      }
-      Rect clip = vp;
-      if (item.clipped) {
-        Rect c{vp.x + item.clip.x * s, vp.y + item.clip.y * s, item.clip.w * s, item.clip.h * s};
-        clip = clip.Intersect(c);
-        if (clip.w <= 0 || clip.h <= 0) continue;
-      }
-      SDL_Rect cr{int(std::floor(clip.x)), int(std::floor(clip.y)),
-                  int(std::ceil(clip.x + clip.w) - std::floor(clip.x)),
-                  int(std::ceil(clip.y + clip.h) - std::floor(clip.y))};
-      SDL_RenderSetClipRect(renderer, &cr);
-      verts.clear();
-      for (const DrawVertex& v : item.vertices) {
+  // The item's output vertices, without the quads that lie wholly outside the clip.
+  void OutputVertices(const DrawItem& item, const Rect& vp, float s, const SDL_Rect& clip,
+                      std::vector<SDL_Vertex>& verts) const {
+    verts.clear();
+    const size_t n = item.vertices.size();
+    const size_t step = n % 6 == 0 ? 6 : 3;
+    for (size_t q = 0; q + step <= n; q += step) {
+      const size_t first = verts.size();
+      for (size_t i = q; i < q + step; ++i) {
+        const DrawVertex& v = item.vertices[i];
         Color c = v.color;
         if (item.grey) {  // the tint goes grey too (text is white in its texture and coloured here)
           float l = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
@@ -452,12 +478,96 @@ struct SdlBackend::Impl {
                          {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)},
                          {v.uv.x, v.uv.y}});
       }
+      const SDL_FRect b = Bounds(&verts[first], step);
+      if (b.x >= clip.x + clip.w || b.y >= clip.y + clip.h || b.x + b.w <= clip.x || b.y + b.h <= clip.y)
+        verts.resize(first);
+    }
+  }
+
+  // The first item hides the whole viewport: one upright quad, fully opaque pixels and colour.
+  bool CoversViewport(SDL_Texture* tex, const std::vector<SDL_Vertex>& v, const SDL_Rect& viewport) const {
+    if (!tex || !opaque.count(tex) || v.size() != 6) return false;
+    const SDL_FRect b = Bounds(v.data(), v.size());
+    for (const SDL_Vertex& p : v) {
+      if (p.color.a != 255) return false;
+      if ((p.position.x != b.x && p.position.x != b.x + b.w) || (p.position.y != b.y && p.position.y != b.y + b.h))
+        return false;
+    }
+    // Pixels are filled by their centres: rounding errors well under half a pixel still cover.
+    const float e = 0.25f;
+    return b.x <= viewport.x + e && b.y <= viewport.y + e && b.x + b.w >= viewport.x + viewport.w - e &&
+           b.y + b.h >= viewport.y + viewport.h - e;
+  }
+
+  // The frame's background: black bars when letterboxed, and the scene's clear colour inside the
+  // viewport unless the first thing drawn hides all of it anyway.
+  void Background(const Rect& vp, const Vec2& out, bool viewportHidden) {
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    const bool letterboxed = vp.x > 0 || vp.y > 0 || vp.w < out.x || vp.h < out.y;
+    pixels = 0;
+    if (letterboxed) {
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+      SDL_RenderClear(renderer);
+      pixels += static_cast<double>(out.x) * out.y;
+    }
+    if (!viewportHidden) {
+      SDL_SetRenderDrawColor(renderer, Byte(list.clearColor.r), Byte(list.clearColor.g), Byte(list.clearColor.b), 255);
+      SDL_Rect vr{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
+      if (letterboxed)
+        SDL_RenderFillRect(renderer, &vr);
+      else
+        SDL_RenderClear(renderer);
+      pixels += static_cast<double>(vp.w) * vp.h;
+    }
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  }
+
+  void Paint() {
+    ++frame;
+    Rect vp = Viewport();
+    Vec2 out = Output();
+    float s = vp.w / options.logicalSize.x;
+    const SDL_Rect viewport{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
+    bool background = false;
+    std::vector<SDL_Vertex> verts;
+    for (const DrawItem& item : list.items) {
+      Rect clip = vp;
+      if (item.clipped) {
+        Rect c{vp.x + item.clip.x * s, vp.y + item.clip.y * s, item.clip.w * s, item.clip.h * s};
+        clip = clip.Intersect(c);
+        if (clip.w <= 0 || clip.h <= 0) continue;
+      }
+      SDL_Rect cr{int(std::floor(clip.x)), int(std::floor(clip.y)),
+                  int(std::ceil(clip.x + clip.w) - std::floor(clip.x)),
+                  int(std::ceil(clip.y + clip.h) - std::floor(clip.y))};
+      // Quads outside the clip are dropped before their texture is made: an off-screen part of a
+      // long scrolling view costs neither pixels nor texture memory.
+      OutputVertices(item, vp, s, cr, verts);
+      if (verts.empty()) continue;
+      SDL_Texture* tex = nullptr;
+      if (item.kind == DrawItem::Kind::Sprite) {
+        if (!item.sprite) continue;
+        tex = SpriteTexture(*item.sprite, item.rasterSize, item.grey);
+        if (!tex) continue;
+      } else if (item.kind == DrawItem::Kind::Text) {
+        tex = TextTexture(item.text, item.grey);
+        if (!tex) continue;
+      }
+      if (!background) {
+        const bool unclipped = cr.x <= viewport.x && cr.y <= viewport.y && cr.x + cr.w >= viewport.x + viewport.w &&
+                               cr.y + cr.h >= viewport.y + viewport.h;
+        Background(vp, out, unclipped && CoversViewport(tex, verts, viewport));
+        background = true;
+      }
+      SDL_RenderSetClipRect(renderer, &cr);
       pixels += Covered(verts, cr);
       if (!DrawAsRects(tex, verts))
         SDL_RenderGeometry(renderer, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
     }
+    if (!background) Background(vp, out, false);
     SDL_RenderSetClipRect(renderer, nullptr);
-    if (frame % 120 == 0) Evict();
+    if (frame % 60 == 0) Evict();
   }
 };
 
@@ -470,6 +580,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options)
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHintWithPriority(SDL_HINT_RENDER_SCALE_QUALITY, "1", SDL_HINT_OVERRIDE);
+#ifdef __GLIBC__
+  // Pixel buffers (decoded images, rasters, a software renderer's textures) are large and come
+  // and go with scenes: from a fixed size up they get their own mappings, which go back to the
+  // system when freed, instead of raising glibc's threshold and staying in the heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   auto impl = std::make_unique<Impl>();
   impl->options = options;
   Uint32 flags = options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;

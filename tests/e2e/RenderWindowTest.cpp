@@ -167,3 +167,64 @@ TEST(RenderWindow, SpritesNineSliceAndTextReachTheScreenshot) {
   rt.Frame();
   EXPECT_TRUE(rt.QuitRequested());
 }
+
+// What a frame draws, in window areas: an opaque backdrop that hides the view replaces the clear,
+// and sprites outside the view are neither drawn nor counted.
+TEST(RenderWindow, OpaqueBackdropReplacesTheClearAndOffScreenSpritesCostNothing) {
+  TestSupport::Xvfb xvfb;
+  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  SdlBackendOptions opt;
+  opt.width = 360;
+  opt.height = 640;
+  opt.softwareRenderer = true;
+  auto backend = SdlBackend::Create(opt);
+  ASSERT_NE(backend, nullptr);
+  SdlBackend* sdl = backend.get();
+  RuntimeOptions ro;
+  ro.backend = std::move(backend);
+  Runtime rt(std::move(ro));
+  Node* camNode = rt.CreateNode("Main Camera");
+  camNode->SetTag("MainCamera");
+  camNode->AddComponent<Camera>()->orthographicSize = 6.4f;
+
+  // Far to the right of the view (it is 7.2 units wide): a strip of pieces of a long view.
+  for (int i = 0; i < 12; ++i) {
+    Node* piece = rt.CreateNode("Away" + std::to_string(i));
+    piece->localPosition = {20.f + i, 0, 0};
+    piece->AddComponent<SpriteRenderer>(LoadSprite("Sprites/Game/RedCandy"));
+  }
+  rt.Frame();
+  EXPECT_NEAR(sdl->LastPresentCost().screens, 1.0, 1e-3) << "the clear alone";
+
+  // The art is 720 x 1280 at 100 pixels per unit: it fills the view, rasterised at half size.
+  Node* backdrop = rt.CreateNode("Backdrop");
+  auto* art = backdrop->AddComponent<SpriteRenderer>(LoadSprite("Sprites/Backgrounds/Game"));
+  ASSERT_NE(art->sprite, nullptr);
+  art->sortingOrder = -10;
+  rt.Frame();
+  EXPECT_NEAR(sdl->LastPresentCost().screens, 1.0, 1e-3) << "the backdrop instead of the clear";
+
+  // A half-transparent backdrop does not hide what is behind it: the clear comes back.
+  art->color.a = 0.5f;
+  rt.Frame();
+  EXPECT_NEAR(sdl->LastPresentCost().screens, 2.0, 1e-3);
+  art->color.a = 1;
+
+  Node* seen = rt.CreateNode("Seen");
+  seen->AddComponent<SpriteRenderer>(LoadSprite("Sprites/Game/RedCandy"));
+  rt.Frame();
+  const double screens = sdl->LastPresentCost().screens;
+  EXPECT_GT(screens, 1.001);
+  EXPECT_LT(screens, 1.05);
+  std::filesystem::path out = std::filesystem::path(BV_BINARY_DIR) / "render-window-backdrop.png";
+  ASSERT_TRUE(sdl->Screenshot(out.string()));
+  SDL_Surface* shot = IMG_Load(out.string().c_str());
+  ASSERT_NE(shot, nullptr);
+  // The view's centre shows the piece; a corner shows the backdrop's art, not a clear colour.
+  Pixel centre = PixelAt(shot, 180, 320);
+  EXPECT_GT(centre.r, 150);
+  EXPECT_LT(centre.g, 110);
+  Pixel corner = PixelAt(shot, 5, 5);
+  EXPECT_GT(corner.r + corner.g + corner.b, 200);
+  SDL_FreeSurface(shot);
+}
