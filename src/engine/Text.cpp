@@ -40,6 +40,16 @@ std::shared_ptr<Sprite> DefaultQuad(std::string_view name) {
 
 void Text::SetQuadResolver(QuadResolver resolver) { Resolver() = std::move(resolver); }
 
+namespace {
+Text::MessageLookup& Lookup() {
+  static Text::MessageLookup lookup;
+  return lookup;
+}
+}  // namespace
+
+void Text::SetMessageLookup(MessageLookup lookup) { Lookup() = std::move(lookup); }
+const Text::MessageLookup& Text::GetMessageLookup() { return Lookup(); }
+
 std::shared_ptr<Sprite> Text::ResolveQuad(std::string_view name) {
   static std::map<std::string, std::shared_ptr<Sprite>, std::less<>> cache;
   if (Resolver()) return Resolver()(name);

@@ -15,8 +15,11 @@ namespace {
 struct FontState {
   std::string bold = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
   std::string regular = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf";
+  // DejaVu: Cyrillic letters, symbols; Droid: Chinese and Japanese; Loma: Thai (shaped by HarfBuzz
+  // inside SDL_ttf, which places the marks above and below their consonant).
   std::vector<std::string> fallbacks{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                     "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"};
+                                     "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+                                     "/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf"};
   std::map<std::pair<std::string, int>, TTF_Font*> open;
   std::set<std::string> missing;
   bool initFailed = false;
@@ -81,6 +84,37 @@ bool IsCjk(uint32_t cp) {
          (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x3000 && cp <= 0x303F);
 }
 
+// A mark that sits on the character before it (Thai vowels above and below and tone marks, the
+// general combining marks, variation selectors): never a piece or a line start of its own.
+bool IsMark(uint32_t cp) {
+  return cp == 0x0E31 || (cp >= 0x0E34 && cp <= 0x0E3A) || (cp >= 0x0E47 && cp <= 0x0E4E) ||
+         (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0x200D;
+}
+// Thai vowels written before their consonant: a line never ends after one.
+bool IsThaiLeadingVowel(uint32_t cp) { return cp >= 0x0E40 && cp <= 0x0E44; }
+// Thai vowels that follow their consonant on the line (sara a, aa, am, lakkhangyao): never a line start.
+bool IsThaiFollowingVowel(uint32_t cp) { return cp == 0x0E30 || cp == 0x0E32 || cp == 0x0E33 || cp == 0x0E45; }
+bool IsThai(uint32_t cp) { return cp >= 0x0E00 && cp <= 0x0E7F; }
+// Chinese and Japanese characters that never start a line (closing marks, small kana, the long
+// vowel mark) and those that never end one (opening brackets).
+bool IsCjkNoStart(uint32_t cp) {
+  switch (cp) {
+    case 0x3001: case 0x3002: case 0x3009: case 0x300B: case 0x300D: case 0x300F: case 0x3011:
+    case 0x30FB: case 0x30FC: case 0xFF01: case 0xFF09: case 0xFF0C: case 0xFF0E: case 0xFF1A:
+    case 0xFF1B: case 0xFF1F: case 0x3063: case 0x30C3: case 0x3083: case 0x3085: case 0x3087:
+    case 0x30E3: case 0x30E5: case 0x30E7: case 0x3041: case 0x3043: case 0x3045: case 0x3047:
+    case 0x3049: case 0x30A1: case 0x30A3: case 0x30A5: case 0x30A7: case 0x30A9:
+      return true;
+    default:
+      return false;
+  }
+}
+bool IsCjkNoEnd(uint32_t cp) {
+  return cp == 0x3008 || cp == 0x300A || cp == 0x300C || cp == 0x300E || cp == 0x3010 || cp == 0xFF08;
+}
+// A zero-width space: a break opportunity that draws nothing (how Thai texts mark word ends).
+constexpr uint32_t kZeroWidthSpace = 0x200B;
+
 // The first font of the chain that has the glyph (the main font when none has it).
 const std::string& FontFor(const std::string& main, uint32_t cp, int size) {
   if (cp < 0x80) return main;
@@ -122,6 +156,24 @@ struct Piece {
   std::string quad;  // an inline image (text empty)
   float quadOffset = 0;
 };
+
+// Moves i past the next piece of text a line may not be broken inside: a character with its
+// marks; in Thai also a leading vowel with the consonant after it, and a consonant with the
+// following vowel that completes its syllable.
+void NextUnbreakable(std::string_view s, size_t& i) {
+  bool joinNext = false;
+  do {
+    uint32_t cp = NextCodepoint(s, i);
+    joinNext = IsThaiLeadingVowel(cp);
+    while (i < s.size()) {
+      size_t at = i;
+      uint32_t next = NextCodepoint(s, i);
+      if (IsMark(next) || (IsThai(cp) && IsThaiFollowingVowel(next))) continue;
+      i = at;
+      break;
+    }
+  } while (joinNext && i < s.size());
+}
 
 bool NamedColor(std::string_view name, Color& out) {
   static const std::map<std::string, Color, std::less<>> names{
@@ -309,17 +361,27 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
       size_t at = i;
       uint32_t cp = NextCodepoint(span.text, i);
       std::string glyph = span.text.substr(at, i - at);
-      Piece::Kind kind = cp == '\n' ? Piece::Newline : (cp == ' ' || cp == '\t') ? Piece::Space : Piece::Word;
+      Piece::Kind kind = cp == '\n'                                          ? Piece::Newline
+                         : (cp == ' ' || cp == '\t' || cp == kZeroWidthSpace) ? Piece::Space
+                                                                              : Piece::Word;
       if (cp == '\r') continue;
       if (cp == '\t') glyph = " ";
+      if (cp == kZeroWidthSpace) glyph.clear();
+      Piece* last = pieces.empty() ? nullptr : &pieces.back();
+      // A mark stays with its base character, in the base's font, so it is shaped onto it.
+      if (IsMark(cp) && last && last->kind == Piece::Word && last->quad.empty()) {
+        last->text += glyph;
+        continue;
+      }
       const std::string& font = kind == Piece::Word ? FontFor(main, cp, size) : main;
       bool cjk = IsCjk(cp);
-      Piece* last = pieces.empty() ? nullptr : &pieces.back();
+      // Kinsoku: a closing mark joins the character before it; an opening bracket the one after.
+      if (cjk && IsCjkNoStart(cp) && last && last->kind == Piece::Word) last->breakAfter = false;
       if (last && kind != Piece::Newline && last->kind == kind && last->font == font && last->size == size &&
           last->color == span.color && last->colorSet == span.colorSet && !last->breakAfter && !cjk) {
         last->text += glyph;
       } else {
-        pieces.push_back({glyph, font, size, span.color, span.colorSet, kind, cjk, 0, {}, 0});
+        pieces.push_back({glyph, font, size, span.color, span.colorSet, kind, cjk && !IsCjkNoEnd(cp), 0, {}, 0});
       }
     }
   }
@@ -387,7 +449,7 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
         size_t i = 0;
         while (i < p.text.size()) {
           size_t at = i;
-          NextCodepoint(p.text, i);
+          NextUnbreakable(p.text, i);
           Piece g = p;
           g.text = p.text.substr(at, i - at);
           g.width = Measure(g.font, g.size, g.text);
