@@ -22,6 +22,7 @@
 #include "framework/UIMgr.h"
 #include "guide/GuideControl.h"
 #include "guide/GuideView.h"
+#include "host/desktop/DesktopHost.h"
 #include "levels/LevelBot.h"
 
 namespace App {
@@ -125,6 +126,13 @@ class AutopilotDriver final : public Behaviour {
   // Views above the scene's popups, the popups, the lower views, then the scene itself.
   std::vector<Screen> Screens(Runtime& rt) {
     std::vector<Screen> out;
+    // The host's own page (an advertisement, a video) covers the whole game; a player closes an
+    // advertisement once it lets them and sits a rewarded video out (skipping forfeits the reward).
+    if (auto* host = Brightvale::Desktop::DesktopHost::Current();
+        host && host->Page() != Brightvale::Desktop::HostPage::None)
+      if (Node* pages = rt.PersistentRoot().Find("DesktopHostPages"))
+        out.push_back(
+            {host->Page() == Brightvale::Desktop::HostPage::Video ? "HostVideoPage" : "HostPage", pages, true});
     UIMgr* mgr = UIMgr::Existing();
     auto addViews = [&](int from, int to) {
       if (!mgr) return;
@@ -267,6 +275,8 @@ void StartAutopilot(Runtime& rt, uint64_t seed) {
   Figures() = {};
   Tilecraft::Game::Scenes::RegisterFlowAutopilotButtons();
   AutopilotButtons::Register(Tilecraft::Game::Scenes::kGameSceneName, {});
+  AutopilotButtons::Register("HostPage", {"Page/Close"});
+  AutopilotButtons::Register("HostVideoPage", {});
   Node* node = rt.PersistentRoot().CreateChild("Autopilot");
   node->AddComponent<AutopilotDriver>(seed);
 }
