@@ -149,9 +149,7 @@ std::vector<TextGlyphQuad> Text::BuildGlyphs() const {
     float before = 0;
     while (i < run.text.size()) {
       size_t at = i;
-      unsigned char c = run.text[i];
-      i += c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-      if (i > run.text.size()) i = run.text.size();
+      i = NextGlyphCluster(run.text, i);
       float after = MeasureRun(run.fontFile, run.fontSize, std::string_view(run.text).substr(0, i)).x;
       TextGlyphQuad g;
       g.glyph = run.text.substr(at, i - at);

@@ -329,6 +329,16 @@ std::vector<RichSpan> ParseRichText(std::string_view text, bool bold) {
   return out;
 }
 
+size_t NextGlyphCluster(std::string_view text, size_t i) {
+  if (i >= text.size()) return text.size();
+  NextCodepoint(text, i);
+  while (i < text.size()) {
+    size_t at = i;
+    if (!IsMark(NextCodepoint(text, i))) return at;
+  }
+  return i;
+}
+
 Vec2 MeasureRun(const std::string& fontFile, int size, std::string_view text) {
   return {Measure(fontFile, size, std::string(text)), Metrics(fontFile, size).height};
 }

@@ -93,6 +93,10 @@ Vec2 MeasureRun(const std::string& fontFile, int size, std::string_view text);
 // Lays out the text in the box (pure apart from reading font files).
 TextLayoutResult LayoutText(const TextLayoutParams& params);
 
+// The end of the character that starts at byte i, with the marks that sit on it (Thai vowels
+// and tone marks, combining accents): what a glyph quad holds.
+size_t NextGlyphCluster(std::string_view text, size_t i);
+
 // A parsed piece of rich text before layout.
 struct RichSpan {
   std::string text;
