@@ -139,10 +139,9 @@ std::vector<TextGlyphQuad> Text::BuildGlyphs() const {
   Rect r = RectTransform::NodeRect(GetNode());
   const TextLayoutResult& layout = Layout();
   float top = r.y + r.h;
-  for (size_t li = 0, ri = 0; ri < layout.runs.size(); ++ri) {
-    const TextRun& run = layout.runs[ri];
+  for (const TextRun& run : layout.runs) {
     if (!run.quad.empty()) continue;
-    while (li + 1 < layout.lines.size() && run.position.y >= layout.lines[li + 1].top - 0.01f) ++li;
+    const size_t li = static_cast<size_t>(run.line);
     float x = r.x + run.position.x;
     float y1 = top - run.position.y, y0 = y1 - run.size.y;
     size_t i = 0;

@@ -112,6 +112,9 @@ bool IsCjkNoStart(uint32_t cp) {
 bool IsCjkNoEnd(uint32_t cp) {
   return cp == 0x3008 || cp == 0x300A || cp == 0x300C || cp == 0x300E || cp == 0x3010 || cp == 0xFF08;
 }
+// How much taller than the rounded font's a line may grow for glyphs from a fallback font.
+constexpr float kFallbackLineGrowth = 1.2f;
+
 // A zero-width space: a break opportunity that draws nothing (how Thai texts mark word ends).
 constexpr uint32_t kZeroWidthSpace = 0x200B;
 
@@ -511,6 +514,14 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
       line.ascent = 0;
       for (auto& p : lb.pieces) {
         FontMetrics m = Metrics(p.font, p.size);
+        if (p.font != mainBold && p.font != mainRegular) {
+          // A fallback font reserves room for stacked marks (Thai fonts are half as tall again as
+          // the rounded font): a line makes room for at most a fifth more, so a short label keeps
+          // its size; the rare top mark may reach into the line above.
+          FontMetrics own = Metrics(p.font == mainRegular ? mainRegular : mainBold, p.size);
+          m.skip = std::min(m.skip, own.skip * kFallbackLineGrowth);
+          m.ascent = std::min(m.ascent, own.ascent * kFallbackLineGrowth);
+        }
         line.height = std::max(line.height, m.skip);
         line.ascent = std::max(line.ascent, m.ascent);
       }
@@ -537,7 +548,7 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
         float startX = open ? open->position.x + open->size.x : x;
         // Centred on the line, raised by the offset (y down here, so subtract).
         float qy = line.top + line.height / 2 - p.width / 2 - p.quadOffset;
-        TextRun q{"", p.font, p.size, p.color, p.colorSet, {startX, qy}, {p.width, p.width}, p.quad};
+        TextRun q{"", p.font, p.size, p.color, p.colorSet, {startX, qy}, {p.width, p.width}, p.quad, static_cast<int>(li)};
         result.runs.push_back(q);
         open = nullptr;
         x = startX + p.width;
@@ -558,7 +569,8 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
                              p.colorSet,
                              {startX, line.top + line.ascent - m.ascent},
                              {p.width, m.height},
-                             {}});
+                             {},
+                             static_cast<int>(li)});
       open = &result.runs.back();
     }
     // Runs made only of spaces draw nothing.

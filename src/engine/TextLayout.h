@@ -60,6 +60,7 @@ struct TextRun {
   Vec2 position;          // top-left of the run, from the layout box's top-left, y down
   Vec2 size;              // advance width, line height of its font
   std::string quad;       // an inline image's sprite name (text is then empty); size = its box
+  int line = 0;           // index of its line (a tall fallback glyph may start above the line's top)
 };
 
 struct TextLine {

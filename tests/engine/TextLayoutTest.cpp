@@ -244,14 +244,10 @@ TEST(TextComponent, BestFitShrinksUntilTheTextFits) {
 }
 
 namespace {
-// The text of each laid-out line, in order (runs belong to the line whose top they start at or below).
+// The text of each laid-out line, in order.
 std::vector<std::string> LineTexts(const TextLayoutResult& r) {
   std::vector<std::string> out(r.lines.size());
-  for (auto& run : r.runs) {
-    size_t li = 0;
-    while (li + 1 < r.lines.size() && run.position.y + 0.01f >= r.lines[li + 1].top) ++li;
-    out[li] += run.text;
-  }
+  for (auto& run : r.runs) out[static_cast<size_t>(run.line)] += run.text;
   return out;
 }
 bool StartsWithAny(const std::string& s, std::initializer_list<const char*> prefixes) {
