@@ -107,7 +107,7 @@ Component* MakeText(const json& f, Node& node) {
     std::vector<std::string> args;
     if (auto it = f.find("args"); it != f.end() && it->is_array())
       for (const json& a : *it)
-        args.push_back(a.is_string() ? a.get<std::string>()
+        args.push_back(a.is_string()           ? a.get<std::string>()
                        : a.is_number_integer() ? std::to_string(a.get<int64_t>())
                                                : a.dump());
     t->text = Text::GetMessageLookup()(t->messageKey, args);

@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -98,16 +99,11 @@ bool IsThai(uint32_t cp) { return cp >= 0x0E00 && cp <= 0x0E7F; }
 // Chinese and Japanese characters that never start a line (closing marks, small kana, the long
 // vowel mark) and those that never end one (opening brackets).
 bool IsCjkNoStart(uint32_t cp) {
-  switch (cp) {
-    case 0x3001: case 0x3002: case 0x3009: case 0x300B: case 0x300D: case 0x300F: case 0x3011:
-    case 0x30FB: case 0x30FC: case 0xFF01: case 0xFF09: case 0xFF0C: case 0xFF0E: case 0xFF1A:
-    case 0xFF1B: case 0xFF1F: case 0x3063: case 0x30C3: case 0x3083: case 0x3085: case 0x3087:
-    case 0x30E3: case 0x30E5: case 0x30E7: case 0x3041: case 0x3043: case 0x3045: case 0x3047:
-    case 0x3049: case 0x30A1: case 0x30A3: case 0x30A5: case 0x30A7: case 0x30A9:
-      return true;
-    default:
-      return false;
-  }
+  static constexpr uint32_t kNoStart[] = {0x3001, 0x3002, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x30FB, 0x30FC,
+                                          0xFF01, 0xFF09, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0x3041, 0x3043,
+                                          0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x30A1, 0x30A3,
+                                          0x30A5, 0x30A7, 0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7};
+  return std::find(std::begin(kNoStart), std::end(kNoStart), cp) != std::end(kNoStart);
 }
 bool IsCjkNoEnd(uint32_t cp) {
   return cp == 0x3008 || cp == 0x300A || cp == 0x300C || cp == 0x300E || cp == 0x3010 || cp == 0xFF08;
@@ -374,7 +370,7 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
       size_t at = i;
       uint32_t cp = NextCodepoint(span.text, i);
       std::string glyph = span.text.substr(at, i - at);
-      Piece::Kind kind = cp == '\n'                                          ? Piece::Newline
+      Piece::Kind kind = cp == '\n'                                           ? Piece::Newline
                          : (cp == ' ' || cp == '\t' || cp == kZeroWidthSpace) ? Piece::Space
                                                                               : Piece::Word;
       if (cp == '\r') continue;
@@ -548,7 +544,8 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
         float startX = open ? open->position.x + open->size.x : x;
         // Centred on the line, raised by the offset (y down here, so subtract).
         float qy = line.top + line.height / 2 - p.width / 2 - p.quadOffset;
-        TextRun q{"", p.font, p.size, p.color, p.colorSet, {startX, qy}, {p.width, p.width}, p.quad, static_cast<int>(li)};
+        TextRun q{
+            "", p.font, p.size, p.color, p.colorSet, {startX, qy}, {p.width, p.width}, p.quad, static_cast<int>(li)};
         result.runs.push_back(q);
         open = nullptr;
         x = startX + p.width;

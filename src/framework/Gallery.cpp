@@ -170,7 +170,8 @@ void GalleryController::Show(int index) {
   current_ = ((index % n) + n) % n;
   const Page& page = pages[static_cast<size_t>(current_)];
   if (Engine::Text* t = caption.Get())
-    t->text = ConfigMgr::Instance().GetMessage(page.title) + "   " + std::to_string(current_ + 1) + " / " + std::to_string(n);
+    t->text =
+        ConfigMgr::Instance().GetMessage(page.title) + "   " + std::to_string(current_ + 1) + " / " + std::to_string(n);
   UIMgr* ui = UIMgr::Instance();
   switch (page.kind) {
     case Kind::Template:
