@@ -271,7 +271,9 @@ TEST(TextLayout, ThaiIsDrawnInAThaiFontAndWrapsBetweenSyllablesNeverOffItsMarks)
   TextLayoutResult one = LayoutText(p);
   ASSERT_FALSE(one.runs.empty());
   for (auto& r : one.runs)
-    if (r.text != "!") EXPECT_NE(r.fontFile, Fonts::Rounded(true)) << "Thai needs a font with Thai glyphs";
+    if (r.text != "!") {
+      EXPECT_NE(r.fontFile, Fonts::Rounded(true)) << "Thai needs a font with Thai glyphs";
+    }
   // Marks take no room of their own: they are shaped onto their consonant.
   EXPECT_FLOAT_EQ(MeasureRun(one.runs[0].fontFile, 30, "กิ่").x, MeasureRun(one.runs[0].fontFile, 30, "ก").x);
 
