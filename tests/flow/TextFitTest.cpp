@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, TextFitTest,
                                            LanguageCase{ELanguage::Russian, "ru"}, LanguageCase{ELanguage::Thai, "th"},
                                            LanguageCase{ELanguage::ChineseSimplified, "cn_sc"},
                                            LanguageCase{ELanguage::ChineseTraditional, "cn_tr"}),
-                         [](const auto& info) { return std::string(info.param.column); });
+                         [](const auto& param) { return std::string(param.param.column); });
 
 }  // namespace
 }  // namespace FlowTest
