@@ -1,6 +1,8 @@
 #include "engine/TextLayout.h"
 
 #include <SDL_ttf.h>
+#include <thai/thbrk.h>
+#include <thai/thwbrk.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -172,6 +174,53 @@ void NextUnbreakable(std::string_view s, size_t& i) {
       break;
     }
   } while (joinNext && i < s.size());
+}
+
+// Thai is written without spaces between words: libthai's dictionary finds the word ends, and
+// each word becomes a piece that may end a line (as a Chinese character does). Without the
+// dictionary a Thai run stays one word and is cut between syllables when it is too long.
+ThBrk* ThaiBreaker() {
+  static ThBrk* brk = [] {
+    ThBrk* b = th_brk_new(nullptr);
+    if (!b) Log::Warning("Text: no Thai word dictionary (libthai-data); Thai lines break between letters");
+    return b;
+  }();
+  return brk;
+}
+
+void SplitThaiWords(std::vector<Piece>& pieces) {
+  std::vector<Piece> out;
+  out.reserve(pieces.size());
+  for (Piece& p : pieces) {
+    bool thai = false;
+    std::vector<thwchar_t> wide;
+    std::vector<size_t> starts;  // byte offset of each code point
+    for (size_t i = 0; p.kind == Piece::Word && p.quad.empty() && i < p.text.size();) {
+      starts.push_back(i);
+      uint32_t cp = NextCodepoint(p.text, i);
+      thai = thai || IsThai(cp);
+      wide.push_back(static_cast<thwchar_t>(cp));
+    }
+    ThBrk* brk = thai ? ThaiBreaker() : nullptr;
+    if (!brk) {
+      out.push_back(std::move(p));
+      continue;
+    }
+    wide.push_back(0);
+    std::vector<int> breaks(wide.size());
+    int n = th_brk_wc_find_breaks(brk, wide.data(), breaks.data(), breaks.size());
+    size_t from = 0;
+    for (int k = 0; k <= n; ++k) {
+      size_t to = k < n ? starts[static_cast<size_t>(breaks[static_cast<size_t>(k)])] : p.text.size();
+      if (to <= from) continue;
+      Piece part = p;
+      part.text = p.text.substr(from, to - from);
+      part.breakAfter = k < n || p.breakAfter;
+      out.push_back(std::move(part));
+      from = to;
+    }
+  }
+  pieces = std::move(out);
 }
 
 bool NamedColor(std::string_view name, Color& out) {
@@ -394,6 +443,7 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
       }
     }
   }
+  SplitThaiWords(pieces);
   for (Piece& p : pieces)
     if (p.kind != Piece::Newline && p.quad.empty()) p.width = Measure(p.font, p.size, p.text);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/Canvas.h"
 #include "engine/DrawList.h"
 #include "engine/RectTransform.h"
@@ -317,6 +319,30 @@ TEST(TextLayout, ChineseAndJapaneseKeepClosingMarksOffTheLineStart) {
       ASSERT_GE(lines.size(), 2u);
       for (size_t i = 1; i < lines.size(); ++i)
         EXPECT_FALSE(StartsWithAny(lines[i], {"，", "。", "、", "！", "ー", "ッ", "ャ", "ィ"})) << lines[i];
+    }
+  }
+}
+
+TEST(TextLayout, ThaiLinesEndAtWordEnds) {
+  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  // "Swap two sweets to line up three!", written without spaces, as Thai is.
+  const std::vector<std::string> words = {"สลับ", "ลูก", "อม", "สอง", "เม็ด", "ให้", "เรียง", "กัน", "สาม", "เม็ด", "!"};
+  std::set<size_t> ends;
+  std::string text;
+  for (auto& w : words) ends.insert((text += w).size());
+  TextLayoutParams p;
+  p.fontSize = 30;
+  p.text = text;
+  float whole = LayoutText(p).size.x;
+  for (float fraction : {0.3f, 0.4f, 0.5f, 0.65f, 0.8f}) {
+    SCOPED_TRACE(fraction);
+    p.box = {whole * fraction, 0};
+    size_t at = 0;
+    std::vector<std::string> lines = LineTexts(LayoutText(p));
+    ASSERT_GE(lines.size(), 2u);
+    for (auto& l : lines) {
+      at += l.size();
+      EXPECT_TRUE(ends.count(at)) << "a line ends inside a word: " << l;
     }
   }
 }
