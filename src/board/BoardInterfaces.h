@@ -4,11 +4,13 @@
 // tests, in the bot and in benchmarks with no screen.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "board/BoardTypes.h"
+#include "engine/Math.h"
 
 namespace Tilecraft::Game::Common {
 
@@ -32,6 +34,13 @@ class IGameScene {
   virtual void OnBoardStuck() {}
 };
 
+// A piece or layer that counted towards the tally (which goal icon it belongs to).
+struct CollectedPiece {
+  enum class Kind : uint8_t { Candy, Element, SpecialBlock, Collectable };
+  Kind kind = Kind::Candy;
+  int value = 0;  // the CandyColor, ElementType, SpecialBlockType or CollectableType
+};
+
 class IGameUi {
  public:
   virtual ~IGameUi() = default;
@@ -43,6 +52,10 @@ class IGameUi {
   virtual void SetScore(int) {}
   virtual void SetProgressBar(int) {}
   virtual void UpdateGoals(const GameState&) {}
+  // Effects only: asked only while the board's effects are shown (FxPool::showEffects), never
+  // part of the play. Positions are the board's world space. color: a CandyColor, -1 for none.
+  virtual void ShowScorePopup(int points, Engine::Vec3 centre, int color) { (void)points, (void)centre, (void)color; }
+  virtual void ShowCollected(CollectedPiece piece, Engine::Vec3 position) { (void)piece, (void)position; }
 };
 
 class IBoosterBar {

@@ -418,6 +418,21 @@ void GameBoard::UpdateScore(int score) {
   gameUi->SetProgressBar(gameState.score);
 }
 
+bool GameBoard::ShowsEffects() const { return fxPool && fxPool->showEffects; }
+
+// Piece positions are local to the board's node; the HUD wants the world's.
+void GameBoard::ReportScored(int points, Engine::Vec3 centre, int color) {
+  if (points <= 0 || !ShowsEffects()) return;
+  const Engine::Vec2 at = GetNode()->WorldMatrix().Apply(centre.xy());
+  gameUi->ShowScorePopup(points, {at.x, at.y, 0}, color);
+}
+
+void GameBoard::ReportCollected(CollectedPiece::Kind kind, int value, Engine::Vec3 position) {
+  if (!ShowsEffects()) return;
+  const Engine::Vec2 at = GetNode()->WorldMatrix().Apply(position.xy());
+  gameUi->ShowCollected({kind, value}, {at.x, at.y, 0});
+}
+
 void GameBoard::UpdateLimitText() {
   if (level && level->limitType == LimitType::Time) {
     int left = std::max(currentLimit, 0);

@@ -177,6 +177,14 @@ class GameBoard : public Engine::Behaviour {
   void ClearSuggestedMatch();
   // Adds to the score and reports the new total to the HUD.
   void UpdateScore(int score);
+  // True while someone watches the board (FxPool::showEffects): only then are the HUD's effects
+  // asked for. They never touch the play, so the game is the same either way.
+  bool ShowsEffects() const;
+  // The HUD's effects for what an explosion scored and collected (nothing while effects are off).
+  void ReportScored(int points, Engine::Vec3 centre, int color);
+  void ReportCollected(CollectedPiece::Kind kind, int value, Engine::Vec3 position);
+  // ReportCollected for a piece that just counted itself (a candy or a special block).
+  void ReportTallied(const Tile* piece);
   // Shows currentLimit: the number on a moves level, "mm:ss" on a time level.
   void UpdateLimitText();
 
@@ -370,6 +378,8 @@ class GameBoard : public Engine::Behaviour {
   // Colour bombs whose explosion is running: a bomb reached again inside its own chain (through
   // another bomb) is not set off a second time, which would never end.
   std::vector<Tile*> explodingBombs_;
+  // Nesting of explosions inside one reported score (a match, a chain): only the outermost shows it.
+  int scoreReportDepth_ = 0;
   // DetectPossibleSwaps' MatchColor number per cell, kept so a search allocates nothing.
   std::vector<int8_t> swapColors_;
   // Gravity helpers (GameBoardGravity.cpp).

@@ -254,6 +254,7 @@ bool GameBoard::CheckCollectables() {
   }
   for (Collectable* c : collected) {
     gameState.AddCollectable(c->type);
+    ReportCollected(CollectedPiece::Kind::Collectable, static_cast<int>(c->type), c->GetNode()->localPosition);
     UpdateScore(gameConfig->GetTileScore(c));
     if (fxPool) fxPool->Spawn(fxPool->collectableExplosionPool, c->GetNode()->localPosition);
     soundManager->PlaySound("Collectable");

@@ -68,7 +68,16 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
     if (match.tiles.empty()) continue;
     Tile* randomPiece = match.tiles[random->Range(0, static_cast<int>(match.tiles.size()))];
     int randomCell = IsOnBoardAt(randomPiece) ? randomPiece->x + randomPiece->y * Width() : -1;
+    // One number per match: what all its pieces, their layers and chain reactions scored.
+    Engine::Vec3 centre{};
+    for (Tile* piece : match.tiles) centre = centre + piece->GetNode()->localPosition;
+    centre = centre * (1.0f / static_cast<float>(match.tiles.size()));
+    const int color = IsCandy(match.tiles[0]) ? static_cast<int>(static_cast<Candy*>(match.tiles[0])->color) : -1;
+    const int scoreBefore = gameState.score;
+    ++scoreReportDepth_;
     for (Tile* piece : match.tiles) ExplodeTile(piece, false);
+    --scoreReportDepth_;
+    ReportScored(gameState.score - scoreBefore, centre, color);
 
     int cell = -1;
     if (!isPlayerMatch) {
@@ -165,14 +174,19 @@ void GameBoard::ExplodeTile(Tile* originTile, bool didAnySpecialCandyExplode) {
   }
 
   int runningScore = 0;
+  const int scoreBefore = gameState.score;
+  ++scoreReportDepth_;
+  Engine::Vec3 centre{};
   for (auto [piece, idx] : kill) {
     piece->ShowExplosionFx(*fxPool);
+    centre = centre + piece->GetNode()->localPosition;
     Marshmallow* marshmallow = AsMarshmallow(piece);
     if (marshmallow && marshmallow->Step() > 0) {
       marshmallow->Consume();
       continue;
     }
     piece->UpdateGameState(gameState);
+    ReportTallied(piece);
     runningScore += gameConfig->GetTileScore(piece);
     DestroyElements(piece);
     DestroyTile(piece, idx);
@@ -181,6 +195,10 @@ void GameBoard::ExplodeTile(Tile* originTile, bool didAnySpecialCandyExplode) {
   for (auto [piece, idx] : kill) DestroySpecialBlocks(piece, didAnySpecialCandyExplode);
 
   UpdateScore(runningScore);
+  // The outermost explosion shows the number (a colour bomb set off inside it adds to it).
+  if (--scoreReportDepth_ == 0 && !kill.empty())
+    ReportScored(gameState.score - scoreBefore, centre * (1.0f / static_cast<float>(kill.size())),
+                 IsCandy(originTile) ? static_cast<int>(static_cast<Candy*>(originTile)->color) : -1);
   gameUi->UpdateGoals(gameState);
   if (IsColorBomb(originTile)) std::erase(explodingBombs_, originTile);
 }
@@ -196,6 +214,7 @@ void GameBoard::ExplodeTileNonRecursive(Tile* tile) {
   if (IsChocolate(tile)) explodedChocolate = true;
   tile->ShowExplosionFx(*fxPool);
   tile->UpdateGameState(gameState);
+  ReportTallied(tile);
   UpdateScore(gameConfig->GetTileScore(tile));
   DestroyElements(tile);
   DestroyTile(tile, -1);
@@ -210,6 +229,7 @@ void GameBoard::ExplodeTileViaBooster(Tile* tile) {
   GetTileToExplodeRecursive(tile, explodedTiles);
   if (!Contains(explodedTiles, tile)) explodedTiles.insert(explodedTiles.begin(), tile);
   int runningScore = 0;
+  const Engine::Vec3 centre = tile->GetNode()->localPosition;
   for (Tile* p : explodedTiles) {
     soundManager->PlaySound("CandyMatch");
     // Collectables only ever leave at the bottom: destroying one here would lose it for its goal.
@@ -221,7 +241,18 @@ void GameBoard::ExplodeTileViaBooster(Tile* tile) {
     DestroyTile(p, -1);
   }
   UpdateScore(runningScore);
+  ReportScored(runningScore, centre, -1);
   gameUi->UpdateGoals(gameState);
+}
+
+void GameBoard::ReportTallied(const Tile* piece) {
+  if (!ShowsEffects()) return;
+  const Engine::Vec3 at = piece->GetNode()->localPosition;
+  if (IsCandy(piece))
+    ReportCollected(CollectedPiece::Kind::Candy, static_cast<int>(static_cast<const Candy*>(piece)->color), at);
+  else if (IsSpecialBlock(piece))
+    ReportCollected(CollectedPiece::Kind::SpecialBlock, static_cast<int>(static_cast<const SpecialBlock*>(piece)->type),
+                    at);
 }
 
 void GameBoard::DestroyTile(Tile* tile, int idx) {
@@ -286,6 +317,7 @@ void GameBoard::DestroyElements(Tile* tile) {
       return;
   }
   gameState.AddElement(type);
+  ReportCollected(CollectedPiece::Kind::Element, static_cast<int>(type), tilePositions[idx]);
   UpdateScore(gameConfig->GetElementScore(type));
   fxPool->Spawn(fxPool->GetElementExplosion(type), tilePositions[idx]);
 }
@@ -305,6 +337,7 @@ void GameBoard::DestroySpecialBlocks(Tile* tile, bool didAnySpecialCandyExplode)
       marshmallow->Consume();
     } else {
       gameState.AddSpecialBlock(block->type);
+      ReportTallied(block);
       UpdateScore(gameConfig->GetTileScore(block));
       ReturnToPool(block);
       tiles[nx + ny * Width()] = nullptr;

@@ -132,12 +132,15 @@ void GameBoard::HighlightRandomMatch() {
   }
 
   std::vector<Tile*> hint;
+  // The piece that would move (the hint's first) and whether it moves sideways.
+  bool sideways = true;
   if (!candidates.empty()) {
     const Swap& s = candidates[random->Range(0, static_cast<int>(candidates.size()))];
     Tile* a = s.tileA;
     Tile* b = s.tileB;
     const int ia = a->x + a->y * w, ib = b->x + b->y * w;
     // Exchanged in the grid only: the pieces' own x, y stay, so HasMatch reads the cells.
+    sideways = a->y == b->y;
     std::swap(tiles[ia], tiles[ib]);
     if (HasMatch(b->x, b->y))
       hint = GetTilesToHighlight(a, b->x, b->y);
@@ -155,6 +158,7 @@ void GameBoard::HighlightRandomMatch() {
           Tile* n = GetTile(x + d[0], y + d[1]);
           if (IsCandy(n)) {
             hint = {bomb, n};
+            sideways = d[1] == 0;
             break;
           }
         }
@@ -174,8 +178,11 @@ void GameBoard::HighlightRandomMatch() {
     }
   }
   reshufflesWithoutMove_ = 0;
-  for (Tile* t : hint)
-    if (t && t->IsVisibleAndAnimated()) t->PlayAnimation("SuggestedMatch");
+  for (size_t i = 0; i < hint.size(); ++i) {
+    Tile* t = hint[i];
+    if (!t || !t->IsVisibleAndAnimated()) continue;
+    t->PlayAnimation(i > 0 ? "SuggestedMatch" : sideways ? "SuggestedMoveH" : "SuggestedMoveV");
+  }
   suggestedMatch = hint;
   ++hintsShown;
 }

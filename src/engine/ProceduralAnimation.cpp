@@ -45,13 +45,31 @@ std::map<std::string, AnimationClip, std::less<>>& Globals() {
                         a.SetScale(1.14f - 0.14f * u, 0.86f + 0.14f * u);
                       }
                     }};
-    // A breathing pulse with a little wiggle in its first half, repeated until something else plays.
+    // The hint: a pulse big enough to catch the eye across the board (18 %), with a wiggle in its
+    // first half, repeated until something else plays.
     m["SuggestedMatch"] = {1.2f, true, [](ProceduralAnimation& a, float t) {
                              float phase = t / 1.2f;
-                             float s = 1 + 0.08f * (0.5f - 0.5f * std::cos(2 * kPi * phase));
+                             float s = 1 + 0.18f * (0.5f - 0.5f * std::cos(2 * kPi * phase));
                              a.SetScale(s, s);
-                             a.SetRotation(phase < 0.5f ? 7.f * std::sin(4 * kPi * phase * 2) : 0.f);
+                             a.SetRotation(phase < 0.5f ? 9.f * std::sin(4 * kPi * phase * 2) : 0.f);
                            }};
+    // The hinted piece that moves: the same pulse, leaning along the swap's axis (H: sideways,
+    // V: up and down) in two quick stretches, so the eye reads which way it goes.
+    auto lean = [](bool horizontal) {
+      return AnimationClip{1.2f, true, [horizontal](ProceduralAnimation& a, float t) {
+                             float phase = t / 1.2f;
+                             float s = 1 + 0.18f * (0.5f - 0.5f * std::cos(2 * kPi * phase));
+                             float stretch = phase < 0.5f ? 0.16f * std::abs(std::sin(4 * kPi * phase)) : 0.f;
+                             float along = s + stretch, across = s - stretch * 0.5f;
+                             if (horizontal)
+                               a.SetScale(along, across);
+                             else
+                               a.SetScale(across, along);
+                             a.SetRotation(0);
+                           }};
+    };
+    m["SuggestedMoveH"] = lean(true);
+    m["SuggestedMoveV"] = lean(false);
     // Interface moments: a badge or star appearing, a goal ticked, an avatar cheering, a popup leaving.
     m["Pop"] = {0.35f, false, [](ProceduralAnimation& a, float t) {
                   float s = t < 0.2f ? 1.25f * Evaluate(Ease::OutQuad, t / 0.2f)

@@ -25,6 +25,7 @@
 #include "flow/BoosterBar.h"
 #include "flow/GameUi.h"
 #include "flow/GameView.h"
+#include "flow/HudEffects.h"
 #include "flow/NoMoveDialog.h"
 #include "flow/RetryDialog.h"
 #include "flow/Transition.h"
@@ -188,11 +189,14 @@ void GameScene::StartGame() {
 void GameScene::EndGame() {
   gameFinished = true;
   gameBoard->EndGame();
+  if (gameUi) gameUi->EndWarnings();
 }
 
 void GameScene::RestartGame() {
   gameStarted = gameFinished = false;
   lossPending_ = false;
+  if (gameUi) gameUi->ResumeWarnings();
+  if (gameUi && gameUi->effects) gameUi->effects->Clear();
   gameBoard->ResetLevelData();
   level = gameBoard->level.get();
   StartGame();
@@ -200,6 +204,7 @@ void GameScene::RestartGame() {
 
 void GameScene::Continue() {
   gameFinished = false;
+  if (gameUi) gameUi->ResumeWarnings();
   gameBoard->Continue();
 }
 

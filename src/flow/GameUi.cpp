@@ -16,6 +16,7 @@
 #include "engine/Store.h"
 #include "engine/Text.h"
 #include "engine/Tween.h"
+#include "flow/HudEffects.h"
 #include "framework/BaseView.h"
 #include "framework/ConfigMgr.h"
 #include "host/Statistic.h"
@@ -103,6 +104,22 @@ bool CollectFigures(const Goal& goal, const GameState& s, int& target, int& coll
   return false;
 }
 
+// What the board reports for a piece of a collect goal; false for the other goals.
+bool PieceOf(const Goal& goal, CollectedPiece& out) {
+  using Kind = CollectedPiece::Kind;
+  if (auto* candy = dynamic_cast<const CollectCandyGoal*>(&goal))
+    out = {Kind::Candy, static_cast<int>(candy->candyType)};
+  else if (auto* element = dynamic_cast<const CollectElementGoal*>(&goal))
+    out = {Kind::Element, static_cast<int>(element->elementType)};
+  else if (auto* block = dynamic_cast<const CollectSpecialBlockGoal*>(&goal))
+    out = {Kind::SpecialBlock, static_cast<int>(block->specialBlockType)};
+  else if (auto* item = dynamic_cast<const CollectCollectableGoal*>(&goal))
+    out = {Kind::Collectable, static_cast<int>(item->collectableType)};
+  else
+    return false;
+  return true;
+}
+
 ProceduralAnimation* Animator(Node* node) {
   if (!node) return nullptr;
   auto* a = node->GetComponent<ProceduralAnimation>();
@@ -155,6 +172,7 @@ void GoalUiElement::Fill(Goal& goal, int amountSize) {
     image->SetSprite(picture);
     if (!image->sprite) image->sprite = previous;
   }
+  collects = PieceOf(goal, piece);
   int collected = 0;
   if (CollectFigures(goal, GameState{}, targetAmount, collected)) {
     if (amountText) amountText->text = std::to_string(targetAmount);
@@ -304,6 +322,16 @@ void GameUi::Awake() {
   if (auto* title = Part<Text>(n, "TopBar/ScoreTitle")) title->text = ConfigMgr::Instance().GetMessage("win_score");
   topBar = Part<RectTransform>(n, "TopBar");
   bottomBar = Part<RectTransform>(n, "BottomBar");
+  if (Node* badge = BaseView::Find(n, "TopBar/LimitBadge/lb_limit")) {
+    limitPulse = badge->GetComponent<LimitPulse>();
+    if (!limitPulse) limitPulse = badge->AddComponent<LimitPulse>();
+    limitPulse->label = limitText;
+  }
+  // Above the board and the bars, below the booster panel and the scene's popups.
+  Node* layer = n->CreateChild("Effects");
+  layer->AddComponent<RectTransform>()->Stretch();
+  if (bottomBar) layer->SetSiblingIndex(bottomBar->GetNode()->GetSiblingIndex() + 1);
+  effects = layer->AddComponent<HudEffects>();
   Rect safe = Device::SafeArea();
   Vec2 screen = Canvas::ScreenSize();
   ApplySafeArea(safe.x, safe.y, safe.w, safe.h, screen.y);
@@ -337,6 +365,7 @@ std::vector<GoalUiElement*> GameUi::GoalIcons() const {
 }
 
 void GameUi::SetLimitType(LimitType type) {
+  timeLimit_ = type == LimitType::Time;
   if (type == LimitType::Time && limitText) limitText->fontSize = 200;
   if (limitTitleText)
     limitTitleText->text =
@@ -345,10 +374,44 @@ void GameUi::SetLimitType(LimitType type) {
 
 void GameUi::SetLimit(int limit) {
   if (limitText) limitText->text = std::to_string(limit);
+  if (limitPulse) limitPulse->SetLeft(limit, timeLimit_);
 }
 
 void GameUi::SetLimit(const std::string& text) {
   if (limitText) limitText->text = text;
+  // The clock's "mm:ss".
+  int minutes = 0, seconds = 0;
+  if (limitPulse && std::sscanf(text.c_str(), "%d:%d", &minutes, &seconds) == 2)
+    limitPulse->SetLeft(minutes * 60 + seconds, true);
+}
+
+void GameUi::EndWarnings() {
+  // Pieces in the air still land: the last ones are often what met the goal.
+  if (limitPulse) limitPulse->Stop();
+}
+
+void GameUi::ResumeWarnings() {
+  if (limitPulse) limitPulse->Resume();
+}
+
+void GameUi::ShowScorePopup(int points, Vec3 centre, int color) {
+  if (effects) effects->ShowScore(points, HudEffects::WorldToCanvas(centre, *GetNode()), color);
+}
+
+GoalUiElement* GameUi::IconFor(CollectedPiece piece) const {
+  if (!goalGroup) return nullptr;
+  for (size_t i = 0; i < goalGroup->ChildCount(); ++i) {
+    auto* icon = goalGroup->Child(i)->GetComponent<GoalUiElement>();
+    if (icon && icon->collects && !icon->isCompleted && icon->piece.kind == piece.kind &&
+        icon->piece.value == piece.value)
+      return icon;
+  }
+  return nullptr;
+}
+
+void GameUi::ShowCollected(CollectedPiece piece, Vec3 position) {
+  GoalUiElement* icon = IconFor(piece);
+  if (icon && effects) effects->Fly(HudEffects::WorldToCanvas(position, *GetNode()), *icon);
 }
 
 void GameUi::SetScore(int score) {

@@ -28,6 +28,9 @@ struct Level;
 
 namespace Tilecraft::Game::UI {
 
+class HudEffects;
+class LimitPulse;
+
 // The goal picture's content path: "Sprites/Game/" + the candy colour + "Candy", the element,
 // block or collectable name, or "Chocolate" for the chocolate goal; empty for a score goal.
 std::string GoalPicturePath(const Common::Goal& goal);
@@ -43,6 +46,9 @@ class GoalUiElement : public Engine::Behaviour {
   Common::Goal* currentGoal = nullptr;
   int targetAmount = 0;
   int currentAmount = 0;
+  // What the board reports for a piece of this goal (collect goals only: `collects`).
+  Common::CollectedPiece piece;
+  bool collects = false;
   // How often "ReachedGoal" was asked for (tests; the sound itself goes to the sound manager).
   int reachedSounds = 0;
   Common::ISoundManager* sounds = nullptr;
@@ -108,6 +114,9 @@ class GameUi : public Engine::Behaviour, public Common::IGameUi {
   Engine::RectTransform* topBar = nullptr;
   Engine::RectTransform* bottomBar = nullptr;
   Common::ISoundManager* sounds = nullptr;
+  // The effects layer (score numbers, goal flights) and the counter's warning pulse.
+  HudEffects* effects = nullptr;
+  LimitPulse* limitPulse = nullptr;
 
   void Awake() override;
 
@@ -124,10 +133,22 @@ class GameUi : public Engine::Behaviour, public Common::IGameUi {
   void UpdateGoals(const Common::GameState& state) override;
   void InitializeProgressBar(int score1, int score2, int score3) override;
   void SetProgressBar(int score) override;
+  void ShowScorePopup(int points, Engine::Vec3 centre, int color) override;
+  void ShowCollected(Common::CollectedPiece piece, Engine::Vec3 position) override;
+  // The goal icon a collected piece belongs to (null: none, or its goal is met).
+  GoalUiElement* IconFor(Common::CollectedPiece piece) const;
+
+  // The level ended: the counter stops pulsing.
+  void EndWarnings();
+  // More moves or seconds were bought: the counter may warn again.
+  void ResumeWarnings();
 
   // Grows the top bar by the safe area's bottom offset and the bottom bar by what lies above it
   // (origin at the bottom left, as the device reports it).
   void ApplySafeArea(float safeX, float safeY, float safeW, float safeH, float screenH);
+
+ private:
+  bool timeLimit_ = false;
 };
 
 }  // namespace Tilecraft::Game::UI

@@ -11,6 +11,7 @@
 #include "engine/Weak.h"
 #include "flow/AdjustCanvasToResolution.h"
 #include "flow/GameScene.h"
+#include "flow/HudEffects.h"
 #include "flow/RetryDialog.h"
 #include "flow/Transition.h"
 #include "framework/AutopilotButtons.h"
@@ -183,6 +184,8 @@ void RegisterFlowComponents(Engine::TemplateRegistry& registry) {
   registry.RegisterType<Core::SceneTransition>("SceneTransition");
   registry.RegisterType<Core::Popup>("Popup");
   registry.RegisterType<UI::AdjustCanvasToResolution>("AdjustCanvasToResolution");
+  registry.RegisterType<UI::ScorePopupStyle>("ScorePopupStyle");
+  registry.RegisterType<UI::LimitPulse>("LimitPulse");
 }
 
 }  // namespace Tilecraft::Game::Scenes

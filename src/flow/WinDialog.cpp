@@ -8,14 +8,17 @@
 #include "economy/WatchVideoControl.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
+#include "engine/Runtime.h"
 #include "engine/Sequence.h"
 #include "engine/Store.h"
 #include "engine/Text.h"
+#include "engine/Tween.h"
 #include "flow/DialogWidgets.h"
 #include "flow/FlowRoads.h"
 #include "framework/AudioMgr.h"
 #include "framework/ConfigMgr.h"
 #include "framework/ResMgr.h"
+#include "framework/Settings.h"
 #include "framework/TextFormat.h"
 #include "framework/UIButton.h"
 #include "host/Statistic.h"
@@ -28,11 +31,39 @@ using Common::GameCore::ConfigMgr;
 // Audio-table ids of the star sounds: the first star, then one each for the second and third.
 constexpr int kFirstStarClip = 4;
 
-Engine::Sequence StarSounds(int stars) {
+constexpr float kLandSeconds = 0.32f;
+constexpr float kLandFromScale = 2.4f;
+
+// An earned star waits unseen over its empty slot until its sound.
+void HideStar(Engine::Image* star) {
+  if (!star) return;
+  Engine::Tweens().KillTarget(star->GetNode());
+  star->GetNode()->localScale = {1, 1, 1};
+  star->SetAlpha(0);
+}
+
+// Lands a star on its slot: from large and clear down to its size with a little bounce. With
+// reduce motion it only fades in where it stands.
+void LandStar(Engine::Image* star) {
+  if (!star) return;
+  Engine::Node* node = star->GetNode();
+  if (Common::GameCore::Motion::Reduced()) {
+    Engine::Tweens().Fade(node, 1, 0.2f).SetEase(Engine::Ease::OutQuad);
+    return;
+  }
+  node->localScale = {kLandFromScale, kLandFromScale, 1};
+  Engine::Tweens().Scale(node, 1, kLandSeconds).SetEase(Engine::Ease::OutBack);
+  Engine::Tweens().Fade(node, 1, kLandSeconds * 0.4f).SetEase(Engine::Ease::OutQuad);
+}
+
+// Each earned star lands with its own sound, at the sounds' times.
+Engine::Sequence StarSounds(int stars, std::array<Engine::Image*, 3> images) {
   if (stars <= 0) co_return;
+  LandStar(images[0]);
   Common::GameCore::AudioMgr::Instance().PlayClipById(kFirstStarClip);
   co_await Engine::WaitSeconds(0.3);
   for (int i = 1; i < stars; ++i) {
+    LandStar(images[static_cast<size_t>(i)]);
     Common::GameCore::AudioMgr::Instance().PlayClipById(kFirstStarClip + i);
     co_await Engine::WaitSeconds(0.35);
   }
@@ -117,6 +148,13 @@ void WinDialog::OnShow() {
     const char* name = static_cast<int>(i) < starNum ? "StarYellow" : "StarGrey";
     if (auto sprite = Common::GameCore::ResMgr::Instance().LoadSpriteWithAtlas("UI/Atlas/Dialog", name))
       Stars[i]->sprite = sprite;
+    if (static_cast<int>(i) < starNum) {
+      HideStar(Stars[i]);
+    } else {
+      Engine::Tweens().KillTarget(Stars[i]->GetNode());
+      Stars[i]->GetNode()->localScale = {1, 1, 1};
+      Stars[i]->SetAlpha(1);
+    }
   }
 
   // The figures of the running game scene; the dialog's own when it opens without one.
@@ -134,7 +172,7 @@ void WinDialog::OnShow() {
   PlayStarSounds();
 }
 
-void WinDialog::PlayStarSounds() { StartTimedSequence(StarSounds(starNum)); }
+void WinDialog::PlayStarSounds() { StartTimedSequence(StarSounds(starNum, Stars)); }
 
 void WinDialog::OnDoubleClick() {
   auto life = LifeToken();

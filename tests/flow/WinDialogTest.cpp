@@ -8,6 +8,7 @@
 #include "engine/RectTransform.h"
 #include "flow/ReadyDialog.h"
 #include "flow/WinDialog.h"
+#include "framework/Settings.h"
 
 using namespace Brightvale::Game;
 using Brightvale::GameModel;
@@ -129,4 +130,36 @@ TEST_F(WinDialogTest, WithoutStarsNextGoesStraightToTheMapAndTheNextLevelOpensTh
   OpenDialogAfterLevel();
   ASSERT_TRUE(IsOpen<ReadyDialog>());
   EXPECT_EQ(Ui().GetView<ReadyDialog>().numLevel, 21);
+}
+
+TEST_F(WinDialogTest, EarnedStarsLandOneByOneWithTheirSoundsAndReduceMotionDropsTheBounce) {
+  for (bool reduced : {false, true}) {
+    ::Common::GameCore::Motion::SetReduced(reduced);
+    auto level = MakeLevel(12, false, 1);
+    auto& d = Ui().GetView<WinDialog>();
+    d.Open(*level, 2500);  // three stars
+    std::array<double, 3> landed{-1, -1, -1};
+    std::array<float, 3> biggest{};
+    const double step = 1.0 / 60;
+    for (int frame = 0; frame < 90; ++frame) {
+      for (size_t i = 0; i < 3; ++i) {
+        if (landed[i] < 0 && d.Stars[i]->GetAlpha() > 0) landed[i] = frame * step;
+        biggest[i] = std::max(biggest[i], d.Stars[i]->GetNode()->localScale.x);
+      }
+      rt.Frame(step);
+    }
+    // One after another at the sounds' times (0, 0.3 and 0.65 s), each ending in place.
+    EXPECT_NEAR(landed[1] - landed[0], 0.3, 2.5 * step) << reduced;
+    EXPECT_NEAR(landed[2] - landed[1], 0.35, 2.5 * step) << reduced;
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_FLOAT_EQ(d.Stars[i]->GetNode()->localScale.x, 1) << i;
+      EXPECT_FLOAT_EQ(d.Stars[i]->GetAlpha(), 1) << i;
+      if (reduced)
+        EXPECT_FLOAT_EQ(biggest[i], 1) << "no bounce " << i;
+      else
+        EXPECT_GT(biggest[i], 1.5f) << "lands from large " << i;
+    }
+    d.CloseImmediately();
+  }
+  ::Common::GameCore::Motion::SetReduced(false);
 }

@@ -207,7 +207,7 @@ def bomb_body(d):
 
 def swap_body(d):
     b = ''
-    for mat, top in (('pink', True), ('blue', False)):
+    for mat, top in (('purple', True), ('blue', False)):
         L, B, D, O = PAL[mat]
         if top:
             arc = 'M22,60 C22,34 42,20 66,20 C80,20 90,24 96,30'
@@ -223,6 +223,29 @@ def swap_body(d):
     # two candies in the middle being swapped
     b += circle(48, 64, 15, fill=PAL['orange'][1], stroke=PAL['orange'][3], stroke_width=5) + circle(44, 59, 4, fill='#FFFFFF', opacity=0.7)
     b += circle(80, 64, 15, fill=PAL['green'][1], stroke=PAL['green'][3], stroke_width=5) + circle(76, 59, 4, fill='#FFFFFF', opacity=0.7)
+    return b
+
+
+def cross_body(d):
+    """The row-and-column booster: a green plus of two beams with arrow tips on all four ends and
+    a white flash where they cross (no handle, no barrel: it must not read as the hammer)."""
+    L, B, D, O = PAL['green']
+    c, r, w = 64, 42, 19      # centre, beam half-length to the arrow base, beam width
+    tip, head = 56, 19        # arrow tip distance from the centre, arrow half-width
+    arms = ''
+    for ang in (0, 90, 180, 270):
+        arms += g(rect(c - w / 2, c - r, w, r, 3) + path(poly([(c - head, c - r + 4), (c, c - tip), (c + head, c - r + 4)])),
+                  transform='rotate(%d,%g,%g)' % (ang, c, c))
+    b = ''
+    # one merged outline under the fills
+    b += g(arms, fill=O, stroke=O, stroke_width=12, stroke_linejoin='round')
+    b += g(arms, fill=d.rg(56, 54, 70, [(0, L), (0.55, B), (1, D)]), stroke=B, stroke_width=2, stroke_linejoin='round')
+    # light running along the beams
+    b += path('M%g,%g H%g M%g,%g V%g' % (c - r + 6, c - 3, c + r - 6, c - 3, c - r + 6, c + r - 6),
+              stroke='#FFFFFF', stroke_width=4, stroke_linecap='round', opacity=0.55)
+    # the flash at the crossing
+    b += circle(c, c, 22, fill=d.rg(c, c, 22, [(0, '#FFFFFF', 1), (0.55, '#FFF4A8', 0.95), (1, '#FFD23A', 0)]))
+    b += path(poly(star_pts(c, c, 17, 6, 4, rot=-45)), fill='#FFFFFF', stroke='#FFFFFF', stroke_width=2, stroke_linejoin='round')
     return b
 
 
@@ -383,7 +406,7 @@ def icon(path_, body_fn, glowy=False, greyed=False):
 def run():
     C = 'UI/Atlas/Common/'
     icon(C + 'icon_booster_small_hammer.svg', lambda d: hammer_body(d, 'pink'))
-    icon(C + 'icon_booster_big_hammer.svg', lambda d: hammer_body(d, 'orange', big=True))
+    icon(C + 'icon_booster_big_hammer.svg', cross_body)
     icon(C + 'BoosterBomb.svg', bomb_body)
     icon(C + 'icon_booster_swap.svg', swap_body)
     icon(C + 'tool_add_moves.svg', add_moves_body)
@@ -408,7 +431,7 @@ def run():
     icon(S + 'img_xingji_lihe2.svg', box_star_gift_body)
     icon(S + 'img_xingji_xiaoxing.svg', lambda d: star_body(d, 'gold', 64, 68, 64, 0.55))
     items = {
-        'img_item_chui_2': lambda d: hammer_body(d, 'orange', big=True),
+        'img_item_chui_2': cross_body,
         'img_item_shou': hand_item_body,
         'img_item_chui': lambda d: hammer_body(d, 'pink'),
         'img_item_huojian': rocket_body,

@@ -1,6 +1,7 @@
 import math, os
 
-ROOT = '/work/main/content'
+# The content folder of the checkout this generator belongs to.
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'content')
 
 # light, base, dark, outline
 PAL = {
