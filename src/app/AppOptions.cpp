@@ -12,6 +12,10 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
   exitCode = -1;
   CLI::App cli{"Brightvale - a match-3 puzzle game.", "brightvale"};
   cli.get_formatter()->column_width(34);
+  cli.footer(
+      "Keys: the mouse is the touch. Arrow keys move a cursor over the board, Enter or Space picks a piece and an "
+      "arrow swaps it (Enter or Space again double-taps it); on the map and in dialogs the arrows move between the "
+      "buttons and Enter or Space presses one. Escape is the back key, F3 shows the frame statistics.");
   std::string window;
   cli.add_option("--profile", o.profileDir, "Directory for player data (default $XDG_DATA_HOME/brightvale)");
   cli.add_option("--lang", o.lang,

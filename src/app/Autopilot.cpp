@@ -3,6 +3,7 @@
 #include <deque>
 #include <nlohmann/json.hpp>
 
+#include "app/PlayerScreens.h"
 #include "board/GameBoard.h"
 #include "economy/LivesSystem.h"
 #include "engine/Camera.h"
@@ -22,7 +23,6 @@
 #include "framework/UIMgr.h"
 #include "guide/GuideControl.h"
 #include "guide/GuideView.h"
-#include "host/desktop/DesktopHost.h"
 #include "levels/LevelBot.h"
 
 namespace App {
@@ -45,21 +45,6 @@ AutopilotFigures& Figures() {
   return figures;
 }
 
-struct Screen {
-  std::string name;
-  Node* root = nullptr;
-  bool blocking = false;  // covers what lies below it (a dialog or popup)
-};
-
-bool Pressable(Node* node) {
-  if (!node || !node->ActiveInHierarchy()) return false;
-  auto* b = node->GetComponent<Engine::Button>();
-  if (!b || !b->interactable || !b->IsEnabled()) return false;
-  // A greyed kit button only explains itself with a toast.
-  auto* ui = dynamic_cast<Brightvale::UIButton*>(b);
-  return !ui || ui->GetEnabled();
-}
-
 class AutopilotDriver final : public Behaviour {
  public:
   explicit AutopilotDriver(uint64_t seed) : rng_(seed) {}
@@ -76,7 +61,7 @@ class AutopilotDriver final : public Behaviour {
     if (now < busyUntil_ || Tilecraft::Core::Transition::Running()) return;
 
     // The screen a player faces: the top one that covers what lies below, or that has buttons.
-    const std::vector<Screen> screens = Screens(*rt);
+    const std::vector<Screen> screens = VisibleScreens(*rt);
     const Screen* target = nullptr;
     for (const Screen& s : screens) {
       const std::vector<std::string>* paths = AutopilotButtons::Find(s.name);
@@ -123,36 +108,6 @@ class AutopilotDriver final : public Behaviour {
   }
 
  private:
-  // Views above the scene's popups, the popups, the lower views, then the scene itself.
-  std::vector<Screen> Screens(Runtime& rt) {
-    std::vector<Screen> out;
-    // The host's own page (an advertisement, a video) covers the whole game; a player closes an
-    // advertisement once it lets them and sits a rewarded video out (skipping forfeits the reward).
-    if (auto* host = Brightvale::Desktop::DesktopHost::Current();
-        host && host->Page() != Brightvale::Desktop::HostPage::None)
-      if (Node* pages = rt.PersistentRoot().Find("DesktopHostPages"))
-        out.push_back(
-            {host->Page() == Brightvale::Desktop::HostPage::Video ? "HostVideoPage" : "HostPage", pages, true});
-    UIMgr* mgr = UIMgr::Existing();
-    auto addViews = [&](int from, int to) {
-      if (!mgr) return;
-      for (int t = from; t >= to; --t) {
-        auto type = static_cast<EViewType>(t);
-        if (type == EViewType::Toast || type == EViewType::Transition) continue;
-        auto* view = mgr->GetLast(type);
-        if (!view || !view->root() || !view->root()->ActiveInHierarchy()) continue;
-        out.push_back({view->ClassName(), view->root(), t >= static_cast<int>(EViewType::SubDialog)});
-      }
-    };
-    addViews(static_cast<int>(EViewType::Other), static_cast<int>(EViewType::SubDialog));
-    if (auto* scene = Tilecraft::Core::BaseScene::Current())
-      if (auto* popup = scene->TopPopup(); popup && !popup->Closing())
-        out.push_back({popup->GetNode()->Name(), popup->GetNode(), true});
-    addViews(static_cast<int>(EViewType::Main), static_cast<int>(EViewType::Ground));
-    out.push_back({rt.ActiveSceneName(), &rt.SceneRoot(), false});
-    return out;
-  }
-
   void WaitOut(Runtime& rt, const Screen& s, double now) {
     if (!noted_ && !AutopilotButtons::Find(s.name)) {
       Log::Warning("autopilot: " + s.name + " registered no buttons; waiting for it");

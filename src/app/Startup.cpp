@@ -25,6 +25,7 @@
 #include "economy/SmallDialogs.h"
 #include "economy/StarsRewardControl.h"
 #include "economy/TimedTaskMgr.h"
+#include "engine/Audio.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Store.h"
@@ -45,6 +46,7 @@
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DesktopHostPages.h"
 #include "network/AppFace.h"
+#include "network/LotteryV1HttpClient.h"
 #include "network/NetPrefs.h"
 #include "network/ServerPrefixCfg.h"
 
@@ -102,6 +104,21 @@ void InstallRemoteRecords() {
   roads.openStarReward = [](int stars) {
     if (!Brightvale::StarsRewardControl::Instance().OpenAfterWin(stars)) Brightvale::Game::ReturnToMap(true);
   };
+  // What a shop sold is confirmed by the common reward dialog, named by its reward type.
+  roads.showCommonReward = [](const std::string& reward, int count) {
+    using Brightvale::CommonRewardType;
+    static const std::pair<std::string_view, CommonRewardType> kTypes[] = {
+        {"Life", CommonRewardType::Life},
+        {"Mix", CommonRewardType::Mix},
+        {"ColorBomb", CommonRewardType::ColorBomb},
+        {"AddTwoMoves", CommonRewardType::AddTwoMoves},
+        {"SmallHammer", CommonRewardType::SmallHammer},
+        {"BigHammer", CommonRewardType::BigHammer},
+        {"Swap", CommonRewardType::Swap}};
+    for (const auto& [name, type] : kTypes)
+      if (reward == name) return Brightvale::CommonRewardDialog::Open(type, count);
+    Engine::Log::Warning("no reward dialog for \"" + reward + "\"");
+  };
   auto& rate = Brightvale::ViewControl::Sources();
   rate.giftCardSwitch = giftCard;
   rate.rateLevel1 = [] { return GlobalABTest::Instance().rate_level_1; };
@@ -158,6 +175,17 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   Brightvale::Desktop::DesktopHostOptions hostOptions;
   if (!Brightvale::Desktop::OptionsFromCommandLine(options.abFile, options.ads, options.giftcard, hostOptions, error))
     return false;
+  // The host's wallet is the one the user-asset service keeps, once the service knows the player
+  // (the id the host gave an earlier run); a new player starts from the host's own record.
+  hostOptions.wallet = [](std::function<void(std::optional<Brightvale::Desktop::HostWallet>)> done) {
+    if (Common::CommonPrefsMgr::Instance().LotteryServiceUserId().empty()) return done(std::nullopt);
+    Brightvale::LuckyDogControl::Instance().Client().GetUserInfo(
+        [done](std::optional<Network::Lottery::UserInfoV1Response> info) {
+          auto cash = info ? Brightvale::LuckyDogControl::ParseCash(info->cash) : std::nullopt;
+          if (!cash) return done(std::nullopt);
+          done(Brightvale::Desktop::HostWallet{info->point, *cash});
+        });
+  };
   Brightvale::Desktop::DesktopHost::Install(hostOptions, &rt);
   if (!rt.Backend().IsHeadless()) Brightvale::Desktop::DesktopHostPages::Create(rt);
 
@@ -198,9 +226,16 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
     Brightvale::Game::GuideView::Show(Tilecraft::Game::Common::GuideStep::Balance,
                                       ui ? ui->FindView("BalanceDialog") : nullptr);
   };
-  Brightvale::LuckyDogControl::Instance().GetUserInfo();
-  rt.AddFocusListener([](bool focused) {
-    if (focused) Brightvale::LuckyDogControl::Instance().GetUserInfo();
+  // The wallet follows the service at launch and on every return, once the host has named the
+  // player: the service client keeps the user id it was made with, so made any earlier it would
+  // book this player's rewards under a throwaway id that the next start no longer uses.
+  auto syncWallet = [] {
+    if (!Common::CommonPrefsMgr::Instance().LotteryServiceUserId().empty())
+      Brightvale::LuckyDogControl::Instance().GetUserInfo();
+  };
+  syncWallet();
+  rt.AddFocusListener([syncWallet](bool focused) {
+    if (focused) syncWallet();
   });
   // The network layer's retry prompt: closing the dialog in any way sends the request again.
   Brightvale::NetworkAppFace::Instance()->SetRetryDialog(
@@ -217,6 +252,8 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   rt.AddFocusListener([](bool focused) {
     if (focused) Brightvale::LivesSystem::Instance().CheckLives();
   });
+  // The window in the background is quiet until it comes back (a headless run has no window).
+  if (!rt.Backend().IsHeadless()) rt.AddFocusListener([](bool focused) { Engine::Audio::SetPaused(!focused); });
   return true;
 }
 

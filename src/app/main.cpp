@@ -7,6 +7,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Autopilot.h"
+#include "app/KeyboardNav.h"
 #include "app/Recording.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
@@ -150,6 +151,8 @@ int main(int argc, char** argv) {
   rt.LoadScene(first);
   if (!options.view.empty()) rt.Post([name = options.view] { Brightvale::OpenRewardView(name); });
   if (options.autopilot) App::StartAutopilot(rt, seed);
+  // The keyboard plays too in the window (the editor reads its own keys).
+  if (!options.headless && !options.editor && !options.gallery) App::StartKeyboardNav(rt);
 
   App::Recorder recorder;
   if (!options.record.empty()) {

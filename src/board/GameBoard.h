@@ -218,6 +218,10 @@ class GameBoard : public Engine::Behaviour {
   void ExplodeTile(Tile* originTile, bool didAnySpecialCandyExplode);
   void ApplyGravity();
   void StartCountdown();
+  // Stops a timed level's clock (the pause popup, the window in the background) and starts it
+  // again where it stopped: the paused seconds are added to the running second.
+  void SetCountdownPaused(bool paused);
+  bool CountdownPaused() const { return countdownPaused_; }
   void UseStartDashBooster();
   void StartHintTimer();
 
@@ -394,6 +398,11 @@ class GameBoard : public Engine::Behaviour {
   Engine::Sequence ExplodeGeneratedTilesAsync(std::vector<Tile*> genTiles);
   // Game state (GameBoardState.cpp).
   Engine::Sequence CountdownAsync();
+  // Scaled time with the paused stretches taken out.
+  double CountdownClock() const;
+  bool countdownPaused_ = false;
+  double pauseStartedAt_ = 0;
+  double pausedSeconds_ = 0;  // total paused time of this attempt (scaled seconds)
   Engine::Sequence HintAsync();
   Engine::Sequence RegenerateLevelAsync();
   Engine::Sequence AwardSpecialCandiesAsync();

@@ -44,13 +44,37 @@ void GameBoard::StartCountdown() {
   countdownTimer = Engine::StartSequence(GetNode(), CountdownAsync());
 }
 
+void GameBoard::SetCountdownPaused(bool paused) {
+  if (paused == countdownPaused_) return;
+  Engine::Runtime* rt = Engine::Runtime::Current();
+  const double now = rt ? rt->Time().time : 0;
+  countdownPaused_ = paused;
+  if (paused)
+    pauseStartedAt_ = now;
+  else
+    pausedSeconds_ += now - pauseStartedAt_;
+}
+
+double GameBoard::CountdownClock() const {
+  Engine::Runtime* rt = Engine::Runtime::Current();
+  const double now = rt ? rt->Time().time : 0;
+  return now - pausedSeconds_ - (countdownPaused_ ? now - pauseStartedAt_ : 0);
+}
+
 Engine::Sequence GameBoard::CountdownAsync() {
   // The first second is taken at once (a 60 s level shows 00:59 straight away); the scene is
   // asked one second after 00:00 is shown.
   while (currentLimit > 0) {
     currentLimit -= 1;
     UpdateLimitText();
-    co_await Engine::WaitSeconds(1.0);
+    // One second of unpaused time: the seconds spent paused do not count.
+    const double due = CountdownClock() + 1.0;
+    for (;;) {
+      if (countdownPaused_) co_await Engine::WaitWhile([this] { return countdownPaused_; });
+      const double left = due - CountdownClock();
+      if (left <= 1e-6) break;
+      co_await Engine::WaitSeconds(left);
+    }
   }
   gameScene->CheckEndGame();
 }

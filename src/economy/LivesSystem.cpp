@@ -133,12 +133,17 @@ void LivesSystem::AddLife(int count) {
     StopCountdown();
   else if (!runningCountdown_)
     StartCountdown(TimeToNextLife());
+  else
+    NotifyUpdate();  // the count changed mid-countdown: shown now, not at the next tick
 }
 
 void LivesSystem::RemoveLife() {
   int lives = std::max(Lives() - 1, 0);
   SetLives(lives);
-  if (lives < limits_.maxLives && !runningCountdown_) StartCountdown(TimeToNextLife());
+  if (lives < limits_.maxLives && !runningCountdown_)
+    StartCountdown(TimeToNextLife());
+  else if (runningCountdown_)
+    NotifyUpdate();
 }
 
 void LivesSystem::RefillLives() {

@@ -18,6 +18,7 @@
 #include "framework/AudioMgr.h"
 #include "framework/ConfigMgr.h"
 #include "framework/Notice.h"
+#include "framework/Settings.h"
 #include "framework/UIButton.h"
 #include "framework/UIMgr.h"
 #include "framework/WaitingView.h"
@@ -122,7 +123,7 @@ void RewardBox::EnableAnim(bool on) {
   if (!closed_) return;
   closed_->localScale = {1, 1, 1};
   auto* tw = Tweens();
-  if (!on || opened_ || !tw) return;
+  if (!on || opened_ || !tw || Common::GameCore::Motion::Reduced()) return;
   anim_ = tw->Scale(closed_.Get(), Engine::Vec3{1.08f, 0.94f, 1}, 0.45f)
               .SetLoops(-1, true)
               .SetEase(Engine::Ease::InOutSine)
@@ -136,7 +137,7 @@ void RewardBox::EnableAd(bool on) {
 void RewardBox::Shake() {
   Common::GameCore::AudioMgr::Instance().PlayClipById(kSoundShake);
   auto* tw = Tweens();
-  if (!closed_ || !tw) return;
+  if (!closed_ || !tw || Common::GameCore::Motion::Reduced()) return;
   tw->Rotate(closed_.Get(), 8, 0.08f).SetLoops(4, true);
 }
 

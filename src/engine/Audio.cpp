@@ -23,6 +23,7 @@ std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> g_clips;
 // source started on the same channel.
 std::vector<const AudioSource*> g_channelOwner;
 constexpr int kChannels = 32;
+bool g_paused = false;
 
 double RealNow() {
   Runtime* rt = Runtime::Current();
@@ -115,6 +116,18 @@ Audio::Mode Audio::Open(bool forceNull) {
 }
 
 Audio::Mode Audio::CurrentMode() { return g_mode; }
+
+void Audio::SetPaused(bool paused) {
+  if (paused == g_paused) return;
+  g_paused = paused;
+  if (g_mode != Mode::Device) return;
+  if (paused)
+    Mix_Pause(-1);
+  else
+    Mix_Resume(-1);
+}
+
+bool Audio::Paused() { return g_paused; }
 
 void Audio::Close() {
   if (g_mode == Mode::Device) {

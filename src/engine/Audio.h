@@ -38,6 +38,10 @@ class Audio {
   // mixer straight away. Returns the mode it runs in.
   static Mode Open(bool forceNull = false);
   static Mode CurrentMode();
+  // Holds every playing sound (music included) where it is, and lets them go on again: the
+  // window in the background. Sounds started while paused play.
+  static void SetPaused(bool paused);
+  static bool Paused();
   // Stops every sound and closes the device; clips loaded before stay usable only in null mode.
   static void Close();
 

@@ -1,5 +1,6 @@
 #include "engine/ParticleEmitter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Runtime.h"
@@ -22,11 +23,20 @@ float ParticleEmitter::Pick(Range r) {
   return r.min + (r.max - r.min) * u;
 }
 
+namespace {
+float g_motionScale = 1;
+}
+
+void ParticleEmitter::SetMotionScale(float scale) { g_motionScale = std::clamp(scale, 0.05f, 1.f); }
+float ParticleEmitter::MotionScale() { return g_motionScale; }
+
 void ParticleEmitter::Play() {
   emitting_ = true;
   emitTime_ = 0;
   emitCarry_ = 0;
-  Emit(burstCount);
+  // A burst of any size keeps at least one particle, so an effect still shows where it fired.
+  Emit(g_motionScale >= 1 || burstCount <= 0 ? burstCount
+                                             : std::max(1, static_cast<int>(burstCount * g_motionScale + 0.5f)));
 }
 
 void ParticleEmitter::Stop() { emitting_ = false; }
@@ -46,7 +56,7 @@ void ParticleEmitter::Emit(int count) {
     float a = Pick(angle) * 3.14159265358979f / 180.f;
     float s = Pick(speed);
     p.velocity = {std::cos(a) * s, std::sin(a) * s};
-    p.lifetime = std::max(1e-3f, Pick(lifetime));
+    p.lifetime = std::max(1e-3f, Pick(lifetime) * g_motionScale);
     p.angularVelocity = Pick(angularVelocity);
     particles_.push_back(p);
   }
@@ -68,7 +78,7 @@ void ParticleEmitter::Simulate(float dt) {
     float span = dt;
     if (!loop) span = std::max(0.f, std::min(emitTime_, duration) - before);
     if (rate > 0 && span > 0) {
-      emitCarry_ += rate * span;
+      emitCarry_ += rate * g_motionScale * span;
       int n = static_cast<int>(emitCarry_ + 1e-4f);
       emitCarry_ -= n;
       Emit(n);

@@ -49,6 +49,10 @@ class ParticleEmitter : public Behaviour {
 
   // Starts (or restarts) emission: the burst now, then the steady rate.
   void Play();
+  // Every emitter's bursts, steady rate and particle lifetimes times this (0..1]: the player's
+  // reduce-motion choice makes bursts fewer and shorter. 1 by default.
+  static void SetMotionScale(float scale);
+  static float MotionScale();
   // Stops making new particles; living ones play out.
   void Stop();
   // Stops and removes every particle.

@@ -331,7 +331,11 @@ struct SdlBackend::Impl {
                    int(std::lround((w1 - w0) * th))};
       if (src.w <= 0 || src.h <= 0) continue;
       int flip = (uAtX0 > uAtX1 ? SDL_FLIP_HORIZONTAL : 0) | (vAtY0 > vAtY1 ? SDL_FLIP_VERTICAL : 0);
-      copies.push_back({src, {x0, y0, x1 - x0, y1 - y0}, static_cast<SDL_RendererFlip>(flip), v[q].color});
+      // Whole-pixel edges: the software renderer truncates a copy's position and size apart, which
+      // opened one-pixel seams between the slices of a nine-sliced frame.
+      const float l = std::round(x0), r = std::round(x1), t = std::round(y0), b = std::round(y1);
+      if (r <= l || b <= t) continue;
+      copies.push_back({src, {l, t, r - l, b - t}, static_cast<SDL_RendererFlip>(flip), v[q].color});
     }
     for (const Copy& c : copies) {
       SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);

@@ -145,6 +145,9 @@ bool TakeReturnFromGame() {
 
 void GameScene::OnDestroy() {
   BaseScene::OnDestroy();
+  if (focusListener_)
+    if (Runtime* rt = Runtime::Current()) rt->RemoveFocusListener(focusListener_);
+  focusListener_ = 0;
   if (Instance == this) Instance = nullptr;
   if (Brightvale::Game::CurrentGameScene() == &face_) Brightvale::Game::SetCurrentGameScene(nullptr);
   if (gameStarted) ReturnFromGame() = true;
@@ -163,6 +166,21 @@ void GameScene::Start() {
   if (gameUi) gameUi->SetLevelText(*level);
   StartGame();
   ::Common::GameCore::AudioMgr::Instance().PlayBGM(kGameMusic);
+  if (Runtime* rt = Runtime::Current()) focusListener_ = rt->AddFocusListener([this](bool f) { OnFocus(f); });
+}
+
+void GameScene::OnFocus(bool focused) {
+  // A headless run has no window to leave; its focus is only ever a test's say-so.
+  Runtime* rt = Runtime::Current();
+  if (focused || !rt || rt->Backend().IsHeadless()) return;
+  if (gameStarted && !gameFinished && !HasOpenPopup() && !Core::Transition::Running()) OnPauseButtonPressed();
+  if (gameBoard) gameBoard->SetCountdownPaused(true);
+}
+
+bool GameScene::PausePopupOpen() {
+  for (auto& weak : currentPopups)
+    if (Core::Popup* p = weak.Get(); p && !p->Closing() && p->GetNode()->Name() == "ExitGamePopup") return true;
+  return false;
 }
 
 void GameScene::StartGame() {
@@ -367,6 +385,12 @@ bool GameScene::AcceptsBoardInput() {
 }
 
 void GameScene::Update() {
+  // A timed level's clock stands while the game is paused or the window is in the background.
+  if (gameBoard) {
+    Runtime* rt = Runtime::Current();
+    const bool away = rt && !rt->Backend().IsHeadless() && !rt->HasFocus();
+    gameBoard->SetCountdownPaused(away || PausePopupOpen());
+  }
   if (lossPending_ && gameBoard && gameBoard->IsSettled() && !gameBoard->IsRegenerating()) CheckEndGame();
   if (gameStarted && !gameFinished && !HasOpenPopup() && Runtime::Current()->GetInput().BackPressed()) {
     OnPauseButtonPressed();

@@ -74,6 +74,11 @@ class GameScene : public Core::BaseScene, public Common::IGameScene {
   void OnPauseButtonPressed();
   void EnableBoosterMode(UI::BuyBoosterButton& button);
 
+  // The pause popup is up (a timed level's clock stands meanwhile).
+  bool PausePopupOpen();
+  // The window went to the background: the pause popup opens over a running attempt.
+  void OnFocus(bool focused);
+
   // True when touches may reach the board this frame.
   bool AcceptsBoardInput();
 
@@ -114,6 +119,7 @@ class GameScene : public Core::BaseScene, public Common::IGameScene {
   int limitAtWin_ = 0;
   bool lossPending_ = false;
   bool startedOnce_ = false;
+  int focusListener_ = 0;
 };
 
 struct GameSceneOptions {

@@ -131,9 +131,10 @@ void GameView::OnShow() {
         if (numLivesText) numLivesText->text = std::to_string(count);
       });
   if (numLivesText) numLivesText->text = std::to_string(lives.Lives());
+  // The time left of the running countdown, not a full refill period: the bar opens mid-countdown.
   if (timeToNextLifeText)
-    timeToNextLifeText->text = lives.RunningCountdown() ? CountdownText(lives.TimeToNextLife())
-                                                        : ConfigMgr::Instance().GetMessage("home_full");
+    timeToNextLifeText->text =
+        lives.RunningCountdown() ? CountdownText(lives.TimeSpan()) : ConfigMgr::Instance().GetMessage("home_full");
 
   auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
   if (bubble_ && prefs.IsPopupBeenShown()) bubble_->SetActive(false);

@@ -6,6 +6,7 @@
 #include "flow/LevelScene.h"
 #include "framework/AudioMgr.h"
 #include "framework/ConfigMgr.h"
+#include "framework/Settings.h"
 #include "framework/SoundManager.h"
 #include "framework/UIButton.h"
 #include "framework/UIMgr.h"
@@ -44,11 +45,14 @@ void SettingsPopup::Awake() {
   Engine::Node* root = GetNode();
   soundToggle.node = root->Find("Frame/Body/Sound");
   musicToggle.node = root->Find("Frame/Body/Music");
+  motionToggle.node = root->Find("Frame/Body/Motion");
   title = TextAt(root, "Frame/Header/Title");
   term = TextAt(root, "Frame/Body/Term");
   privacy = TextAt(root, "Frame/Body/Privacy");
   if (auto* b = ButtonAt(root, "Frame/Body/Sound")) b->OnClick([this](UIButton&) { OnSoundToggle(!soundToggle.isOn); });
   if (auto* b = ButtonAt(root, "Frame/Body/Music")) b->OnClick([this](UIButton&) { OnMusicToggle(!musicToggle.isOn); });
+  if (auto* b = ButtonAt(root, "Frame/Body/Motion"))
+    b->OnClick([this](UIButton&) { OnMotionToggle(!motionToggle.isOn); });
   if (auto* b = ButtonAt(root, "Frame/Body/btn_help")) b->OnClick([this](UIButton&) { OnHelpButtonPressed(); });
   if (auto* b = ButtonAt(root, "Frame/Body/Term")) b->OnClick([this](UIButton&) { OnTermsButtonPressed(); });
   if (auto* b = ButtonAt(root, "Frame/Body/Privacy")) b->OnClick([this](UIButton&) { OnPrivacyButtonPressed(); });
@@ -56,6 +60,7 @@ void SettingsPopup::Awake() {
   auto& messages = ConfigMgr::Instance();
   if (auto* t = TextAt(root, "Frame/Body/SoundLabel")) t->text = messages.GetMessage("setting_sound");
   if (auto* t = TextAt(root, "Frame/Body/MusicLabel")) t->text = messages.GetMessage("setting_music");
+  if (auto* t = TextAt(root, "Frame/Body/MotionLabel")) t->text = messages.GetMessage("setting_motion");
   if (auto* t = TextAt(root, "Frame/Body/btn_help/Label")) t->text = messages.GetMessage("setting_help");
 }
 
@@ -63,6 +68,7 @@ void SettingsPopup::Start() {
   auto& store = Engine::Store::Shared();
   soundToggle.Set(store.GetInt("sound_enabled", 1) == 1);
   musicToggle.Set(store.GetInt("music_enabled", 1) == 1);
+  motionToggle.Set(!::Common::GameCore::Motion::Reduced());
   if (title) title->text = ConfigMgr::Instance().GetMessage("setting_title");
   if (term) term->text = Link("setting_term_use");
   if (privacy) privacy->text = Link("setting_privacy");
@@ -80,6 +86,11 @@ void SettingsPopup::OnMusicToggle(bool on) {
   musicToggle.Set(on);
   Tilecraft::Core::SoundManager::Instance().SetMusicEnabled(on);
   ::Common::GameCore::AudioMgr::Instance().SetMusicOn(on);
+}
+
+void SettingsPopup::OnMotionToggle(bool on) {
+  motionToggle.Set(on);
+  ::Common::GameCore::Motion::SetReduced(!on);
 }
 
 void SettingsPopup::OnHelpButtonPressed() {

@@ -1,6 +1,6 @@
 // The map's settings popup ("Popups/SettingsPopup", a scene popup): the sound and music toggles
-// (stored, and applied to both the match-3 core's and the framework's switches), help, the
-// terms-of-use and privacy links, and close.
+// (stored, and applied to both the match-3 core's and the framework's switches), the motion
+// toggle (the reduce-motion switch), help, the terms-of-use and privacy links, and close.
 #pragma once
 
 #include <string>
@@ -22,7 +22,8 @@ struct SettingsToggle {
 
 class SettingsPopup : public Engine::Behaviour {
  public:
-  SettingsToggle soundToggle, musicToggle;
+  // Motion on is the full show; off is the player's reduced motion.
+  SettingsToggle soundToggle, musicToggle, motionToggle;
   Engine::Text* title = nullptr;
   Engine::Text* term = nullptr;
   Engine::Text* privacy = nullptr;
@@ -32,6 +33,7 @@ class SettingsPopup : public Engine::Behaviour {
 
   void OnSoundToggle(bool on);
   void OnMusicToggle(bool on);
+  void OnMotionToggle(bool on);
   void OnHelpButtonPressed();
   void OnTermsButtonPressed();
   void OnPrivacyButtonPressed();

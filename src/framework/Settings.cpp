@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/ParticleEmitter.h"
 #include "engine/Store.h"
 
 namespace Common::GameCore {
@@ -22,23 +23,31 @@ std::optional<bool>& ReducedMotionCache() {
   static std::optional<bool> cache;
   return cache;
 }
+// Bursts under reduced motion: half the particles, half as long.
+constexpr float kReducedBurstScale = 0.5f;
+void CacheReducedMotion(bool on) {
+  ReducedMotionCache() = on;
+  Engine::ParticleEmitter::SetMotionScale(on ? kReducedBurstScale : 1.f);
+}
 }  // namespace
 
 ISettingsStore& Settings::Instance() { return *Slot(); }
 void Settings::Install(std::shared_ptr<ISettingsStore> store) {
   Slot() = store ? std::move(store) : std::make_shared<PlainSettings>();
   ReducedMotionCache().reset();
+  // The engine's effects follow the switch of the store now in place.
+  Motion::Reduced();
 }
 
 namespace Motion {
 bool Reduced() {
   auto& cache = ReducedMotionCache();
-  if (!cache) cache = Settings::Instance().GetBool("_ReduceMotion", false);
+  if (!cache) CacheReducedMotion(Settings::Instance().GetBool("_ReduceMotion", false));
   return *cache;
 }
 void SetReduced(bool on) {
   Settings::Instance().SetBool("_ReduceMotion", on);
-  ReducedMotionCache() = on;
+  CacheReducedMotion(on);
 }
 }  // namespace Motion
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/AppOptions.h"
+#include "app/LoadingView.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
 #include "economy/CashRewardControl.h"
@@ -66,7 +67,14 @@ class RewardWindow : public ::testing::Test {
     ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
     rt->LoadScene(App::RegisterScenes(*rt, options));
     RewardFlow::BackToMap() = [this] { ++backToMap; };
-    Run(1.0);  // the start-up wallet sync registers the user
+    // The loading view takes the wallet and the player's service id from the host, then the
+    // service registers the player.
+    auto walletTaken = [] {
+      auto* view = UIMgr::Existing() ? dynamic_cast<LoadingView*>(UIMgr::Existing()->FindView("LoadingView")) : nullptr;
+      return view && view->bUserInfo;
+    };
+    for (int i = 0; i < 300 && !walletTaken(); ++i) Run(0.1);
+    Run(1.0);
     shots = std::filesystem::path(BV_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(shots);
   }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -239,7 +240,16 @@ HostResult<HostValue> DesktopHost::Invoke(const std::string& method, const HostA
     return Done();
   }
   if (method == "GetUserInfo") {
-    Reply("Response", "104:" + UserInfoJson());
+    if (!options_.wallet) {
+      Reply("Response", "104:" + UserInfoJson());
+      return Done();
+    }
+    options_.wallet([weak = weak_from_this()](std::optional<HostWallet> wallet) {
+      auto self = weak.lock();
+      if (!self) return;
+      if (wallet) self->KeepWallet(*wallet);
+      self->Reply("Response", "104:" + self->UserInfoJson());
+    });
     return Done();
   }
   if (method == "Upload103Bridge") {
@@ -370,6 +380,18 @@ std::string DesktopHost::UserInfoJson() {
     out << user.dump(2) << "\n";
   }
   return user.dump();
+}
+
+void DesktopHost::KeepWallet(const HostWallet& wallet) {
+  nlohmann::json user = nlohmann::json::parse(UserInfoJson(), nullptr, false);
+  if (!user.is_object()) return;
+  const bool same = user["point"].is_number() && user["point"].get<double>() == wallet.point &&
+                    user["cash"].is_number() && std::abs(user["cash"].get<double>() - wallet.cash) < 0.005;
+  if (same) return;
+  user["point"] = wallet.point;
+  user["cash"] = wallet.cash;
+  std::ofstream out(UserFile(), std::ios::binary | std::ios::trunc);
+  out << user.dump(2) << "\n";
 }
 
 void DesktopHost::AppendAnalytics(const std::string& line) {

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,14 @@ std::optional<AdsMode> ParseAdsMode(const std::string& text);
 enum class HostPage { None, Interstitial, Video, RedeemCash, RedeemPoints, Detail, Wheel };
 const char* PageName(HostPage page);
 
+// The wallet the user-asset service holds for the player.
+struct HostWallet {
+  int point = 0;
+  double cash = 0;
+};
+// Asks the service for it; done(none) when it cannot say (no user yet, no answer).
+using HostWalletSource = std::function<void(std::function<void(std::optional<HostWallet>)> done)>;
+
 struct DesktopHostOptions {
   std::filesystem::path profileDirectory;  // empty: Engine::Device::ProfileDirectory()
   std::filesystem::path contentDirectory;  // empty: BV_CONTENT_DIR
@@ -49,6 +58,10 @@ struct DesktopHostOptions {
   AdsMode ads = AdsMode::Normal;
   std::optional<bool> giftCard;  // forces test 842's switch_norm when set
   std::string receiver = "PlatformToGame";
+  // A phone's host answers the user information with the wallet the services keep; with a
+  // source the desktop host does the same (its record follows the answer), else it answers the
+  // record as it stands.
+  HostWalletSource wallet;
 };
 
 // Options from the app's command line: --ab FILE, --ads normal|instant|fail, --giftcard on|off
@@ -102,6 +115,7 @@ class DesktopHost final : public Engine::IHostObject, public std::enable_shared_
   std::map<std::string, std::string> ReadABFile(const std::filesystem::path& file, bool required) const;
   void CheckABOverride();
   std::string UserInfoJson();
+  void KeepWallet(const HostWallet& wallet);
   void AppendAnalytics(const std::string& line);
   double Now() const;
 
