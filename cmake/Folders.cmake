@@ -4,7 +4,7 @@
 bv_library(bv_engine src/engine)
 target_include_directories(bv_engine PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(bv_engine PUBLIC
-  PkgConfig::SDL2 PkgConfig::NETTLE PkgConfig::CURL PkgConfig::SQLITE
+  PkgConfig::SDL2 PkgConfig::LIBTHAI PkgConfig::NETTLE PkgConfig::CURL PkgConfig::SQLITE
   nlohmann_json::nlohmann_json spdlog::spdlog Threads::Threads)
 target_compile_definitions(bv_engine PUBLIC
   BV_CONTENT_DIR="${BV_CONTENT_DIR}"

@@ -18,7 +18,9 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
       "buttons and Enter or Space presses one. Escape is the back key, F3 shows the frame statistics.");
   std::string window;
   cli.add_option("--profile", o.profileDir, "Directory for player data (default $XDG_DATA_HOME/brightvale)");
-  cli.add_option("--lang", o.lang, "Language code of the texts (default: from the locale)");
+  cli.add_option("--lang", o.lang,
+                 "Language of the texts: de fr es pt ja ru th zh-cn zh-tw (also jp, cn_sc, cn_tr, zh-hans, zh-hant); "
+                 "any other code reads English (default: from the locale)");
   cli.add_option("--window", window, "Window size in pixels, WxH (default 450x800)");
   cli.add_option("--seed", o.seed, "Seed of the shared random generator (default: from the clock)");
   cli.add_flag("--headless", o.headless, "No window; run on a virtual clock (scripted runs)");

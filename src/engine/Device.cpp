@@ -112,6 +112,10 @@ std::string Device::NormalizeLanguage(std::string_view locale) {
   for (char ch : lang)
     if (ch < 'a' || ch > 'z') return "";
   if (lang.size() < 2 || lang.size() > 3) return "";
+  // The message table's own column names are accepted as codes too ("jp", "cn_sc", "cn_tr").
+  if (lang == "jp") return "ja";
+  if (lang == "cn" && region == "sc") return "zh-cn";
+  if (lang == "cn" && region == "tr") return "zh-tw";
   if (lang != "zh") return lang;
   if (region == "cn" || region == "sg" || region == "hans") return "zh-cn";
   if (region == "tw" || region == "hk" || region == "mo" || region == "hant") return "zh-tw";

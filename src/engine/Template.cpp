@@ -154,9 +154,14 @@ static void ApplyOverride(json& target, const json& over, const std::string& fil
               break;
             }
         // A component of a type the template already has changes that one's fields; others are added.
-        if (same)
+        if (same) {
+          // A text written over a part's text replaces its message key (and the key's sample args) too.
+          if (c.contains("text") && !c.contains("key")) {
+            same->erase("key");
+            same->erase("args");
+          }
           for (auto f = c.begin(); f != c.end(); ++f) (*same)[f.key()] = f.value();
-        else
+        } else
           comps.push_back(std::move(c));
       }
       continue;

@@ -102,6 +102,16 @@ Component* MakeText(const json& f, Node& node) {
   auto* t = node.AddComponent<Text>();
   ReadGraphic(f, *t);
   Read(f, "text", t->text);
+  // A message key gives the text in the player's language; "text" is then only a note for readers.
+  if (Read(f, "key", t->messageKey) && !t->messageKey.empty() && Text::GetMessageLookup()) {
+    std::vector<std::string> args;
+    if (auto it = f.find("args"); it != f.end() && it->is_array())
+      for (const json& a : *it)
+        args.push_back(a.is_string()           ? a.get<std::string>()
+                       : a.is_number_integer() ? std::to_string(a.get<int64_t>())
+                                               : a.dump());
+    t->text = Text::GetMessageLookup()(t->messageKey, args);
+  }
   Read(f, "fontSize", t->fontSize);
   Read(f, "bold", t->bold);
   Read(f, "font", t->fontFile);

@@ -40,6 +40,16 @@ std::shared_ptr<Sprite> DefaultQuad(std::string_view name) {
 
 void Text::SetQuadResolver(QuadResolver resolver) { Resolver() = std::move(resolver); }
 
+namespace {
+Text::MessageLookup& Lookup() {
+  static Text::MessageLookup lookup;
+  return lookup;
+}
+}  // namespace
+
+void Text::SetMessageLookup(MessageLookup lookup) { Lookup() = std::move(lookup); }
+const Text::MessageLookup& Text::GetMessageLookup() { return Lookup(); }
+
 std::shared_ptr<Sprite> Text::ResolveQuad(std::string_view name) {
   static std::map<std::string, std::shared_ptr<Sprite>, std::less<>> cache;
   if (Resolver()) return Resolver()(name);
@@ -129,19 +139,16 @@ std::vector<TextGlyphQuad> Text::BuildGlyphs() const {
   Rect r = RectTransform::NodeRect(GetNode());
   const TextLayoutResult& layout = Layout();
   float top = r.y + r.h;
-  for (size_t li = 0, ri = 0; ri < layout.runs.size(); ++ri) {
-    const TextRun& run = layout.runs[ri];
+  for (const TextRun& run : layout.runs) {
     if (!run.quad.empty()) continue;
-    while (li + 1 < layout.lines.size() && run.position.y >= layout.lines[li + 1].top - 0.01f) ++li;
+    const size_t li = static_cast<size_t>(run.line);
     float x = r.x + run.position.x;
     float y1 = top - run.position.y, y0 = y1 - run.size.y;
     size_t i = 0;
     float before = 0;
     while (i < run.text.size()) {
       size_t at = i;
-      unsigned char c = run.text[i];
-      i += c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-      if (i > run.text.size()) i = run.text.size();
+      i = NextGlyphCluster(run.text, i);
       float after = MeasureRun(run.fontFile, run.fontSize, std::string_view(run.text).substr(0, i)).x;
       TextGlyphQuad g;
       g.glyph = run.text.substr(at, i - at);

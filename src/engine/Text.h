@@ -51,6 +51,8 @@ class Text : public Graphic {
   int minSize = 10;
   Color outlineColor = Color::Black();
   float outlineWidth = 0;  // pixels; 0 = no outline
+  // The message key a template named for this text ("key"); its text is the key's message.
+  std::string messageKey;
 
   Text() { raycastTarget = false; }
   explicit Text(std::string t) : text(std::move(t)) { raycastTarget = false; }
@@ -70,6 +72,14 @@ class Text : public Graphic {
   using QuadResolver = std::function<std::shared_ptr<Sprite>(std::string_view name)>;
   static void SetQuadResolver(QuadResolver resolver);
   static std::shared_ptr<Sprite> ResolveQuad(std::string_view name);
+
+  // Turns a template's message key into the text a player reads (the framework installs the
+  // message table). Without one, a template's "text" stays as written.
+  // args fill the message's {0}, {1}, ... (a template's "args": sample values for a text that
+  // code sets later, so a template shown alone still reads right).
+  using MessageLookup = std::function<std::string(const std::string& key, const std::vector<std::string>& args)>;
+  static void SetMessageLookup(MessageLookup lookup);
+  static const MessageLookup& GetMessageLookup();
 
   void Populate(UiMesh& mesh) const override;
 

@@ -1,7 +1,10 @@
 #include "engine/TextLayout.h"
 
 #include <SDL_ttf.h>
+#include <thai/thbrk.h>
+#include <thai/thwbrk.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -15,8 +18,11 @@ namespace {
 struct FontState {
   std::string bold = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
   std::string regular = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf";
+  // DejaVu: Cyrillic letters, symbols; Droid: Chinese and Japanese; Loma: Thai (shaped by HarfBuzz
+  // inside SDL_ttf, which places the marks above and below their consonant).
   std::vector<std::string> fallbacks{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                     "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"};
+                                     "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+                                     "/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf"};
   std::map<std::pair<std::string, int>, TTF_Font*> open;
   std::set<std::string> missing;
   bool initFailed = false;
@@ -81,6 +87,35 @@ bool IsCjk(uint32_t cp) {
          (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x3000 && cp <= 0x303F);
 }
 
+// A mark that sits on the character before it (Thai vowels above and below and tone marks, the
+// general combining marks, variation selectors): never a piece or a line start of its own.
+bool IsMark(uint32_t cp) {
+  return cp == 0x0E31 || (cp >= 0x0E34 && cp <= 0x0E3A) || (cp >= 0x0E47 && cp <= 0x0E4E) ||
+         (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0x200D;
+}
+// Thai vowels written before their consonant: a line never ends after one.
+bool IsThaiLeadingVowel(uint32_t cp) { return cp >= 0x0E40 && cp <= 0x0E44; }
+// Thai vowels that follow their consonant on the line (sara a, aa, am, lakkhangyao): never a line start.
+bool IsThaiFollowingVowel(uint32_t cp) { return cp == 0x0E30 || cp == 0x0E32 || cp == 0x0E33 || cp == 0x0E45; }
+bool IsThai(uint32_t cp) { return cp >= 0x0E00 && cp <= 0x0E7F; }
+// Chinese and Japanese characters that never start a line (closing marks, small kana, the long
+// vowel mark) and those that never end one (opening brackets).
+bool IsCjkNoStart(uint32_t cp) {
+  static constexpr uint32_t kNoStart[] = {0x3001, 0x3002, 0x3009, 0x300B, 0x300D, 0x300F, 0x3011, 0x30FB, 0x30FC,
+                                          0xFF01, 0xFF09, 0xFF0C, 0xFF0E, 0xFF1A, 0xFF1B, 0xFF1F, 0x3041, 0x3043,
+                                          0x3045, 0x3047, 0x3049, 0x3063, 0x3083, 0x3085, 0x3087, 0x30A1, 0x30A3,
+                                          0x30A5, 0x30A7, 0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7};
+  return std::find(std::begin(kNoStart), std::end(kNoStart), cp) != std::end(kNoStart);
+}
+bool IsCjkNoEnd(uint32_t cp) {
+  return cp == 0x3008 || cp == 0x300A || cp == 0x300C || cp == 0x300E || cp == 0x3010 || cp == 0xFF08;
+}
+// How much taller than the rounded font's a line may grow for glyphs from a fallback font.
+constexpr float kFallbackLineGrowth = 1.2f;
+
+// A zero-width space: a break opportunity that draws nothing (how Thai texts mark word ends).
+constexpr uint32_t kZeroWidthSpace = 0x200B;
+
 // The first font of the chain that has the glyph (the main font when none has it).
 const std::string& FontFor(const std::string& main, uint32_t cp, int size) {
   if (cp < 0x80) return main;
@@ -122,6 +157,71 @@ struct Piece {
   std::string quad;  // an inline image (text empty)
   float quadOffset = 0;
 };
+
+// Moves i past the next piece of text a line may not be broken inside: a character with its
+// marks; in Thai also a leading vowel with the consonant after it, and a consonant with the
+// following vowel that completes its syllable.
+void NextUnbreakable(std::string_view s, size_t& i) {
+  bool joinNext = false;
+  do {
+    uint32_t cp = NextCodepoint(s, i);
+    joinNext = IsThaiLeadingVowel(cp);
+    while (i < s.size()) {
+      size_t at = i;
+      uint32_t next = NextCodepoint(s, i);
+      if (IsMark(next) || (IsThai(cp) && IsThaiFollowingVowel(next))) continue;
+      i = at;
+      break;
+    }
+  } while (joinNext && i < s.size());
+}
+
+// Thai is written without spaces between words: libthai's dictionary finds the word ends, and
+// each word becomes a piece that may end a line (as a Chinese character does). Without the
+// dictionary a Thai run stays one word and is cut between syllables when it is too long.
+ThBrk* ThaiBreaker() {
+  static ThBrk* brk = [] {
+    ThBrk* b = th_brk_new(nullptr);
+    if (!b) Log::Warning("Text: no Thai word dictionary (libthai-data); Thai lines break between letters");
+    return b;
+  }();
+  return brk;
+}
+
+void SplitThaiWords(std::vector<Piece>& pieces) {
+  std::vector<Piece> out;
+  out.reserve(pieces.size());
+  for (Piece& p : pieces) {
+    bool thai = false;
+    std::vector<thwchar_t> wide;
+    std::vector<size_t> starts;  // byte offset of each code point
+    for (size_t i = 0; p.kind == Piece::Word && p.quad.empty() && i < p.text.size();) {
+      starts.push_back(i);
+      uint32_t cp = NextCodepoint(p.text, i);
+      thai = thai || IsThai(cp);
+      wide.push_back(static_cast<thwchar_t>(cp));
+    }
+    ThBrk* brk = thai ? ThaiBreaker() : nullptr;
+    if (!brk) {
+      out.push_back(std::move(p));
+      continue;
+    }
+    wide.push_back(0);
+    std::vector<int> breaks(wide.size());
+    int n = th_brk_wc_find_breaks(brk, wide.data(), breaks.data(), breaks.size());
+    size_t from = 0;
+    for (int k = 0; k <= n; ++k) {
+      size_t to = k < n ? starts[static_cast<size_t>(breaks[static_cast<size_t>(k)])] : p.text.size();
+      if (to <= from) continue;
+      Piece part = p;
+      part.text = p.text.substr(from, to - from);
+      part.breakAfter = k < n || p.breakAfter;
+      out.push_back(std::move(part));
+      from = to;
+    }
+  }
+  pieces = std::move(out);
+}
 
 bool NamedColor(std::string_view name, Color& out) {
   static const std::map<std::string, Color, std::less<>> names{
@@ -277,6 +377,16 @@ std::vector<RichSpan> ParseRichText(std::string_view text, bool bold) {
   return out;
 }
 
+size_t NextGlyphCluster(std::string_view text, size_t i) {
+  if (i >= text.size()) return text.size();
+  NextCodepoint(text, i);
+  while (i < text.size()) {
+    size_t at = i;
+    if (!IsMark(NextCodepoint(text, i))) return at;
+  }
+  return i;
+}
+
 Vec2 MeasureRun(const std::string& fontFile, int size, std::string_view text) {
   return {Measure(fontFile, size, std::string(text)), Metrics(fontFile, size).height};
 }
@@ -309,20 +419,31 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
       size_t at = i;
       uint32_t cp = NextCodepoint(span.text, i);
       std::string glyph = span.text.substr(at, i - at);
-      Piece::Kind kind = cp == '\n' ? Piece::Newline : (cp == ' ' || cp == '\t') ? Piece::Space : Piece::Word;
+      Piece::Kind kind = cp == '\n'                                           ? Piece::Newline
+                         : (cp == ' ' || cp == '\t' || cp == kZeroWidthSpace) ? Piece::Space
+                                                                              : Piece::Word;
       if (cp == '\r') continue;
       if (cp == '\t') glyph = " ";
+      if (cp == kZeroWidthSpace) glyph.clear();
+      Piece* last = pieces.empty() ? nullptr : &pieces.back();
+      // A mark stays with its base character, in the base's font, so it is shaped onto it.
+      if (IsMark(cp) && last && last->kind == Piece::Word && last->quad.empty()) {
+        last->text += glyph;
+        continue;
+      }
       const std::string& font = kind == Piece::Word ? FontFor(main, cp, size) : main;
       bool cjk = IsCjk(cp);
-      Piece* last = pieces.empty() ? nullptr : &pieces.back();
+      // Kinsoku: a closing mark joins the character before it; an opening bracket the one after.
+      if (cjk && IsCjkNoStart(cp) && last && last->kind == Piece::Word) last->breakAfter = false;
       if (last && kind != Piece::Newline && last->kind == kind && last->font == font && last->size == size &&
           last->color == span.color && last->colorSet == span.colorSet && !last->breakAfter && !cjk) {
         last->text += glyph;
       } else {
-        pieces.push_back({glyph, font, size, span.color, span.colorSet, kind, cjk, 0, {}, 0});
+        pieces.push_back({glyph, font, size, span.color, span.colorSet, kind, cjk && !IsCjkNoEnd(cp), 0, {}, 0});
       }
     }
   }
+  SplitThaiWords(pieces);
   for (Piece& p : pieces)
     if (p.kind != Piece::Newline && p.quad.empty()) p.width = Measure(p.font, p.size, p.text);
 
@@ -387,7 +508,7 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
         size_t i = 0;
         while (i < p.text.size()) {
           size_t at = i;
-          NextCodepoint(p.text, i);
+          NextUnbreakable(p.text, i);
           Piece g = p;
           g.text = p.text.substr(at, i - at);
           g.width = Measure(g.font, g.size, g.text);
@@ -439,6 +560,14 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
       line.ascent = 0;
       for (auto& p : lb.pieces) {
         FontMetrics m = Metrics(p.font, p.size);
+        if (p.font != mainBold && p.font != mainRegular) {
+          // A fallback font reserves room for stacked marks (Thai fonts are half as tall again as
+          // the rounded font): a line makes room for at most a fifth more, so a short label keeps
+          // its size; the rare top mark may reach into the line above.
+          FontMetrics own = Metrics(p.font == mainRegular ? mainRegular : mainBold, p.size);
+          m.skip = std::min(m.skip, own.skip * kFallbackLineGrowth);
+          m.ascent = std::min(m.ascent, own.ascent * kFallbackLineGrowth);
+        }
         line.height = std::max(line.height, m.skip);
         line.ascent = std::max(line.ascent, m.ascent);
       }
@@ -465,7 +594,8 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
         float startX = open ? open->position.x + open->size.x : x;
         // Centred on the line, raised by the offset (y down here, so subtract).
         float qy = line.top + line.height / 2 - p.width / 2 - p.quadOffset;
-        TextRun q{"", p.font, p.size, p.color, p.colorSet, {startX, qy}, {p.width, p.width}, p.quad};
+        TextRun q{
+            "", p.font, p.size, p.color, p.colorSet, {startX, qy}, {p.width, p.width}, p.quad, static_cast<int>(li)};
         result.runs.push_back(q);
         open = nullptr;
         x = startX + p.width;
@@ -486,7 +616,8 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
                              p.colorSet,
                              {startX, line.top + line.ascent - m.ascent},
                              {p.width, m.height},
-                             {}});
+                             {},
+                             static_cast<int>(li)});
       open = &result.runs.back();
     }
     // Runs made only of spaces draw nothing.

@@ -60,6 +60,7 @@ struct TextRun {
   Vec2 position;          // top-left of the run, from the layout box's top-left, y down
   Vec2 size;              // advance width, line height of its font
   std::string quad;       // an inline image's sprite name (text is then empty); size = its box
+  int line = 0;           // index of its line (a tall fallback glyph may start above the line's top)
 };
 
 struct TextLine {
@@ -92,6 +93,10 @@ Vec2 MeasureRun(const std::string& fontFile, int size, std::string_view text);
 
 // Lays out the text in the box (pure apart from reading font files).
 TextLayoutResult LayoutText(const TextLayoutParams& params);
+
+// The end of the character that starts at byte i, with the marks that sit on it (Thai vowels
+// and tone marks, combining accents): what a glyph quad holds.
+size_t NextGlyphCluster(std::string_view text, size_t i);
 
 // A parsed piece of rich text before layout.
 struct RichSpan {

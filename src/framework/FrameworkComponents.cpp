@@ -2,7 +2,9 @@
 
 #include "engine/Sprite.h"
 #include "engine/Template.h"
+#include "engine/Text.h"
 #include "framework/CameraAdapter.h"
+#include "framework/ConfigMgr.h"
 #include "framework/SoundManager.h"
 #include "framework/TextEffects.h"
 #include "framework/UIButton.h"
@@ -11,6 +13,11 @@
 namespace Common::GameCore {
 
 void RegisterFrameworkComponents(Engine::TemplateRegistry& registry) {
+  // Template texts that name a message key read it from the message table.
+  Engine::Text::SetMessageLookup([](const std::string& key, const std::vector<std::string>& args) {
+    if (args.empty()) return ConfigMgr::Instance().GetMessage(key);
+    return ConfigMgr::Instance().GetMessageFormat(key, std::vector<Common::FormatArg>(args.begin(), args.end()));
+  });
   registry.RegisterType<Brightvale::UIButton>("UIButton");
   registry.Register("UIBlank", [](const nlohmann::json& f, Engine::Node& node) -> Engine::Component* {
     auto* b = node.AddComponent<Brightvale::UIBlank>();

@@ -66,7 +66,7 @@ void BuildGallery(Engine::Node& root) {
   Engine::Node* hint = canvasNode->CreateChild("Hint");
   hint->AddComponent<Engine::RectTransform>()->SetAnchoredBox({0.5f, 0}, {680, 48}, {0, 44});
   auto* hintText = hint->AddComponent<Engine::Text>();
-  hintText->text = "Left / Right: page    Esc: close the dialog";
+  hintText->text = ConfigMgr::Instance().GetMessage("gallery_hint");
   hintText->fontSize = 24;
   hintText->alignment = Engine::TextAnchor::MiddleCenter;
   hintText->color = Engine::Color::White();
@@ -78,14 +78,14 @@ void BuildGallery(Engine::Node& root) {
   controller->pageRoot = pages;
   controller->caption = text;
   controller->pages = {
-      {"Buttons", GalleryController::Kind::Template, "Common/UI/Gallery/Buttons"},
-      {"Icons", GalleryController::Kind::Template, "Common/UI/Gallery/Icons"},
-      {"Titles and plates", GalleryController::Kind::Template, "Common/UI/Gallery/Titles"},
-      {"Dialog", GalleryController::Kind::Dialog, ""},
-      {"Toast", GalleryController::Kind::Toast, ""},
-      {"Waiting", GalleryController::Kind::Waiting, ""},
-      {"Daily reward (template)", GalleryController::Kind::Template, "UI/DailyRewardDialog"},
-      {"Sign-in boxes (template)", GalleryController::Kind::Template, "UI/SigninRewardBoxDialog"},
+      {"gallery_page_buttons", GalleryController::Kind::Template, "Common/UI/Gallery/Buttons"},
+      {"gallery_page_icons", GalleryController::Kind::Template, "Common/UI/Gallery/Icons"},
+      {"gallery_page_titles", GalleryController::Kind::Template, "Common/UI/Gallery/Titles"},
+      {"gallery_page_dialog", GalleryController::Kind::Dialog, ""},
+      {"gallery_page_toast", GalleryController::Kind::Toast, ""},
+      {"gallery_page_waiting", GalleryController::Kind::Waiting, ""},
+      {"gallery_page_daily", GalleryController::Kind::Template, "UI/DailyRewardDialog"},
+      {"gallery_page_signin", GalleryController::Kind::Template, "UI/SigninRewardBoxDialog"},
   };
 }
 
@@ -170,7 +170,8 @@ void GalleryController::Show(int index) {
   current_ = ((index % n) + n) % n;
   const Page& page = pages[static_cast<size_t>(current_)];
   if (Engine::Text* t = caption.Get())
-    t->text = page.title + "   " + std::to_string(current_ + 1) + " / " + std::to_string(n);
+    t->text =
+        ConfigMgr::Instance().GetMessage(page.title) + "   " + std::to_string(current_ + 1) + " / " + std::to_string(n);
   UIMgr* ui = UIMgr::Instance();
   switch (page.kind) {
     case Kind::Template:

@@ -42,7 +42,7 @@ class GalleryController : public Engine::Behaviour {
  public:
   enum class Kind { Template, Dialog, Toast, Waiting };
   struct Page {
-    std::string title;
+    std::string title;  // message key of the caption
     Kind kind;
     std::string path;  // template pages
   };

@@ -10,18 +10,7 @@ std::shared_ptr<AppFaceMgr> AppFaceMgr::Instance() {
   return instance;
 }
 
-Common::ELanguage AppFaceMgr::ShippedLanguage(Common::ELanguage device) {
-  switch (device) {
-    case Common::ELanguage::French:
-    case Common::ELanguage::German:
-    case Common::ELanguage::Spanish:
-      return device;
-    default:
-      return Common::ELanguage::Other;
-  }
-}
-
-AppFaceMgr::AppFaceMgr() : Common::LanguageAppFace(ShippedLanguage(Common::DeviceLanguage())) {}
+AppFaceMgr::AppFaceMgr() : Common::LanguageAppFace(Common::DeviceLanguage()) {}
 
 void AppFaceMgr::ShowBanner(bool show) { GameToPlatform::ShowBanner(show); }
 

@@ -13,10 +13,9 @@ class AppFaceMgr : public Common::LanguageAppFace {
  public:
   // The shared instance, as installed with Common::AppFace::AssembleAppFace at splash start.
   static std::shared_ptr<AppFaceMgr> Instance();
-  // The device language when the packaged texts are written in it, else English ("message"),
-  // so a device in a language we do not ship yet reads English instead of empty labels.
+  // Texts in the device language: each of the nine languages reads its own column, every other
+  // language the "message" column.
   AppFaceMgr();
-  static Common::ELanguage ShippedLanguage(Common::ELanguage device);
 
   void ShowBanner(bool show) override;
   void Upload(const std::string& code, const std::string& entrance, const std::string& tab,

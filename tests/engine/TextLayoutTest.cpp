@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "engine/Canvas.h"
 #include "engine/DrawList.h"
 #include "engine/RectTransform.h"
@@ -241,4 +243,106 @@ TEST(TextComponent, BestFitShrinksUntilTheTextFits) {
   EXPECT_GT(LayoutText(p).size.y, 80.5f);
   t->text = "Hi";
   EXPECT_EQ(t->FittedSize(), 60);  // short texts keep their size
+}
+
+namespace {
+// The text of each laid-out line, in order.
+std::vector<std::string> LineTexts(const TextLayoutResult& r) {
+  std::vector<std::string> out(r.lines.size());
+  for (auto& run : r.runs) out[static_cast<size_t>(run.line)] += run.text;
+  return out;
+}
+bool StartsWithAny(const std::string& s, std::initializer_list<const char*> prefixes) {
+  for (const char* p : prefixes)
+    if (s.rfind(p, 0) == 0) return true;
+  return false;
+}
+bool EndsWithAny(const std::string& s, std::initializer_list<const char*> suffixes) {
+  for (std::string_view x : suffixes)
+    if (s.size() >= x.size() && s.compare(s.size() - x.size(), x.size(), x) == 0) return true;
+  return false;
+}
+}  // namespace
+
+TEST(TextLayout, ThaiIsDrawnInAThaiFontAndWrapsBetweenSyllablesNeverOffItsMarks) {
+  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  TextLayoutParams p;
+  p.fontSize = 30;
+  // "Swap two candies to line up three!" with marks above (ี ่ ั ิ), below (ุ) and leading vowels (เ ไ).
+  p.text = "สลับลูกกวาดสองเม็ดเพื่อเรียงให้ครบสามเม็ด!";
+  TextLayoutResult one = LayoutText(p);
+  ASSERT_FALSE(one.runs.empty());
+  for (auto& r : one.runs)
+    if (r.text != "!") {
+      EXPECT_NE(r.fontFile, Fonts::Rounded(true)) << "Thai needs a font with Thai glyphs";
+    }
+  // Marks take no room of their own: they are shaped onto their consonant.
+  EXPECT_FLOAT_EQ(MeasureRun(one.runs[0].fontFile, 30, "กิ่").x, MeasureRun(one.runs[0].fontFile, 30, "ก").x);
+
+  p.box = {one.size.x / 3, 0};
+  TextLayoutResult wrapped = LayoutText(p);
+  std::vector<std::string> lines = LineTexts(wrapped);
+  ASSERT_GE(lines.size(), 3u);
+  std::string joined;
+  for (auto& l : lines) {
+    joined += l;
+    EXPECT_FALSE(StartsWithAny(l, {"ิ", "ี", "ึ", "ื", "ุ", "ู", "ั", "่", "้", "็", "์", "ะ", "า", "ำ"})) << l;
+    EXPECT_FALSE(EndsWithAny(l, {"เ", "แ", "โ", "ใ", "ไ"})) << l;
+  }
+  EXPECT_EQ(joined, p.text);
+  for (auto& line : wrapped.lines) EXPECT_LE(line.width, p.box.x + 0.5f);
+}
+
+TEST(TextLayout, ZeroWidthSpacesAreBreaksThatDrawNothing) {
+  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  TextLayoutParams p;
+  p.fontSize = 30;
+  p.text = "ลูกกวาด\u200bสองเม็ด";
+  float whole = LayoutText(p).size.x;
+  p.box = {whole * 0.6f, 0};
+  std::vector<std::string> lines = LineTexts(LayoutText(p));
+  EXPECT_EQ(lines, (std::vector<std::string>{"ลูกกวาด", "สองเม็ด"}));
+}
+
+TEST(TextLayout, ChineseAndJapaneseKeepClosingMarksOffTheLineStart) {
+  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  TextLayoutParams p;
+  p.fontSize = 30;
+  for (const char* text : {"交换两颗糖果，连成三颗！再来一次。", "キャンディーを入れ替えて、三つそろえよう！"}) {
+    SCOPED_TRACE(text);
+    p.text = text;
+    p.box = {0, 0};
+    float whole = LayoutText(p).size.x;
+    for (float fraction : {0.3f, 0.45f, 0.6f}) {
+      p.box = {whole * fraction, 0};
+      std::vector<std::string> lines = LineTexts(LayoutText(p));
+      ASSERT_GE(lines.size(), 2u);
+      for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_FALSE(StartsWithAny(lines[i], {"，", "。", "、", "！", "ー", "ッ", "ャ", "ィ"})) << lines[i];
+    }
+  }
+}
+
+TEST(TextLayout, ThaiLinesEndAtWordEnds) {
+  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  // "Swap two sweets to line up three!", written without spaces, as Thai is.
+  const std::vector<std::string> words = {"สลับ", "ลูก", "อม", "สอง", "เม็ด", "ให้", "เรียง", "กัน", "สาม", "เม็ด", "!"};
+  std::set<size_t> ends;
+  std::string text;
+  for (auto& w : words) ends.insert((text += w).size());
+  TextLayoutParams p;
+  p.fontSize = 30;
+  p.text = text;
+  float whole = LayoutText(p).size.x;
+  for (float fraction : {0.3f, 0.4f, 0.5f, 0.65f, 0.8f}) {
+    SCOPED_TRACE(fraction);
+    p.box = {whole * fraction, 0};
+    size_t at = 0;
+    std::vector<std::string> lines = LineTexts(LayoutText(p));
+    ASSERT_GE(lines.size(), 2u);
+    for (auto& l : lines) {
+      at += l.size();
+      EXPECT_TRUE(ends.count(at)) << "a line ends inside a word: " << l;
+    }
+  }
 }
