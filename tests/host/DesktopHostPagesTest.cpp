@@ -6,6 +6,9 @@
 #include "engine/Device.h"
 #include "engine/HostBridge.h"
 #include "engine/Runtime.h"
+#include "framework/AppFace.h"
+#include "framework/ConfigMgr.h"
+#include "host/AppFaceMgr.h"
 #include "host/GameToPlatform.h"
 #include "host/PlatformToGame.h"
 #include "host/desktop/DesktopHost.h"
@@ -21,6 +24,10 @@ TEST(DesktopHostPages, ReflectTheHostStateAndCloseEarly) {
   PlatformToGame::Instance().ResetForTests();
   PlatformToGame::Instance().Install();
   GameToPlatform::SetHooks({[](bool) {}, [](const std::string&) {}, [] { return true; }});
+  // The pages speak the player's language through the message table.
+  Engine::Device::SetLanguageOverride("de");
+  Common::GameCore::ConfigMgr::ResetInstance();
+  Common::AppFace::AssembleAppFace(Brightvale::AppFaceMgr::Instance());
   {
     Engine::Runtime rt;
     DesktopHostOptions options;
@@ -39,8 +46,8 @@ TEST(DesktopHostPages, ReflectTheHostStateAndCloseEarly) {
     rt.RunFor(1.0);
     EXPECT_TRUE(pages->PageVisible());
     EXPECT_FALSE(pages->BannerVisible());  // the page covers it
-    EXPECT_EQ(pages->TitleText(), "Rewarded video");
-    EXPECT_EQ(pages->DetailText(), "Reward in 4 s");
+    EXPECT_EQ(pages->TitleText(), "Video mit Belohnung");
+    EXPECT_EQ(pages->DetailText(), "Belohnung in 4 s");
     pages->PressClose();
     rt.Frame();
     EXPECT_EQ(results, std::vector<bool>{false});
@@ -48,11 +55,14 @@ TEST(DesktopHostPages, ReflectTheHostStateAndCloseEarly) {
 
     GameToPlatform::OpenCheckView();
     rt.Frame();
-    EXPECT_EQ(pages->TitleText(), "Redeem cash");
+    EXPECT_EQ(pages->TitleText(), "Geld einlösen");
     pages->PressClose();
     EXPECT_FALSE(pages->PageVisible());
     DesktopHost::Uninstall();
   }
+  Common::AppFace::AssembleAppFace(nullptr);
+  Engine::Device::SetLanguageOverride("");
+  Common::GameCore::ConfigMgr::ResetInstance();
   PlatformToGame::Instance().ResetForTests();
   GameToPlatform::ResetForTests();
   Engine::HostBridge::ResetForTests();

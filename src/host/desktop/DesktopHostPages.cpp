@@ -1,5 +1,7 @@
 #include "host/desktop/DesktopHostPages.h"
 
+#include "framework/ConfigMgr.h"
+
 #include <cmath>
 
 #include "engine/Button.h"
@@ -37,20 +39,23 @@ Engine::Text* Label(Engine::Node* parent, const char* name, int size, Engine::Ve
   return text;
 }
 
-const char* Title(HostPage page) {
+std::string Message(const std::string& key) { return Common::GameCore::ConfigMgr::Instance().GetMessage(key); }
+
+// The message key of a page's title.
+const char* TitleKey(HostPage page) {
   switch (page) {
     case HostPage::Interstitial:
-      return "Advertisement";
+      return "host_page_ad";
     case HostPage::Video:
-      return "Rewarded video";
+      return "host_page_video";
     case HostPage::RedeemCash:
-      return "Redeem cash";
+      return "host_page_redeem_cash";
     case HostPage::RedeemPoints:
-      return "Redeem points";
+      return "host_page_redeem_points";
     case HostPage::Detail:
-      return "Lucky draw details";
+      return "host_page_detail";
     case HostPage::Wheel:
-      return "Lucky wheel";
+      return "host_page_wheel";
     case HostPage::None:
       break;
   }
@@ -75,7 +80,7 @@ void DesktopHostPages::Awake() {
   auto* banner = root->CreateChild("Banner");
   Rect(banner)->SetAnchoredBox({0.5f, 0.0f}, {720, 110});
   Panel(banner, {0.12f, 0.12f, 0.16f, 0.92f})->raycastTarget = false;
-  Label(banner, "Label", 28, {0.5f, 0.5f}, {700, 100})->text = "Banner advertisement";
+  Label(banner, "Label", 28, {0.5f, 0.5f}, {700, 100})->text = Message("host_banner");
   banner_ = banner;
 
   auto* page = root->CreateChild("Page");
@@ -105,16 +110,16 @@ void DesktopHostPages::Update() {
   if (!p) return;
   p->SetActive(page != HostPage::None);
   if (page == HostPage::None) return;
-  if (auto* t = title_.Get()) t->text = Title(page);
-  std::string detail, closeText = "Close";
+  if (auto* t = title_.Get()) t->text = Message(TitleKey(page));
+  std::string detail, closeText = Message("host_close");
   if (page == HostPage::Video) {
     int left = static_cast<int>(std::ceil(host->VideoSecondsLeft()));
-    detail = "Reward in " + std::to_string(left) + " s";
-    closeText = "Skip";
+    detail = Common::GameCore::ConfigMgr::Instance().GetMessageFormat("host_video_reward_in", {left});
+    closeText = Message("host_skip");
   } else if (page == HostPage::Interstitial) {
-    detail = host->CanClosePage() ? "" : "You can close this in a moment";
+    detail = host->CanClosePage() ? "" : Message("host_ad_wait");
   } else {
-    detail = "This page belongs to the host application";
+    detail = Message("host_page_belongs");
   }
   if (auto* d = detail_.Get()) d->text = detail;
   if (auto* l = closeLabel_.Get()) l->text = closeText;
