@@ -29,6 +29,9 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
   cli.add_option("--screenshot", o.screenshot, "Save a PNG of the last frame before exit");
   cli.add_flag("--stats", o.stats, "Print frame statistics at exit");
   cli.add_flag("--software", o.softwareRenderer, "Use the software renderer (identical screenshots everywhere)");
+  cli.add_option("--renderer", o.renderer,
+                 "auto (OpenGL when the machine has a graphics device, else the software renderer), gl or software")
+      ->check(CLI::IsMember({"auto", "gl", "software"}));
   cli.add_option("--level", o.level, "Open level N directly")->check(CLI::Range(1, 100000));
   cli.add_option("--level-file", o.levelFile, "Open a level file from anywhere (level design)");
   cli.add_option("--record", o.record, "Record the seed, the level and every input event to FILE");

@@ -18,6 +18,7 @@ struct AppOptions {
   std::string screenshot;        // PNG of the last frame before exit
   bool stats = false;            // print frame statistics at exit
   bool softwareRenderer = false;
+  std::string renderer = "auto";  // auto, gl or software (--software is software)
   // Levels.
   int level = 0;               // open this level directly
   std::string levelFile;       // open a level file from anywhere

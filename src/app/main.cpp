@@ -123,7 +123,14 @@ int main(int argc, char** argv) {
     Engine::SdlBackendOptions so;
     so.width = options.windowWidth;
     so.height = options.windowHeight;
-    so.softwareRenderer = options.softwareRenderer;
+    // OpenGL without a graphics device is a rasteriser on the CPU: the software renderer draws
+    // the same frames for about a third of its CPU time and memory.
+    so.softwareRenderer = options.softwareRenderer || options.renderer == "software" ||
+                          (options.renderer == "auto" && !Engine::SdlBackend::GraphicsDevicePresent());
+    if (options.renderer == "auto" && !options.softwareRenderer && so.softwareRenderer)
+      Engine::Log::Info(
+          "No graphics device (/dev/dri, /dev/nvidia0): drawing with the software renderer "
+          "(--renderer gl for OpenGL)");
     so.rasterCacheDir = RasterCacheDir(options.profileDir);
     auto backend = Engine::SdlBackend::Create(so);
     if (!backend) {

@@ -33,6 +33,8 @@ class SdlBackend final : public IBackend {
  public:
   // Opens the window; null (and a logged reason) when SDL or the renderer cannot start.
   static std::unique_ptr<SdlBackend> Create(const SdlBackendOptions& options = {});
+  // A GPU the OpenGL driver can use (a DRM render node or card, or the NVIDIA device).
+  static bool GraphicsDevicePresent();
   ~SdlBackend() override;
 
   bool IsHeadless() const override { return false; }
