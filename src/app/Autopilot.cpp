@@ -90,6 +90,15 @@ class AutopilotDriver final : public Behaviour {
         for (size_t i = 0; i < paths->size(); ++i) {
           Node* n = target->root->Find((*paths)[i]);
           if (!Pressable(n)) continue;
+          // A choice pressed again and again to no effect (a reward box while the services are
+          // down) gives way to the next one, as a player would give up and go on.
+          if (n == repeatButton_ && repeatCount_ >= kMaxRepeats && now - repeatSince_ < kRepeatWindow) continue;
+          if (n != repeatButton_ || now - repeatSince_ >= kRepeatWindow) {
+            repeatButton_ = n;
+            repeatSince_ = now;
+            repeatCount_ = 0;
+          }
+          ++repeatCount_;
           Press(*n, target->name);
           // Falling back to a later choice with no life left (no coins for one) is where a
           // player puts the phone down for a while: lives refill meanwhile. A later choice
@@ -218,6 +227,11 @@ class AutopilotDriver final : public Behaviour {
   double busyUntil_ = 0;
   std::string looking_;
   Node* lookingRoot_ = nullptr;
+  static constexpr int kMaxRepeats = 3;
+  static constexpr double kRepeatWindow = 40;
+  Node* repeatButton_ = nullptr;
+  double repeatSince_ = -1e9;
+  int repeatCount_ = 0;
   double lookingSince_ = 0;
   bool noted_ = false;
   Weak<Tilecraft::Game::Scenes::GameScene> lastScene_;
