@@ -11,7 +11,6 @@
 #include "app/Recording.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
-#include "app/StartupScenes.h"
 #include "board/FileUtils.h"
 #include "board/Level.h"
 #include "board/Utils.h"
@@ -157,20 +156,7 @@ int main(int argc, char** argv) {
   }
   std::string first = App::RegisterScenes(rt, options);
   rt.LoadScene(first);
-  if (!options.view.empty()) {
-    // The view reads its texts when it is built: it opens once the message table speaks the
-    // player's language (a direct door has that now, a normal start after the splash installs it).
-    auto open = [&rt, name = options.view] { rt.Post([name] { Brightvale::OpenRewardView(name); }); };
-    if (App::OpensDirectly(options)) {
-      open();
-    } else {
-      auto& install = Brightvale::Splash::SplashMgr::installInterfaces;
-      install = [then = install, open] {
-        if (then) then();
-        open();
-      };
-    }
-  }
+  App::OpenViewWhenReady(rt, options);
   if (options.autopilot) App::StartAutopilot(rt, seed);
   // The keyboard plays too in the window (the editor reads its own keys).
   if (!options.headless && !options.editor && !options.gallery) App::StartKeyboardNav(rt);
