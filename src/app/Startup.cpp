@@ -257,6 +257,20 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   return true;
 }
 
+void OpenViewWhenReady(Engine::Runtime& rt, const AppOptions& options) {
+  if (options.view.empty()) return;
+  auto open = [&rt, name = options.view] { rt.Post([name] { Brightvale::OpenRewardView(name); }); };
+  if (OpensDirectly(options)) {
+    open();
+    return;
+  }
+  auto& install = Brightvale::Splash::SplashMgr::installInterfaces;
+  install = [then = install, open] {
+    if (then) then();
+    open();
+  };
+}
+
 void UninstallPlatform() {
   Brightvale::LivesSystem::Instance().Detach();
   // A wallet sync of this run ends with its runtime; the next run starts its own.

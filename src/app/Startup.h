@@ -19,6 +19,10 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
 // the lives limits from the configuration and the A/B record, and the rebuilt lives countdown.
 // InstallPlatform runs it; so does the record check after it erased a foreign store.
 void ApplyFirstRunDefaults();
+// --view: opens that reward view once the message table speaks the player's language (the view
+// reads its texts when it is built): at once behind a direct door, else after the splash installs
+// the host interfaces. Nothing without --view.
+void OpenViewWhenReady(Engine::Runtime& rt, const AppOptions& options);
 // Undoes InstallPlatform before the runtime goes away.
 void UninstallPlatform();
 

@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   }
   std::string first = App::RegisterScenes(rt, options);
   rt.LoadScene(first);
-  if (!options.view.empty()) rt.Post([name = options.view] { Brightvale::OpenRewardView(name); });
+  App::OpenViewWhenReady(rt, options);
   if (options.autopilot) App::StartAutopilot(rt, seed);
   // The keyboard plays too in the window (the editor reads its own keys).
   if (!options.headless && !options.editor && !options.gallery) App::StartKeyboardNav(rt);

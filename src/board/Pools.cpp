@@ -273,9 +273,11 @@ void FxPool::Build(const PieceTemplateSettings& s) {
   const char* words[3] = {"Good", "Super", "Yummy"};
   for (int i = 0; i < 3; ++i) {
     std::string w = words[i];
-    complimentPools[i] = MakePool(root, w, 1, [w] {
+    std::shared_ptr<Engine::Sprite> sprite =
+        s.complimentSprite ? s.complimentSprite(w) : Engine::LoadSprite("UI/Atlas/LangCompliments/" + w);
+    complimentPools[i] = MakePool(root, w, 1, [w, sprite] {
       auto node = std::make_unique<Node>(w);
-      auto* r = node->AddComponent<Engine::SpriteRenderer>(Engine::LoadSprite("Sprites/Fx/" + w));
+      auto* r = node->AddComponent<Engine::SpriteRenderer>(sprite);
       r->sortingOrder = 10;
       node->AddComponent<Engine::ProceduralAnimation>();
       node->AddComponent<Core::AutoKillPooled>()->time = 1.5f;

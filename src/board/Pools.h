@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,10 @@
 #include "board/ObjectPool.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
+
+namespace Engine {
+class Sprite;
+}
 
 namespace Tilecraft::Game::Common {
 
@@ -29,6 +35,9 @@ struct PieceTemplateSettings {
   int collectablePoolSize = 4;
   int backgroundPoolSize = 45;
   int effectPoolSize = 4;
+  // The compliment picture of a name ("Good", "Super", "Yummy"): the game hands in the one of the
+  // device language. Unset: the default-language picture.
+  std::function<std::shared_ptr<Engine::Sprite>(const std::string&)> complimentSprite;
 };
 
 class TilePool : public Engine::Component {

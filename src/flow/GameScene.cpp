@@ -35,6 +35,7 @@
 #include "framework/SoundManager.h"
 #include "framework/UIButton.h"
 #include "framework/UIMgr.h"
+#include "framework/Utils.h"
 #include "guide/GuideControl.h"
 #include "host/AdvertisementManager.h"
 #include "host/Statistic.h"
@@ -480,6 +481,9 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
   options.giftButton = scene->giftButton;
   options.sounds = &Sounds();
   options.guide = scene->guideControl;
+  options.pieces.complimentSprite = [](const std::string& name) {
+    return Brightvale::Utils::LoadSpriteWithAtlas("LangCompliments", name);
+  };
   Core::SoundManager::Instance().AddSounds(Common::BoardSoundNames());
   Core::SoundManager::Instance().AddSounds(std::vector<std::string>{"ReachedGoal", "StarProgressBar"});
   GameBoard* board = Common::CreateBoardScene(root, options, error);

@@ -45,7 +45,6 @@ float Utils::CalculateLengthOfText(const std::string& message, const Engine::Tex
 
 std::shared_ptr<Engine::Sprite> Utils::LoadSpriteWithAtlas(const std::string& atlasPath,
                                                            const std::string& spriteName) {
-  auto& res = Common::GameCore::ResMgr::Instance();
   std::string base = "UI/Atlas/" + atlasPath;
   if (atlasPath.rfind("Lang", 0) == 0) {
     std::string_view suffix = Common::AtlasSuffix(Common::DeviceLanguage());
@@ -56,8 +55,7 @@ std::shared_ptr<Engine::Sprite> Utils::LoadSpriteWithAtlas(const std::string& at
   }
   Common::GameCore::SpriteAtlas plain{base};
   if (auto s = plain.GetSprite(spriteName)) return s;
-  Engine::Log::Warning("sprite " + spriteName + " is in neither atlas " + base + " nor its language form");
-  (void)res;
+  Engine::Log::Warning("sprite " + spriteName + " is not in the atlas " + base + " (nor in its language form)");
   return nullptr;
 }
 

@@ -5,7 +5,9 @@
 #include "app/StartupSupport.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/UserModel.h"
+#include "engine/Text.h"
 #include "framework/Toast.h"
+#include "framework/UIMgr.h"
 #include "host/desktop/DesktopHost.h"
 
 using StartupTest::Start;
@@ -189,4 +191,22 @@ TEST(Startup, TheLevelDoorsOpenTheLevelAtOnceWithoutTheStartUpScenes) {
   start.RunFor(0.2);
   EXPECT_EQ(start.rt->ActiveSceneName(), "Game");
   EXPECT_EQ(start.Events("bright_enter").size(), 1u);
+}
+
+// --view opens its reward view over a normal start once the splash has installed the host
+// interfaces, so the view built then reads its texts (the dialog's title among them).
+TEST(Startup, AViewOpenedFromTheCommandLineReadsItsTexts) {
+  auto profile = StartupTest::FreshProfile("view");
+  App::AppOptions options;
+  options.view = "StarRewardDialog";
+  Start start(profile, options);
+  App::OpenViewWhenReady(*start.rt, options);
+  start.RunFor(2);
+  auto* ui = Common::GameCore::UIMgr::Existing();
+  ASSERT_NE(ui, nullptr);
+  auto* view = dynamic_cast<Common::GameCore::BaseView*>(ui->FindView("StarRewardDialog"));
+  ASSERT_NE(view, nullptr);
+  auto* title = view->Find<Engine::Text>("Panel/Header/Title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text, "Star reward");
 }

@@ -8,6 +8,7 @@
 #include "economy/UserModel.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Image.h"
+#include "engine/RectTransform.h"
 #include "engine/Resources.h"
 #include "engine/Store.h"
 #include "engine/Text.h"
@@ -194,6 +195,12 @@ TEST_F(GameViewTest, WithTheSwitchOnCashShowsTwoDecimalsAndTheBubbleOnce) {
   Engine::Node* bubble = view.root()->Find("SafeArea/Bar/Cash/bubble");
   EXPECT_TRUE(bubble->ActiveSelf());
   EXPECT_NE(view.lb_pop->text.find("#36ff00"), std::string::npos);
+  // Clear of the buttons down the right edge.
+  Engine::Rect box = bubble->GetComponent<Engine::RectTransform>()->GetScreenRect();
+  for (const char* button : {"SafeArea/Buttons/btn_settings", "SafeArea/Buttons/btn_daily"}) {
+    Engine::Rect other = view.root()->Find(button)->GetComponent<Engine::RectTransform>()->GetScreenRect();
+    EXPECT_EQ(box.Intersect(other).w * box.Intersect(other).h, 0) << button;
+  }
   rt->RunFor(6);
   EXPECT_LT(bubble->GetComponent<Engine::CanvasGroup>()->alpha, 0.01f) << "faded after 5 s";
   EXPECT_EQ(GameView::CountdownText(125), "02:05");

@@ -161,26 +161,78 @@ TEST_F(ConfigMgrTest, MessageFormatFillsNumberedPlaceholders) {
 }
 
 TEST_F(ConfigMgrTest, LocalisedSpriteTriesTheLanguageAtlasThenThePlainOne) {
+  using Common::ELanguage;
   const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"></svg>)";
+  struct Case {
+    ELanguage language;
+    const char* suffix;
+  };
+  const Case cases[] = {{ELanguage::French, "_fr"},
+                        {ELanguage::German, "_de"},
+                        {ELanguage::Japanese, "_jp"},
+                        {ELanguage::Portuguese, "_pt"},
+                        {ELanguage::Russian, "_ru"},
+                        {ELanguage::Spanish, "_es"},
+                        {ELanguage::Thai, "_th"},
+                        {ELanguage::ChineseSimplified, "_cn-sc"},
+                        {ELanguage::ChineseTraditional, "_cn-tr"},
+                        {ELanguage::Other, ""}};
   WriteContent("UI/Atlas/LangTitle/logo.svg", svg);
   WriteContent("UI/Atlas/LangTitle/plain_only.svg", svg);
-  WriteContent("UI/Atlas/LangTitle_de/logo.svg", svg);
-  Engine::Sprites::Clear();
-  Common::SetDeviceLanguage(Common::ELanguage::German);
-  auto s = Brightvale::Utils::LoadSpriteWithAtlas("LangTitle", "logo");
-  ASSERT_TRUE(s);
-  EXPECT_EQ(s->path, "UI/Atlas/LangTitle_de/logo");
-  s = Brightvale::Utils::LoadSpriteWithAtlas("LangTitle", "plain_only");
-  ASSERT_TRUE(s);
-  EXPECT_EQ(s->path, "UI/Atlas/LangTitle/plain_only");
-  EXPECT_FALSE(Brightvale::Utils::LoadSpriteWithAtlas("LangTitle", "none"));
-
-  // Paths not starting with "Lang" are never suffixed.
+  for (const Case& c : cases)
+    if (*c.suffix) WriteContent(std::string("UI/Atlas/LangTitle") + c.suffix + "/logo.svg", svg);
+  // Paths not starting with "Lang" are never suffixed, even when a suffixed folder exists.
   WriteContent("UI/Atlas/Title/logo.svg", svg);
   WriteContent("UI/Atlas/Title_de/logo.svg", svg);
-  EXPECT_EQ(Brightvale::Utils::LoadSpriteWithAtlas("Title", "logo")->path, "UI/Atlas/Title/logo");
-  Common::SetDeviceLanguage(Common::ELanguage::Other);
-  EXPECT_EQ(Brightvale::Utils::LoadSpriteWithAtlas("LangTitle", "logo")->path, "UI/Atlas/LangTitle/logo");
+  // A language whose atlas is missing altogether takes the plain one.
+  WriteContent("UI/Atlas/LangBadge/badge.svg", svg);
+  Engine::Sprites::Clear();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    Common::SetDeviceLanguage(c.language);
+    auto s = Brightvale::Utils::LoadSpriteWithAtlas("LangTitle", "logo");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->path, std::string("UI/Atlas/LangTitle") + c.suffix + "/logo");
+    s = Brightvale::Utils::LoadSpriteWithAtlas("LangTitle", "plain_only");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->path, "UI/Atlas/LangTitle/plain_only");
+    s = Brightvale::Utils::LoadSpriteWithAtlas("LangBadge", "badge");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->path, "UI/Atlas/LangBadge/badge");
+    EXPECT_FALSE(Brightvale::Utils::LoadSpriteWithAtlas("LangTitle", "none"));
+    EXPECT_EQ(Brightvale::Utils::LoadSpriteWithAtlas("Title", "logo")->path, "UI/Atlas/Title/logo");
+  }
+}
+
+// The shipped compliment pictures: every language has its own three, at the words' natural size.
+TEST(PackagedArt, EveryLanguageHasItsThreeComplimentPictures) {
+  using Common::ELanguage;
+  Engine::Resources::SetRoots({std::filesystem::path(BV_TEST_SOURCE_DIR) / "content"});
+  Engine::Sprites::Clear();
+  const ELanguage languages[] = {ELanguage::Other,
+                                 ELanguage::French,
+                                 ELanguage::German,
+                                 ELanguage::Japanese,
+                                 ELanguage::Portuguese,
+                                 ELanguage::Russian,
+                                 ELanguage::Spanish,
+                                 ELanguage::Thai,
+                                 ELanguage::ChineseSimplified,
+                                 ELanguage::ChineseTraditional};
+  for (ELanguage language : languages) {
+    Common::SetDeviceLanguage(language);
+    std::string atlas = "UI/Atlas/LangCompliments" + std::string(Common::AtlasSuffix(language));
+    for (const char* name : {"Good", "Super", "Yummy"}) {
+      SCOPED_TRACE(atlas + "/" + name);
+      auto s = Brightvale::Utils::LoadSpriteWithAtlas("LangCompliments", name);
+      ASSERT_TRUE(s);
+      EXPECT_EQ(s->path, atlas + "/" + name);  // its own picture, not the English fallback
+      EXPECT_EQ(s->size.x, 400);
+      EXPECT_EQ(s->size.y, 140);
+    }
+  }
+  Common::ResetDeviceLanguage();
+  Engine::Sprites::Clear();
 }
 
 // The packaged tables, as the build scrambled them: they read with the build's key and the
