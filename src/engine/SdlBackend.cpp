@@ -132,6 +132,10 @@ struct SdlBackend::Impl {
   std::map<std::pair<TextRunKey, int>, CachedTexture> texts;  // key, real pixel size
   std::map<std::string, bool> failed;                         // files that would not load (warned once)
   std::set<SDL_Texture*> opaque;                              // textures without a transparent pixel
+  // The list's leading still items drawn once into a viewport-sized texture, with what they were.
+  SDL_Texture* stillTexture = nullptr;
+  int stillW = 0, stillH = 0;
+  uint64_t stillSignature = 0;
 
   ~Impl() {
     for (auto& [k, t] : sprites)
@@ -140,6 +144,7 @@ struct SdlBackend::Impl {
       if (t.texture) SDL_DestroyTexture(t.texture);
     sprites.clear();
     texts.clear();
+    if (stillTexture) SDL_DestroyTexture(stillTexture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -407,8 +412,8 @@ struct SdlBackend::Impl {
     if (statsVisible) FrameStatsOverlay::Append(rt, list);
   }
 
-  // FNV-1a over everything the list draws and the output size.
-  uint64_t Signature() const {
+  // FNV-1a over everything items [begin, end) of the list draw, the clear colour and the output size.
+  uint64_t Signature(size_t begin, size_t end) const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const void* data, size_t n) {
       const auto* b = static_cast<const unsigned char*>(data);
@@ -418,7 +423,8 @@ struct SdlBackend::Impl {
     Vec2 out = Output();
     mixValue(out.x), mixValue(out.y);
     mixValue(list.clearColor.r), mixValue(list.clearColor.g), mixValue(list.clearColor.b);
-    for (const DrawItem& item : list.items) {
+    for (size_t i = begin; i < end; ++i) {
+      const DrawItem& item = list.items[i];
       mixValue(item.kind);
       const Sprite* sprite = item.sprite.get();
       mixValue(sprite);
@@ -426,7 +432,7 @@ struct SdlBackend::Impl {
       mix(item.text.text.data(), item.text.text.size());
       mixValue(item.text.pixelSize), mixValue(item.text.outline);
       mixValue(item.rasterSize.x), mixValue(item.rasterSize.y);
-      mixValue(item.grey), mixValue(item.clipped);
+      mixValue(item.grey), mixValue(item.clipped), mixValue(item.still);
       if (item.clipped) mixValue(item.clip.x), mixValue(item.clip.y), mixValue(item.clip.w), mixValue(item.clip.h);
       for (const DrawVertex& v : item.vertices) {
         mixValue(v.position.x), mixValue(v.position.y), mixValue(v.uv.x), mixValue(v.uv.y);
@@ -435,6 +441,7 @@ struct SdlBackend::Impl {
     }
     return h;
   }
+  uint64_t Signature() const { return Signature(0, list.items.size()); }
 
   void Draw(Runtime& rt) {
     BuildList(rt);
@@ -505,7 +512,6 @@ struct SdlBackend::Impl {
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     const bool letterboxed = vp.x > 0 || vp.y > 0 || vp.w < out.x || vp.h < out.y;
-    pixels = 0;
     if (letterboxed) {
       SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
       SDL_RenderClear(renderer);
@@ -523,15 +529,15 @@ struct SdlBackend::Impl {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   }
 
-  void Paint() {
-    ++frame;
-    Rect vp = Viewport();
-    Vec2 out = Output();
+  // Draws items [begin, end) of the list into the current target, whose viewport is vp inside a
+  // target of out pixels. Without `background` the viewport is cleared first, unless the first
+  // item drawn hides all of it.
+  void DrawItems(size_t begin, size_t end, const Rect& vp, const Vec2& out, bool background) {
     float s = vp.w / options.logicalSize.x;
     const SDL_Rect viewport{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
-    bool background = false;
     std::vector<SDL_Vertex> verts;
-    for (const DrawItem& item : list.items) {
+    for (size_t i = begin; i < end; ++i) {
+      const DrawItem& item = list.items[i];
       Rect clip = vp;
       if (item.clipped) {
         Rect c{vp.x + item.clip.x * s, vp.y + item.clip.y * s, item.clip.w * s, item.clip.h * s};
@@ -544,7 +550,8 @@ struct SdlBackend::Impl {
       // Quads outside the clip are dropped before their texture is made: an off-screen part of a
       // long scrolling view costs neither pixels nor texture memory.
       OutputVertices(item, vp, s, cr, verts);
-      if (verts.empty()) continue;
+      // Wholly transparent (a faded-out piece, a hidden dialog): nothing to blend.
+      if (std::all_of(verts.begin(), verts.end(), [](const SDL_Vertex& v) { return v.color.a == 0; })) continue;
       SDL_Texture* tex = nullptr;
       if (item.kind == DrawItem::Kind::Sprite) {
         if (!item.sprite) continue;
@@ -562,11 +569,60 @@ struct SdlBackend::Impl {
       }
       SDL_RenderSetClipRect(renderer, &cr);
       pixels += Covered(verts, cr);
+      // Opaque pixels in an opaque colour are copied, not blended: the same result, and the
+      // software renderer's blending is most of its cost.
+      const bool opaqueDraw = (!tex || opaque.count(tex)) &&
+                              std::all_of(verts.begin(), verts.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
+      const SDL_BlendMode mode = opaqueDraw ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+      if (tex)
+        SDL_SetTextureBlendMode(tex, mode);
+      else
+        SDL_SetRenderDrawBlendMode(renderer, mode);
       if (!DrawAsRects(tex, verts))
         SDL_RenderGeometry(renderer, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
     }
     if (!background) Background(vp, out, false);
     SDL_RenderSetClipRect(renderer, nullptr);
+  }
+
+  // The first `count` items (the still layer) into stillTexture, unless it already holds them.
+  // False when the renderer cannot draw into a texture.
+  bool PaintStill(size_t count, const Rect& vp) {
+    const int w = static_cast<int>(vp.w), h = static_cast<int>(vp.h);
+    const uint64_t signature = Signature(0, count);
+    if (stillTexture && w == stillW && h == stillH && signature == stillSignature) return true;
+    if (!stillTexture || w != stillW || h != stillH) {
+      if (stillTexture) SDL_DestroyTexture(stillTexture);
+      stillTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      stillW = w, stillH = h;
+      if (!stillTexture) return false;
+      SDL_SetTextureBlendMode(stillTexture, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(stillTexture, SDL_ScaleModeNearest);
+    }
+    if (SDL_SetRenderTarget(renderer, stillTexture) != 0) return false;
+    DrawItems(0, count, {0, 0, vp.w, vp.h}, {vp.w, vp.h}, false);
+    SDL_SetRenderTarget(renderer, nullptr);
+    stillSignature = signature;
+    return true;
+  }
+
+  void Paint() {
+    ++frame;
+    Rect vp = Viewport();
+    Vec2 out = Output();
+    pixels = 0;
+    size_t still = 0;
+    while (still < list.items.size() && list.items[still].still) ++still;
+    if (still > 0 && SDL_RenderTargetSupported(renderer) && PaintStill(still, vp)) {
+      // The still layer hides the whole viewport: only letterbox bars are cleared.
+      Background(vp, out, true);
+      const SDL_Rect dst{int(vp.x), int(vp.y), stillW, stillH};
+      SDL_RenderCopy(renderer, stillTexture, nullptr, &dst);
+      pixels += static_cast<double>(stillW) * stillH;
+      DrawItems(still, list.items.size(), vp, out, true);
+    } else {
+      DrawItems(0, list.items.size(), vp, out, false);
+    }
     if (frame % 60 == 0) Evict();
   }
 };
@@ -685,6 +741,12 @@ void SdlBackend::PollEvents(Runtime& rt) {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
           impl_->mustRedraw = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // Texture contents drawn by us are gone: the still layer is drawn again.
+        impl_->stillSignature = 0;
+        impl_->mustRedraw = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) in.PointerDown(WindowToLogical({float(e.button.x), float(e.button.y)}));
