@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -132,6 +133,15 @@ struct SdlBackend::Impl {
   std::map<std::pair<TextRunKey, int>, CachedTexture> texts;  // key, real pixel size
   std::map<std::string, bool> failed;                         // files that would not load (warned once)
   std::set<SDL_Texture*> opaque;                              // textures without a transparent pixel
+  // Software renderer: textures (or parts) scaled once to a size they are drawn at frame after
+  // frame, by (texture, source rect, width, height). A scaled blended copy otherwise stretches
+  // into a fresh buffer every frame.
+  struct ScaledCopy {
+    SDL_Texture* texture = nullptr;  // null until the size was asked for in a second frame
+    int64_t firstAsked = 0;
+    int64_t lastUsed = 0;
+  };
+  std::map<std::tuple<SDL_Texture*, int, int, int, int, int, int>, ScaledCopy> scaled;
   // The list's leading still items drawn once into a viewport-sized texture, with what they were.
   SDL_Texture* stillTexture = nullptr;
   int stillW = 0, stillH = 0;
@@ -145,6 +155,8 @@ struct SdlBackend::Impl {
     sprites.clear();
     texts.clear();
     if (stillTexture) SDL_DestroyTexture(stillTexture);
+    for (auto& [k, c] : scaled)
+      if (c.texture) SDL_DestroyTexture(c.texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -328,11 +340,52 @@ struct SdlBackend::Impl {
     return static_cast<int64_t>(w) * h >= 512 * 512 ? 180 : 600;
   }
 
+  void Destroy(SDL_Texture* t) {
+    opaque.erase(t);
+    for (auto it = scaled.lower_bound({t, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
+         it != scaled.end() && std::get<0>(it->first) == t;) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = scaled.erase(it);
+    }
+    SDL_DestroyTexture(t);
+  }
+
+  // The part src of tex scaled to w x h, when it was drawn at that size in an earlier frame too;
+  // else null (the caller scales as it draws).
+  SDL_Texture* Scaled(SDL_Texture* tex, const SDL_Rect& src, int w, int h) {
+    // Not while drawing into a texture: switching targets back would lose that target's clip.
+    if (!software || w <= 0 || h <= 0 || (src.w == w && src.h == h) || SDL_GetRenderTarget(renderer)) return nullptr;
+    ScaledCopy& c = scaled[{tex, src.x, src.y, src.w, src.h, w, h}];
+    c.lastUsed = frame;
+    if (c.texture) return c.texture;
+    if (c.firstAsked == 0) c.firstAsked = frame;
+    if (c.firstAsked == frame) return nullptr;
+    c.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!c.texture) return nullptr;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &mode);
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(tex, &r, &g, &b);
+    SDL_GetTextureAlphaMod(tex, &a);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    if (SDL_SetRenderTarget(renderer, c.texture) == 0) {
+      SDL_RenderCopy(renderer, tex, &src, nullptr);
+      SDL_SetRenderTarget(renderer, nullptr);
+    }
+    SDL_SetTextureBlendMode(tex, mode);
+    SDL_SetTextureColorMod(tex, r, g, b);
+    SDL_SetTextureAlphaMod(tex, a);
+    SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeNearest);
+    return c.texture;
+  }
+
   void Evict() {
     const size_t before = sprites.size() + texts.size();
     for (auto it = sprites.begin(); it != sprites.end();) {
       if (frame - it->second.lastUsed > MaxAge(it->second.texture)) {
-        if (it->second.texture) opaque.erase(it->second.texture), SDL_DestroyTexture(it->second.texture);
+        if (it->second.texture) Destroy(it->second.texture);
         it = sprites.erase(it);
       } else {
         ++it;
@@ -340,8 +393,16 @@ struct SdlBackend::Impl {
     }
     for (auto it = texts.begin(); it != texts.end();) {
       if (frame - it->second.lastUsed > MaxAge(it->second.texture)) {
-        if (it->second.texture) opaque.erase(it->second.texture), SDL_DestroyTexture(it->second.texture);
+        if (it->second.texture) Destroy(it->second.texture);
         it = texts.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = scaled.begin(); it != scaled.end();) {
+      if (frame - it->second.lastUsed > 60) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = scaled.erase(it);
       } else {
         ++it;
       }
@@ -397,7 +458,18 @@ struct SdlBackend::Impl {
       if (r <= l || b <= t) continue;
       copies.push_back({src, {l, t, r - l, b - t}, static_cast<SDL_RendererFlip>(flip), v[q].color});
     }
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &mode);
     for (const Copy& c : copies) {
+      if (c.flip == SDL_FLIP_NONE) {
+        if (SDL_Texture* ready = Scaled(tex, c.src, int(c.dst.w), int(c.dst.h))) {
+          SDL_SetTextureBlendMode(ready, mode);
+          SDL_SetTextureColorMod(ready, c.color.r, c.color.g, c.color.b);
+          SDL_SetTextureAlphaMod(ready, c.color.a);
+          SDL_RenderCopyF(renderer, ready, nullptr, &c.dst);
+          continue;
+        }
+      }
       SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
       SDL_SetTextureAlphaMod(tex, c.color.a);
       SDL_RenderCopyExF(renderer, tex, &c.src, &c.dst, 0, nullptr, c.flip);
