@@ -643,8 +643,9 @@ struct SdlBackend::Impl {
       pixels += Covered(verts, cr);
       // Opaque pixels in an opaque colour are copied, not blended: the same result, and the
       // software renderer's blending is most of its cost.
-      const bool opaqueDraw = (!tex || opaque.count(tex)) &&
-                              std::all_of(verts.begin(), verts.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
+      const bool opaqueDraw =
+          (!tex || opaque.count(tex)) &&
+          std::all_of(verts.begin(), verts.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
       const SDL_BlendMode mode = opaqueDraw ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
       if (tex)
         SDL_SetTextureBlendMode(tex, mode);
