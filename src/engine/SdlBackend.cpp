@@ -415,6 +415,28 @@ struct SdlBackend::Impl {
   // Quads that are upright rectangles of one colour are drawn as texture copies: the software
   // renderer of SDL 2.26 drops one triangle of large textured quads, and a copy is faster anyway.
   // False (nothing drawn) when any quad of the item is turned or shaded.
+  // Software renderer: quads of one colour without a texture that are upright rectangles (a dim,
+  // a panel) go through SDL's rect filler; its triangle filler blends through a fresh buffer of
+  // the triangle's size every draw. False (nothing drawn) when any quad is turned or shaded.
+  bool FillAsRects(const std::vector<SDL_Vertex>& v) {
+    if (!software || v.empty() || v.size() % 6 != 0) return false;
+    std::vector<SDL_FRect> rects;
+    for (size_t q = 0; q < v.size(); q += 6) {
+      const SDL_FRect b = Bounds(&v[q], 6);
+      for (size_t i = q; i < q + 6; ++i) {
+        const SDL_FPoint& p = v[i].position;
+        if (std::memcmp(&v[i].color, &v[0].color, sizeof(SDL_Color)) != 0) return false;
+        if ((p.x != b.x && p.x != b.x + b.w) || (p.y != b.y && p.y != b.y + b.h)) return false;
+      }
+      // Pixels are filled by their centres, as the triangle filler does.
+      const float l = std::round(b.x), r = std::round(b.x + b.w), t = std::round(b.y), d = std::round(b.y + b.h);
+      if (r > l && d > t) rects.push_back({l, t, r - l, d - t});
+    }
+    SDL_SetRenderDrawColor(renderer, v[0].color.r, v[0].color.g, v[0].color.b, v[0].color.a);
+    SDL_RenderFillRectsF(renderer, rects.data(), static_cast<int>(rects.size()));
+    return true;
+  }
+
   bool DrawAsRects(SDL_Texture* tex, const std::vector<SDL_Vertex>& v) {
     if (!tex || v.empty() || v.size() % 6 != 0) return false;
     struct Copy {
@@ -651,7 +673,7 @@ struct SdlBackend::Impl {
         SDL_SetTextureBlendMode(tex, mode);
       else
         SDL_SetRenderDrawBlendMode(renderer, mode);
-      if (!DrawAsRects(tex, verts))
+      if (tex ? !DrawAsRects(tex, verts) : !FillAsRects(verts))
         SDL_RenderGeometry(renderer, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
     }
     if (!background) Background(vp, out, false);
