@@ -182,8 +182,10 @@ void TilePool::Build(const PieceTemplateSettings& s) {
     t->type = CollectableType::Watermelon;
     return n;
   });
-  lightBgPool = MakePool(root, "lightBg", s.backgroundPoolSize, [] { return MakeLayer("BgLight", "BgLight", -2); });
-  darkBgPool = MakePool(root, "darkBg", s.backgroundPoolSize, [] { return MakeLayer("BgDark", "BgDark", -2); });
+  lightBgPool = MakePool(root, "lightBg", s.backgroundPoolSize,
+                         [] { return MakeLayer("BgLight", "BgLight", kBoardSquaresOrder); });
+  darkBgPool =
+      MakePool(root, "darkBg", s.backgroundPoolSize, [] { return MakeLayer("BgDark", "BgDark", kBoardSquaresOrder); });
 }
 
 std::vector<Core::ObjectPool*> TilePool::All() const {

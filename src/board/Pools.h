@@ -21,6 +21,9 @@ class Sprite;
 
 namespace Tilecraft::Game::Common {
 
+// Sorting order of the board's background squares: below every piece and element layer.
+constexpr int kBoardSquaresOrder = -2;
+
 // Content choices of the piece templates.
 struct PieceTemplateSettings {
   // Colour carried by the single horizontal-striped, vertical-striped and wrapped templates.

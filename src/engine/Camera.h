@@ -4,6 +4,8 @@
 // y down); world coordinates have y up.
 #pragma once
 
+#include <climits>
+
 #include "engine/Math.h"
 #include "engine/Node.h"
 
@@ -16,6 +18,15 @@ class Camera : public Component {
 
   float orthographicSize = 5;                    // half-height of the view in world units
   Color backgroundColor{0.16f, 0.09f, 0.2f, 1};  // cleared behind everything when this is the main camera
+
+  // World sprites and particles from this sorting order up are clipped to a rect of the screen
+  // (pieces that enter a board from above stay unseen until they cross its edge).
+  bool clipWorld = false;
+  int clipFromOrder = 0;
+  Rect worldClip;  // logical screen pixels
+  // World sprites up to this sorting order seldom change (a backdrop, a board's squares): a window
+  // backend may keep them drawn in one screen-sized texture and draw them again only when they change.
+  int stillUpToOrder = INT_MIN;
 
   // World point -> screen pixel (z ignored).
   Vec2 WorldToScreen(Vec2 world) const;

@@ -23,7 +23,7 @@ void PushQuad(DrawItem& item, const Vec2 c[4], const Rect& uv, Color color) {
 
 bool SameBatch(const DrawItem& a, const DrawItem& b) {
   return a.kind == b.kind && a.sprite == b.sprite && a.text == b.text && a.rasterSize == b.rasterSize &&
-         a.grey == b.grey && a.clipped == b.clipped && (!a.clipped || a.clip == b.clip);
+         a.grey == b.grey && a.clipped == b.clipped && (!a.clipped || a.clip == b.clip) && a.still == b.still;
 }
 
 void Append(DrawList& out, DrawItem&& item, const Vec2 c[4], const Rect& uv, Color color) {
@@ -60,6 +60,15 @@ void CollectWorld(const Node& n, std::vector<WorldEntry>& out, int& seq) {
   for (auto& ch : n.Children()) CollectWorld(*ch, out, seq);
 }
 
+// The camera's clip and still layer as they apply to one sorting order.
+void ApplyLayer(DrawItem& item, const Camera& cam, int order) {
+  item.still = order <= cam.stillUpToOrder;
+  if (cam.clipWorld && order >= cam.clipFromOrder) {
+    item.clipped = true;
+    item.clip = cam.worldClip;
+  }
+}
+
 void DrawRenderer(DrawList& out, const Camera& cam, const SpriteRenderer& r) {
   Rect lr = r.LocalRect();
   Affine m = r.GetNode()->WorldMatrix();
@@ -74,6 +83,7 @@ void DrawRenderer(DrawList& out, const Camera& cam, const SpriteRenderer& r) {
   item.sprite = r.sprite;
   item.rasterSize = {Dist(c[0], c[3]), Dist(c[0], c[1])};
   item.node = r.GetNode();
+  ApplyLayer(item, cam, r.sortingOrder);
   Append(out, std::move(item), c, uv, r.color);
 }
 
@@ -99,6 +109,7 @@ void DrawParticles(DrawList& out, const Camera& cam, const ParticleEmitter& e) {
     item.sprite = e.sprite;
     item.rasterSize = raster;
     item.node = e.GetNode();
+    ApplyLayer(item, cam, e.sortingOrder);
     Append(out, std::move(item), c, {0, 0, 1, 1}, col);
   }
 }

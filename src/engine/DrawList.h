@@ -42,7 +42,10 @@ struct DrawItem {
   bool grey = false;                 // draw desaturated (disabled buttons)
   std::vector<DrawVertex> vertices;  // triangles, three vertices each
   bool clipped = false;
-  Rect clip;                   // logical screen pixels, when clipped
+  Rect clip;  // logical screen pixels, when clipped
+  // Part of the still layer: the world's seldom-changing bottom (see Camera::stillUpToOrder); these
+  // items come first in the list.
+  bool still = false;
   const Node* node = nullptr;  // who asked for it (tests, debugging)
 };
 

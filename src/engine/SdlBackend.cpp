@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -132,6 +133,19 @@ struct SdlBackend::Impl {
   std::map<std::pair<TextRunKey, int>, CachedTexture> texts;  // key, real pixel size
   std::map<std::string, bool> failed;                         // files that would not load (warned once)
   std::set<SDL_Texture*> opaque;                              // textures without a transparent pixel
+  // Software renderer: textures (or parts) scaled once to a size they are drawn at frame after
+  // frame, by (texture, source rect, width, height). A scaled blended copy otherwise stretches
+  // into a fresh buffer every frame.
+  struct ScaledCopy {
+    SDL_Texture* texture = nullptr;  // null until the size was asked for in a second frame
+    int64_t firstAsked = 0;
+    int64_t lastUsed = 0;
+  };
+  std::map<std::tuple<SDL_Texture*, int, int, int, int, int, int>, ScaledCopy> scaled;
+  // The list's leading still items drawn once into a viewport-sized texture, with what they were.
+  SDL_Texture* stillTexture = nullptr;
+  int stillW = 0, stillH = 0;
+  uint64_t stillSignature = 0;
 
   ~Impl() {
     for (auto& [k, t] : sprites)
@@ -140,6 +154,9 @@ struct SdlBackend::Impl {
       if (t.texture) SDL_DestroyTexture(t.texture);
     sprites.clear();
     texts.clear();
+    if (stillTexture) SDL_DestroyTexture(stillTexture);
+    for (auto& [k, c] : scaled)
+      if (c.texture) SDL_DestroyTexture(c.texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -323,11 +340,52 @@ struct SdlBackend::Impl {
     return static_cast<int64_t>(w) * h >= 512 * 512 ? 180 : 600;
   }
 
+  void Destroy(SDL_Texture* t) {
+    opaque.erase(t);
+    for (auto it = scaled.lower_bound({t, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
+         it != scaled.end() && std::get<0>(it->first) == t;) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = scaled.erase(it);
+    }
+    SDL_DestroyTexture(t);
+  }
+
+  // The part src of tex scaled to w x h, when it was drawn at that size in an earlier frame too;
+  // else null (the caller scales as it draws).
+  SDL_Texture* Scaled(SDL_Texture* tex, const SDL_Rect& src, int w, int h) {
+    // Not while drawing into a texture: switching targets back would lose that target's clip.
+    if (!software || w <= 0 || h <= 0 || (src.w == w && src.h == h) || SDL_GetRenderTarget(renderer)) return nullptr;
+    ScaledCopy& c = scaled[{tex, src.x, src.y, src.w, src.h, w, h}];
+    c.lastUsed = frame;
+    if (c.texture) return c.texture;
+    if (c.firstAsked == 0) c.firstAsked = frame;
+    if (c.firstAsked == frame) return nullptr;
+    c.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!c.texture) return nullptr;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &mode);
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(tex, &r, &g, &b);
+    SDL_GetTextureAlphaMod(tex, &a);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    if (SDL_SetRenderTarget(renderer, c.texture) == 0) {
+      SDL_RenderCopy(renderer, tex, &src, nullptr);
+      SDL_SetRenderTarget(renderer, nullptr);
+    }
+    SDL_SetTextureBlendMode(tex, mode);
+    SDL_SetTextureColorMod(tex, r, g, b);
+    SDL_SetTextureAlphaMod(tex, a);
+    SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeNearest);
+    return c.texture;
+  }
+
   void Evict() {
     const size_t before = sprites.size() + texts.size();
     for (auto it = sprites.begin(); it != sprites.end();) {
       if (frame - it->second.lastUsed > MaxAge(it->second.texture)) {
-        if (it->second.texture) opaque.erase(it->second.texture), SDL_DestroyTexture(it->second.texture);
+        if (it->second.texture) Destroy(it->second.texture);
         it = sprites.erase(it);
       } else {
         ++it;
@@ -335,8 +393,16 @@ struct SdlBackend::Impl {
     }
     for (auto it = texts.begin(); it != texts.end();) {
       if (frame - it->second.lastUsed > MaxAge(it->second.texture)) {
-        if (it->second.texture) opaque.erase(it->second.texture), SDL_DestroyTexture(it->second.texture);
+        if (it->second.texture) Destroy(it->second.texture);
         it = texts.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = scaled.begin(); it != scaled.end();) {
+      if (frame - it->second.lastUsed > 60) {
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = scaled.erase(it);
       } else {
         ++it;
       }
@@ -349,6 +415,28 @@ struct SdlBackend::Impl {
   // Quads that are upright rectangles of one colour are drawn as texture copies: the software
   // renderer of SDL 2.26 drops one triangle of large textured quads, and a copy is faster anyway.
   // False (nothing drawn) when any quad of the item is turned or shaded.
+  // Software renderer: quads of one colour without a texture that are upright rectangles (a dim,
+  // a panel) go through SDL's rect filler; its triangle filler blends through a fresh buffer of
+  // the triangle's size every draw. False (nothing drawn) when any quad is turned or shaded.
+  bool FillAsRects(const std::vector<SDL_Vertex>& v) {
+    if (!software || v.empty() || v.size() % 6 != 0) return false;
+    std::vector<SDL_FRect> rects;
+    for (size_t q = 0; q < v.size(); q += 6) {
+      const SDL_FRect b = Bounds(&v[q], 6);
+      for (size_t i = q; i < q + 6; ++i) {
+        const SDL_FPoint& p = v[i].position;
+        if (std::memcmp(&v[i].color, &v[0].color, sizeof(SDL_Color)) != 0) return false;
+        if ((p.x != b.x && p.x != b.x + b.w) || (p.y != b.y && p.y != b.y + b.h)) return false;
+      }
+      // Pixels are filled by their centres, as the triangle filler does.
+      const float l = std::round(b.x), r = std::round(b.x + b.w), t = std::round(b.y), d = std::round(b.y + b.h);
+      if (r > l && d > t) rects.push_back({l, t, r - l, d - t});
+    }
+    SDL_SetRenderDrawColor(renderer, v[0].color.r, v[0].color.g, v[0].color.b, v[0].color.a);
+    SDL_RenderFillRectsF(renderer, rects.data(), static_cast<int>(rects.size()));
+    return true;
+  }
+
   bool DrawAsRects(SDL_Texture* tex, const std::vector<SDL_Vertex>& v) {
     if (!tex || v.empty() || v.size() % 6 != 0) return false;
     struct Copy {
@@ -392,7 +480,18 @@ struct SdlBackend::Impl {
       if (r <= l || b <= t) continue;
       copies.push_back({src, {l, t, r - l, b - t}, static_cast<SDL_RendererFlip>(flip), v[q].color});
     }
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(tex, &mode);
     for (const Copy& c : copies) {
+      if (c.flip == SDL_FLIP_NONE) {
+        if (SDL_Texture* ready = Scaled(tex, c.src, int(c.dst.w), int(c.dst.h))) {
+          SDL_SetTextureBlendMode(ready, mode);
+          SDL_SetTextureColorMod(ready, c.color.r, c.color.g, c.color.b);
+          SDL_SetTextureAlphaMod(ready, c.color.a);
+          SDL_RenderCopyF(renderer, ready, nullptr, &c.dst);
+          continue;
+        }
+      }
       SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
       SDL_SetTextureAlphaMod(tex, c.color.a);
       SDL_RenderCopyExF(renderer, tex, &c.src, &c.dst, 0, nullptr, c.flip);
@@ -407,8 +506,8 @@ struct SdlBackend::Impl {
     if (statsVisible) FrameStatsOverlay::Append(rt, list);
   }
 
-  // FNV-1a over everything the list draws and the output size.
-  uint64_t Signature() const {
+  // FNV-1a over everything items [begin, end) of the list draw, the clear colour and the output size.
+  uint64_t Signature(size_t begin, size_t end) const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const void* data, size_t n) {
       const auto* b = static_cast<const unsigned char*>(data);
@@ -418,7 +517,8 @@ struct SdlBackend::Impl {
     Vec2 out = Output();
     mixValue(out.x), mixValue(out.y);
     mixValue(list.clearColor.r), mixValue(list.clearColor.g), mixValue(list.clearColor.b);
-    for (const DrawItem& item : list.items) {
+    for (size_t i = begin; i < end; ++i) {
+      const DrawItem& item = list.items[i];
       mixValue(item.kind);
       const Sprite* sprite = item.sprite.get();
       mixValue(sprite);
@@ -426,7 +526,7 @@ struct SdlBackend::Impl {
       mix(item.text.text.data(), item.text.text.size());
       mixValue(item.text.pixelSize), mixValue(item.text.outline);
       mixValue(item.rasterSize.x), mixValue(item.rasterSize.y);
-      mixValue(item.grey), mixValue(item.clipped);
+      mixValue(item.grey), mixValue(item.clipped), mixValue(item.still);
       if (item.clipped) mixValue(item.clip.x), mixValue(item.clip.y), mixValue(item.clip.w), mixValue(item.clip.h);
       for (const DrawVertex& v : item.vertices) {
         mixValue(v.position.x), mixValue(v.position.y), mixValue(v.uv.x), mixValue(v.uv.y);
@@ -435,6 +535,7 @@ struct SdlBackend::Impl {
     }
     return h;
   }
+  uint64_t Signature() const { return Signature(0, list.items.size()); }
 
   void Draw(Runtime& rt) {
     BuildList(rt);
@@ -505,7 +606,6 @@ struct SdlBackend::Impl {
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     const bool letterboxed = vp.x > 0 || vp.y > 0 || vp.w < out.x || vp.h < out.y;
-    pixels = 0;
     if (letterboxed) {
       SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
       SDL_RenderClear(renderer);
@@ -523,15 +623,15 @@ struct SdlBackend::Impl {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
   }
 
-  void Paint() {
-    ++frame;
-    Rect vp = Viewport();
-    Vec2 out = Output();
+  // Draws items [begin, end) of the list into the current target, whose viewport is vp inside a
+  // target of out pixels. Without `background` the viewport is cleared first, unless the first
+  // item drawn hides all of it.
+  void DrawItems(size_t begin, size_t end, const Rect& vp, const Vec2& out, bool background) {
     float s = vp.w / options.logicalSize.x;
     const SDL_Rect viewport{int(vp.x), int(vp.y), int(vp.w), int(vp.h)};
-    bool background = false;
     std::vector<SDL_Vertex> verts;
-    for (const DrawItem& item : list.items) {
+    for (size_t i = begin; i < end; ++i) {
+      const DrawItem& item = list.items[i];
       Rect clip = vp;
       if (item.clipped) {
         Rect c{vp.x + item.clip.x * s, vp.y + item.clip.y * s, item.clip.w * s, item.clip.h * s};
@@ -544,7 +644,8 @@ struct SdlBackend::Impl {
       // Quads outside the clip are dropped before their texture is made: an off-screen part of a
       // long scrolling view costs neither pixels nor texture memory.
       OutputVertices(item, vp, s, cr, verts);
-      if (verts.empty()) continue;
+      // Wholly transparent (a faded-out piece, a hidden dialog): nothing to blend.
+      if (std::all_of(verts.begin(), verts.end(), [](const SDL_Vertex& v) { return v.color.a == 0; })) continue;
       SDL_Texture* tex = nullptr;
       if (item.kind == DrawItem::Kind::Sprite) {
         if (!item.sprite) continue;
@@ -562,11 +663,61 @@ struct SdlBackend::Impl {
       }
       SDL_RenderSetClipRect(renderer, &cr);
       pixels += Covered(verts, cr);
-      if (!DrawAsRects(tex, verts))
+      // Opaque pixels in an opaque colour are copied, not blended: the same result, and the
+      // software renderer's blending is most of its cost.
+      const bool opaqueDraw =
+          (!tex || opaque.count(tex)) &&
+          std::all_of(verts.begin(), verts.end(), [](const SDL_Vertex& v) { return v.color.a == 255; });
+      const SDL_BlendMode mode = opaqueDraw ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+      if (tex)
+        SDL_SetTextureBlendMode(tex, mode);
+      else
+        SDL_SetRenderDrawBlendMode(renderer, mode);
+      if (tex ? !DrawAsRects(tex, verts) : !FillAsRects(verts))
         SDL_RenderGeometry(renderer, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
     }
     if (!background) Background(vp, out, false);
     SDL_RenderSetClipRect(renderer, nullptr);
+  }
+
+  // The first `count` items (the still layer) into stillTexture, unless it already holds them.
+  // False when the renderer cannot draw into a texture.
+  bool PaintStill(size_t count, const Rect& vp) {
+    const int w = static_cast<int>(vp.w), h = static_cast<int>(vp.h);
+    const uint64_t signature = Signature(0, count);
+    if (stillTexture && w == stillW && h == stillH && signature == stillSignature) return true;
+    if (!stillTexture || w != stillW || h != stillH) {
+      if (stillTexture) SDL_DestroyTexture(stillTexture);
+      stillTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      stillW = w, stillH = h;
+      if (!stillTexture) return false;
+      SDL_SetTextureBlendMode(stillTexture, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(stillTexture, SDL_ScaleModeNearest);
+    }
+    if (SDL_SetRenderTarget(renderer, stillTexture) != 0) return false;
+    DrawItems(0, count, {0, 0, vp.w, vp.h}, {vp.w, vp.h}, false);
+    SDL_SetRenderTarget(renderer, nullptr);
+    stillSignature = signature;
+    return true;
+  }
+
+  void Paint() {
+    ++frame;
+    Rect vp = Viewport();
+    Vec2 out = Output();
+    pixels = 0;
+    size_t still = 0;
+    while (still < list.items.size() && list.items[still].still) ++still;
+    if (still > 0 && SDL_RenderTargetSupported(renderer) && PaintStill(still, vp)) {
+      // The still layer hides the whole viewport: only letterbox bars are cleared.
+      Background(vp, out, true);
+      const SDL_Rect dst{int(vp.x), int(vp.y), stillW, stillH};
+      SDL_RenderCopy(renderer, stillTexture, nullptr, &dst);
+      pixels += static_cast<double>(stillW) * stillH;
+      DrawItems(still, list.items.size(), vp, out, true);
+    } else {
+      DrawItems(0, list.items.size(), vp, out, false);
+    }
     if (frame % 60 == 0) Evict();
   }
 };
@@ -685,6 +836,12 @@ void SdlBackend::PollEvents(Runtime& rt) {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
           impl_->mustRedraw = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // Texture contents drawn by us are gone: the still layer is drawn again.
+        impl_->stillSignature = 0;
+        impl_->mustRedraw = true;
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) in.PointerDown(WindowToLogical({float(e.button.x), float(e.button.y)}));

@@ -1,12 +1,14 @@
 #include "flow/GameScene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/BoardHost.h"
 #include "board/BoardSounds.h"
 #include "board/Boosters.h"
 #include "board/GameBoard.h"
 #include "board/Goal.h"
+#include "board/Pools.h"
 #include "board/PuzzleMatchManager.h"
 #include "economy/LivesSystem.h"
 #include "economy/PlayerPrefsMgr.h"
@@ -64,27 +66,22 @@ SceneSounds& Sounds() {
   return sounds;
 }
 
-// New pieces start a cell above the top row and slide in. The HUD canvas draws after the world,
-// so a copy of the backdrop, clipped to the strip between the board's top edge and the screen's
-// top, hides them until they cross the edge: they seem to come out of the board.
-void CoverAboveBoard(Node& sky, const SpriteRenderer& backdrop, const GameBoard& board) {
+// New pieces start a cell above the top row and slide in: the world above the board's squares is
+// clipped to the screen below the board's top edge, so they seem to come out of the board. The
+// backdrop and the squares seldom change and stay pre-drawn.
+void ClipAboveBoard(const GameBoard& board, int squaresOrder) {
   Camera* cam = Camera::Main();
-  Canvas* canvas = sky.Parent() ? sky.Parent()->GetComponent<Canvas>() : nullptr;
-  if (!cam || !canvas || board.tilePositions.empty()) return;
+  if (!cam || board.tilePositions.empty()) return;
   float topEdge = board.tilePositions.front().y;
   for (const Vec3& p : board.tilePositions) topEdge = std::max(topEdge, p.y);
   topEdge += board.tileH / 2;
-  const float bottom = canvas->ScreenToCanvas(cam->WorldToScreen(Vec2{0, topEdge})).y;
-  sky.GetComponent<RectTransform>()->Stretch(0, bottom, 0, 0);
-  Rect world = backdrop.WorldBounds();
-  Vec2 lo = canvas->ScreenToCanvas(cam->WorldToScreen(Vec2{world.x, world.y}));
-  Vec2 hi = canvas->ScreenToCanvas(cam->WorldToScreen(Vec2{world.x + world.w, world.y + world.h}));
-  if (Node* copy = sky.Find("Sky")) {
-    auto* rt = copy->GetComponent<RectTransform>();
-    rt->SetAnchoredBox({0, 0}, {hi.x - lo.x, hi.y - lo.y}, {lo.x, lo.y - bottom});
-    if (auto* image = copy->GetComponent<Image>()) image->SetEnabled(backdrop.sprite != nullptr);
-  }
-  sky.SetActive(true);
+  const Vec2 screen = cam->ScreenSize();
+  // From the first whole pixel row under the edge: a row the edge cuts stays empty.
+  const float top = std::clamp(std::ceil(cam->WorldToScreen(Vec2{0, topEdge}).y), 0.f, screen.y);
+  cam->clipWorld = true;
+  cam->clipFromOrder = squaresOrder + 1;
+  cam->worldClip = {0, top, screen.x, screen.y - top};
+  cam->stillUpToOrder = squaresOrder;
 }
 
 // The backdrop behind the board, in the world so the board draws over it, scaled to cover the
@@ -430,7 +427,7 @@ bool SetStartBooster(const std::string& name, std::string& error) {
 }
 
 GameScene* BuildGameScene(Node& root, std::string& error) {
-  SpriteRenderer* backdrop = AddBackdrop(root);
+  AddBackdrop(root);
   Node* hud = Resources::LoadTemplate("UI/GameScene", &root);
   if (!hud) {
     error = "the game scene's template UI/GameScene is missing";
@@ -495,7 +492,7 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
   }
   scene->gameBoard = board;
   if (scene->guideControl) scene->guideControl->gameBoard = board;
-  if (Node* sky = hud->Find("SkyAboveBoard")) CoverAboveBoard(*sky, *backdrop, *board);
+  ClipAboveBoard(*board, Common::kBoardSquaresOrder);
   return scene;
 }
 

@@ -1,0 +1,87 @@
+// What a busy level frame draws in the real window under a private Xvfb, counted in screens of
+// pixels by the backend (a count, not a time): the backdrop and the board's squares come from one
+// pre-drawn texture, pieces above the board are clipped rather than covered.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "app/Scenes.h"
+#include "app/Startup.h"
+#include "board/GameBoard.h"
+#include "engine/Device.h"
+#include "engine/Random.h"
+#include "engine/Runtime.h"
+#include "engine/SdlBackend.h"
+#include "engine/Store.h"
+#include "flow/GameScene.h"
+#include "support/TutorialDone.h"
+#include "support/Xvfb.h"
+
+using namespace Engine;
+namespace Scenes = Tilecraft::Game::Scenes;
+
+namespace {
+
+class LevelFrameWindow : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (rt) App::UninstallPlatform();
+    rt.reset();  // the window goes before its display
+    std::filesystem::remove_all(profile);
+  }
+  TestSupport::Xvfb xvfb;
+  std::unique_ptr<Runtime> rt;
+  std::filesystem::path profile;
+};
+
+TEST_F(LevelFrameWindow, AMoveDrawsAboutTwoScreensAFrame) {
+  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  profile = std::filesystem::temp_directory_path() / ("bv-level-frame-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(profile);
+  Device::SetProfileDirectory(profile);
+  Store::CloseShared();
+  TestSupport::MarkTutorialDone();
+  Random::SeedShared(3);
+
+  SdlBackendOptions opt;
+  opt.width = 450;
+  opt.height = 800;
+  opt.softwareRenderer = true;
+  auto backend = SdlBackend::Create(opt);
+  ASSERT_NE(backend, nullptr);
+  SdlBackend* sdl = backend.get();
+  RuntimeOptions ro;
+  ro.backend = std::move(backend);
+  rt = std::make_unique<Runtime>(std::move(ro));
+  App::AppOptions options;
+  options.level = 40;
+  std::string error;
+  ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
+  rt->LoadScene(App::RegisterScenes(*rt, options));
+  rt->RunFor(1.5);
+  Scenes::GameScene* scene = Scenes::GameScene::Instance;
+  ASSERT_NE(scene, nullptr);
+  auto* board = scene->gameBoard;
+  ASSERT_TRUE(rt->RunUntil([&] { return board->IsSettled() && !board->possibleSwaps.empty(); }, 600));
+
+  // A swap and its cascade: pieces move, fall in from above and burst; the backdrop and squares stay.
+  const auto swap = board->possibleSwaps.front();
+  ASSERT_TRUE(board->RequestSwap(swap.tileA->x, swap.tileA->y, swap.tileB->x, swap.tileB->y));
+  std::vector<double> drawn;
+  for (int frame = 0; frame < 90; ++frame) {
+    rt->Frame();
+    if (const double screens = sdl->LastPresentCost().screens; screens > 0) drawn.push_back(screens);
+  }
+  ASSERT_GT(drawn.size(), 30u);
+  std::sort(drawn.begin(), drawn.end());
+  // The pre-drawn layer is one screen, pieces, effects and the HUD about 1.0 more. Drawing the
+  // backdrop and squares again (2.9), or covering the strip above the board with a copy of the
+  // backdrop (2.2), goes over.
+  EXPECT_LT(drawn[drawn.size() / 2], 2.1);
+  EXPECT_LT(drawn.back(), 2.5);
+}
+
+}  // namespace
