@@ -48,9 +48,10 @@ void StripedCandy::Explode(std::vector<Tile*>& out) {
 
 void StripedCandy::ShowExplosionFx(FxPool& fxPool) {
   fxPool.Spawn(fxPool.GetCandyExplosionPool(color), GetNode()->localPosition);
-  // A beam piece at every cell the stripe reaches: together they draw one beam along the line.
-  Core::ObjectPool* stripe = fxPool.GetStripedCandyExplosionPool(direction);
-  for (Tile* t : cachedTiles) fxPool.Spawn(stripe, t->GetNode()->localPosition);
+  // One beam over the line, from the first piece the stripe reaches to the last.
+  if (!cachedTiles.empty())
+    fxPool.SpawnBeam(fxPool.GetStripedCandyExplosionPool(direction), cachedTiles.front()->GetNode()->localPosition,
+                     cachedTiles.back()->GetNode()->localPosition, static_cast<int>(cachedTiles.size()));
   Play(board, "LineVerticalHorizontal");
 }
 
