@@ -85,6 +85,30 @@ TEST(BeamEffect, TwoStripesSwappedTogetherDrawOneBeamPerLine) {
   EXPECT_EQ(Active(b.fxPool->verticalStripedExplosionPool), 1);
 }
 
+TEST(BeamEffect, AStripeDrawsABeamOnlyForAFiringAndOnItsOwnLine) {
+  BoardFixture f(MakeLevel("G B h Y R / Y R G B G"));
+  GameBoard& b = *f.board;
+  auto* stripe = dynamic_cast<StripedCandy*>(f.At(2, 0));
+  ASSERT_NE(stripe, nullptr);
+  ObjectPool* beams = b.fxPool->horizontalStripedExplosionPool;
+  // Going without firing (as a combo's pair does): no beam.
+  stripe->ShowExplosionFx(*b.fxPool);
+  EXPECT_EQ(Active(beams), 0);
+  std::vector<Tile*> reached;
+  stripe->Explode(reached);
+  EXPECT_EQ(reached.size(), 5u);
+  stripe->ShowExplosionFx(*b.fxPool);
+  EXPECT_EQ(Active(beams), 1);
+  // Shown once: the pieces it reached may be anywhere by now, and no second beam goes there.
+  stripe->ShowExplosionFx(*b.fxPool);
+  EXPECT_EQ(Active(beams), 1);
+  Engine::Node* beam = OnlyLive(beams);
+  ASSERT_NE(beam, nullptr);
+  const Engine::Vec3 mid = (b.tilePositions[0] + b.tilePositions[4]) * 0.5f;
+  EXPECT_NEAR(beam->localPosition.x, mid.x, 1e-4f);
+  EXPECT_NEAR(beam->localPosition.y, mid.y, 1e-4f);
+}
+
 TEST(BeamEffect, BeamsChangeNothingTheGameKeeps) {
   auto play = [](bool effects) {
     BoardFixture f(MakeLevel("G B h Y R / Y R G B G / B G R Y B / R Y B G Y"));
