@@ -10,6 +10,9 @@
 //                                                 board hash (for instruction counts under callgrind:
 //                                                 --toggle-collect='*ResolveOneMove*') and the heap
 //                                                 allocations per move once the pools are warm
+//   build/bench/board-bench --moves 2000 9 9 5 --no-allocations
+//                                                 the same, failing (exit 1) when any of those
+//                                                 warm moves allocated: a count, never a time
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -138,7 +141,7 @@ BENCHMARK(FindSwaps)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6
 // --moves N W H C: the first N moves of Resolve/W/H/C, then the totals and the board hash. The same
 // build and arguments always give the same hash, so a change that should not alter any result can
 // be checked with it.
-int FixedMoves(int n, int w, int h, int colors) {
+int FixedMoves(int n, int w, int h, int colors, bool noAllocations) {
   Bench b(w, h, colors);
   Engine::Random pick(99);
   int64_t passes = 0, reset = 0;
@@ -154,8 +157,13 @@ int FixedMoves(int n, int w, int h, int colors) {
               static_cast<long long>(passes), static_cast<long long>(reset), b.board->gameState.score,
               static_cast<unsigned long long>(b.board->BoardHash()));
   if (n > warm)
-    std::printf("heap allocations per move (moves %d to %d): %.1f\n", warm + 1, n,
-                static_cast<double>(g_allocations) / (n - warm));
+    std::printf("heap allocations per move (moves %d to %d): %.1f (%lld in all)\n", warm + 1, n,
+                static_cast<double>(g_allocations) / (n - warm), g_allocations);
+  if (noAllocations && g_allocations > 0) {
+    std::fprintf(stderr, "board-bench: %lld heap allocations in moves %d to %d, where none was expected\n",
+                 g_allocations, warm + 1, n);
+    return 1;
+  }
   return 0;
 }
 
@@ -163,8 +171,9 @@ int FixedMoves(int n, int w, int h, int colors) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--moves") == 0) {
-    if (argc != 6) {
-      std::fprintf(stderr, "usage: %s --moves N WIDTH HEIGHT COLOURS\n", argv[0]);
+    const bool noAllocations = argc == 7 && std::strcmp(argv[6], "--no-allocations") == 0;
+    if (argc != 6 && !noAllocations) {
+      std::fprintf(stderr, "usage: %s --moves N WIDTH HEIGHT COLOURS [--no-allocations]\n", argv[0]);
       return 2;
     }
     const int n = std::atoi(argv[2]), w = std::atoi(argv[3]), h = std::atoi(argv[4]), c = std::atoi(argv[5]);
@@ -172,7 +181,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "board-bench: --moves wants N >= 0, a size of 3 to 64 and 1 to 6 colours\n");
       return 2;
     }
-    return FixedMoves(n, w, h, c);
+    return FixedMoves(n, w, h, c, noAllocations);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -20,23 +20,39 @@ Engine::Vec3 CellPosition(const GameBoard& board, const Tile* t) {
   return board.InGrid(t->x, t->y) ? board.tilePositions[idx] : t->GetNode()->localPosition;
 }
 
-// Every non-empty piece of the rows and then the columns, each once, with the stripe effect of
-// its line. Rows and columns outside the board are skipped.
+// Every non-empty piece of the rows and then the columns, each once, with one stripe beam per
+// line over the pieces it took. Rows and columns outside the board are skipped.
 std::vector<Tile*> CollectLines(GameBoard& board, FxPool& fxPool, const std::vector<int>& rows,
                                 const std::vector<int>& columns, const std::vector<const Tile*>& skip) {
   std::vector<Tile*> out;
-  auto take = [&](Tile* t, StripeDirection dir) {
+  const Tile* first = nullptr;
+  const Tile* last = nullptr;
+  int cells = 0;
+  auto take = [&](Tile* t) {
     if (!t || std::find(skip.begin(), skip.end(), t) != skip.end()) return;
     if (std::find(out.begin(), out.end(), t) != out.end()) return;
     out.push_back(t);
-    fxPool.Spawn(fxPool.GetStripedCandyExplosionPool(dir), t->GetNode()->localPosition);
+    if (!first) first = t;
+    last = t;
+    ++cells;
+  };
+  auto beam = [&](StripeDirection dir) {
+    if (first)
+      fxPool.SpawnBeam(fxPool.GetStripedCandyExplosionPool(dir), first->GetNode()->localPosition,
+                       last->GetNode()->localPosition, cells);
+    first = last = nullptr;
+    cells = 0;
   };
   for (int y : rows)
-    if (y >= 0 && y < board.Height())
-      for (int x = 0; x < board.Width(); ++x) take(board.GetTile(x, y), StripeDirection::Horizontal);
+    if (y >= 0 && y < board.Height()) {
+      for (int x = 0; x < board.Width(); ++x) take(board.GetTile(x, y));
+      beam(StripeDirection::Horizontal);
+    }
   for (int x : columns)
-    if (x >= 0 && x < board.Width())
-      for (int y = 0; y < board.Height(); ++y) take(board.GetTile(x, y), StripeDirection::Vertical);
+    if (x >= 0 && x < board.Width()) {
+      for (int y = 0; y < board.Height(); ++y) take(board.GetTile(x, y));
+      beam(StripeDirection::Vertical);
+    }
   return out;
 }
 

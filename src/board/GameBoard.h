@@ -386,6 +386,14 @@ class GameBoard : public Engine::Behaviour {
   std::vector<Tile*> explodingBombs_;
   // Nesting of explosions inside one reported score (a match, a chain): only the outermost shows it.
   int scoreReportDepth_ = 0;
+  // HandleMatches' grid and match lists, kept between passes so a pass allocates nothing.
+  struct MatchScratch {
+    MatchGrid grid;
+    MatchList tShaped, lShaped, horizontal, vertical;
+    std::vector<const Match*> taken;
+  };
+  MatchScratch matchScratch_;
+  bool matchScratchInUse_ = false;
   std::vector<Pos> gravityPath_;  // the fall's path buffer, kept from piece to piece
   // ExplodeTile's lists and each piece's Explode list, kept from explosion to explosion.
   std::vector<Tile*> spareExploded_, spareExplodeList_;

@@ -19,33 +19,35 @@ bool Shares(const Match& a, const Match& b) {
   return false;
 }
 
-bool SharesAny(const Match& m, const std::vector<Match>& list) {
+bool SharesAny(const Match& m, const MatchList& list) {
   return std::any_of(list.begin(), list.end(), [&](const Match& o) { return Shares(m, o); });
 }
 
 // The first kind present wins; matches of lower kinds join only where they overlap none of it.
-std::vector<Match> ChooseMatches(std::vector<Match> t, std::vector<Match> l, std::vector<Match> h,
-                                 std::vector<Match> v) {
-  std::vector<Match> taken;
-  auto addFree = [&](const std::vector<Match>& base, const std::vector<Match>& extra) {
+void ChooseMatches(const MatchList& t, const MatchList& l, const MatchList& h, const MatchList& v,
+                   std::vector<const Match*>& taken) {
+  taken.clear();
+  auto addAll = [&](const MatchList& list) {
+    for (const Match& m : list) taken.push_back(&m);
+  };
+  auto addFree = [&](const MatchList& base, const MatchList& extra) {
     for (const Match& m : extra)
-      if (!SharesAny(m, base)) taken.push_back(m);
+      if (!SharesAny(m, base)) taken.push_back(&m);
   };
   if (!t.empty()) {
-    taken = t;
+    addAll(t);
     addFree(t, h);
     addFree(t, v);
   } else if (!l.empty()) {
-    taken = l;
+    addAll(l);
     addFree(l, h);
     addFree(l, v);
   } else if (!h.empty()) {
-    taken = h;
+    addAll(h);
     addFree(h, v);
   } else {
-    taken = std::move(v);
+    addAll(v);
   }
-  return taken;
 }
 
 bool Contains(const std::vector<Tile*>& list, const Tile* t) {
@@ -56,15 +58,28 @@ bool Contains(const std::vector<Tile*>& list, const Tile* t) {
 
 bool GameBoard::HandleMatches(bool isPlayerMatch) {
   BV_ASSERT(level);
-  // One colour grid for the four detectors (its storage is kept for the next pass).
-  thread_local MatchGrid grid;
-  grid.Build(*this);
-  std::vector<Match> taken = ChooseMatches(
-      tShapedMatchDetector.DetectMatches(*this, grid), lShapedMatchDetector.DetectMatches(*this, grid),
-      horizontalMatchDetector.DetectMatches(*this, grid), verticalMatchDetector.DetectMatches(*this, grid));
-  if (taken.empty()) return false;
+  // One colour grid for the four detectors, and the matches, in the board's kept storage (a pass
+  // started inside another, which nothing does today, would use its own).
+  MatchScratch local;
+  MatchScratch& kept = matchScratchInUse_ ? local : matchScratch_;
+  const bool outermost = !matchScratchInUse_;
+  matchScratchInUse_ = true;
+  kept.grid.Build(*this);
+  tShapedMatchDetector.DetectMatches(*this, kept.grid, kept.tShaped);
+  lShapedMatchDetector.DetectMatches(*this, kept.grid, kept.lShaped);
+  horizontalMatchDetector.DetectMatches(*this, kept.grid, kept.horizontal);
+  verticalMatchDetector.DetectMatches(*this, kept.grid, kept.vertical);
+  std::vector<const Match*>& taken = kept.taken;
+  taken.reserve(std::max(static_cast<size_t>(CellCount()),
+                         kept.tShaped.size() + kept.lShaped.size() + kept.horizontal.size() + kept.vertical.size()));
+  ChooseMatches(kept.tShaped, kept.lShaped, kept.horizontal, kept.vertical, taken);
+  if (taken.empty()) {
+    if (outermost) matchScratchInUse_ = false;
+    return false;
+  }
 
-  for (const Match& match : taken) {
+  for (const Match* chosen : taken) {
+    const Match& match = *chosen;
     if (match.tiles.empty()) continue;
     Tile* randomPiece = match.tiles[random->Range(0, static_cast<int>(match.tiles.size()))];
     int randomCell = IsOnBoardAt(randomPiece) ? randomPiece->x + randomPiece->y * Width() : -1;
@@ -89,6 +104,7 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
     }
     if (cell >= 0) PlaceEarnedSpecial(match, cell);
   }
+  if (outermost) matchScratchInUse_ = false;
 
   if (isPlayerMatch) {
     consecutiveCascades = 0;

@@ -12,10 +12,11 @@ namespace {
 int MatchColorAt(const GameBoard& board, int x, int y) { return MatchDetector::MatchColor(board.GetTile(x, y)); }
 
 // One straight scan; `along` steps along a line, `across` from line to line.
-std::vector<Match> ScanLines(const GameBoard& board, const MatchGrid& grid, bool horizontal) {
-  std::vector<Match> out;
+void ScanLines(const GameBoard& board, const MatchGrid& grid, bool horizontal, MatchList& out) {
   const int lines = horizontal ? board.Height() : board.Width();
   const int length = horizontal ? board.Width() : board.Height();
+  // At most one run of three per three cells, each at most a line long.
+  out.Clear(static_cast<size_t>(lines * ((length + 1) / 4 + 1)), static_cast<size_t>(length));
   auto cell = [&](int line, int i) { return horizontal ? grid.Cell(i, line) : grid.Cell(line, i); };
   auto at = [&](int line, int i) { return horizontal ? board.GetTile(i, line) : board.GetTile(line, i); };
   for (int line = 0; line < lines; ++line) {
@@ -25,25 +26,22 @@ std::vector<Match> ScanLines(const GameBoard& board, const MatchGrid& grid, bool
       if (c >= 0 && grid[cell(line, i + 1)] == c && grid[cell(line, i + 2)] == c) {
         int j = i + 3;
         while (j < length && grid[cell(line, j)] == c) ++j;
-        Match m;
-        m.type = horizontal ? MatchType::Horizontal : MatchType::Vertical;
-        m.tiles.reserve(j - i);
+        Match& m = out.Add(horizontal ? MatchType::Horizontal : MatchType::Vertical);
         for (int k = i; k < j; ++k) m.AddTile(at(line, k));
-        out.push_back(std::move(m));
         i = j;  // each run is reported once, with all its pieces
       } else {
         ++i;
       }
     }
   }
-  return out;
 }
 
 // A shape is given up at its first cell of another colour, and only a found shape builds a list.
-std::vector<Match> ScanShapes(const GameBoard& board, const MatchGrid& grid, const std::vector<MatchShape>& shapes,
-                              MatchType type) {
-  std::vector<Match> out;
+void ScanShapes(const GameBoard& board, const MatchGrid& grid, const std::vector<MatchShape>& shapes, MatchType type,
+                MatchList& out) {
   const int w = board.Width(), h = board.Height();
+  // A shape spans at most a row and a column; one found per cell is already more than a board holds.
+  out.Clear(static_cast<size_t>(w * h), static_cast<size_t>(w + h));
   const int stride = grid.Stride();
 
   // Every T and L shape holds a row of three and a column of three of one colour that share a
@@ -59,7 +57,7 @@ std::vector<Match> ScanShapes(const GameBoard& board, const MatchGrid& grid, con
       const int o = grid.Cell(x, y);
       crossing = grid[o] >= 0 && inRun(o, 1) && inRun(o, stride);
     }
-  if (!crossing) return out;
+  if (!crossing) return;
 
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -75,9 +73,7 @@ std::vector<Match> ScanShapes(const GameBoard& board, const MatchGrid& grid, con
           }
         }
         if (!whole) continue;
-        Match m;
-        m.type = type;
-        m.tiles.reserve(shape.offsets.size() + 1 + 2 * shape.arms.size());
+        Match& m = out.Add(type);
         m.AddTile(board.GetTile(x, y));
         for (Pos offset : shape.offsets) m.AddTile(board.GetTile(x + offset.x, y + offset.y));
         for (auto [start, dir] : shape.arms) {
@@ -87,18 +83,19 @@ std::vector<Match> ScanShapes(const GameBoard& board, const MatchGrid& grid, con
             p = p + dir;
           }
         }
-        out.push_back(std::move(m));
       }
     }
   }
-  return out;
 }
 
-// The grid of a detector asked on its own (kept between calls, so a scan allocates nothing).
-const MatchGrid& GridOf(const GameBoard& board) {
-  thread_local MatchGrid grid;
+// A detector asked on its own: a grid of its own, and a copy of the matches.
+template <class Detector>
+std::vector<Match> DetectAlone(const Detector& detector, const GameBoard& board) {
+  MatchGrid grid;
   grid.Build(board);
-  return grid;
+  MatchList list;
+  detector.DetectMatches(board, grid, list);
+  return list.ToVector();
 }
 
 constexpr Pos kLeft{-1, 0}, kRight{1, 0}, kUp{0, -1}, kDown{0, 1};
@@ -140,16 +137,16 @@ std::optional<std::vector<Tile*>> MatchDetector::GetShapedTiles(const GameBoard&
 }
 
 std::vector<Match> HorizontalMatchDetector::DetectMatches(const GameBoard& board) const {
-  return DetectMatches(board, GridOf(board));
+  return DetectAlone(*this, board);
 }
-std::vector<Match> HorizontalMatchDetector::DetectMatches(const GameBoard& board, const MatchGrid& grid) const {
-  return ScanLines(board, grid, true);
+void HorizontalMatchDetector::DetectMatches(const GameBoard& board, const MatchGrid& grid, MatchList& out) const {
+  ScanLines(board, grid, true, out);
 }
 std::vector<Match> VerticalMatchDetector::DetectMatches(const GameBoard& board) const {
-  return DetectMatches(board, GridOf(board));
+  return DetectAlone(*this, board);
 }
-std::vector<Match> VerticalMatchDetector::DetectMatches(const GameBoard& board, const MatchGrid& grid) const {
-  return ScanLines(board, grid, false);
+void VerticalMatchDetector::DetectMatches(const GameBoard& board, const MatchGrid& grid, MatchList& out) const {
+  ScanLines(board, grid, false, out);
 }
 
 const std::vector<MatchShape>& TshapedMatchDetector::Shapes() {
@@ -172,16 +169,16 @@ const std::vector<MatchShape>& LshapedMatchDetector::Shapes() {
 }
 
 std::vector<Match> TshapedMatchDetector::DetectMatches(const GameBoard& board) const {
-  return DetectMatches(board, GridOf(board));
+  return DetectAlone(*this, board);
 }
-std::vector<Match> TshapedMatchDetector::DetectMatches(const GameBoard& board, const MatchGrid& grid) const {
-  return ScanShapes(board, grid, Shapes(), MatchType::TShaped);
+void TshapedMatchDetector::DetectMatches(const GameBoard& board, const MatchGrid& grid, MatchList& out) const {
+  ScanShapes(board, grid, Shapes(), MatchType::TShaped, out);
 }
 std::vector<Match> LshapedMatchDetector::DetectMatches(const GameBoard& board) const {
-  return DetectMatches(board, GridOf(board));
+  return DetectAlone(*this, board);
 }
-std::vector<Match> LshapedMatchDetector::DetectMatches(const GameBoard& board, const MatchGrid& grid) const {
-  return ScanShapes(board, grid, Shapes(), MatchType::LShaped);
+void LshapedMatchDetector::DetectMatches(const GameBoard& board, const MatchGrid& grid, MatchList& out) const {
+  ScanShapes(board, grid, Shapes(), MatchType::LShaped, out);
 }
 
 }  // namespace Tilecraft::Game::Common

@@ -28,6 +28,43 @@ struct Match {
   void AddTiles(const std::vector<Tile*>& list) { tiles.insert(tiles.end(), list.begin(), list.end()); }
 };
 
+// The matches of one detection in storage kept between detections: Clear() keeps every match and
+// its list of pieces, so detecting again allocates nothing once as many and as long matches were
+// seen (the board's resolution passes allocate nothing in the steady state).
+class MatchList {
+ public:
+  // Empties the list, keeping room for `matches` matches of up to `tiles` pieces each (a board's
+  // bounds: the storage then never grows after the first detections).
+  void Clear(size_t matches, size_t tiles) {
+    size_ = 0;
+    tilesPerMatch_ = tiles;
+    if (items_.size() < matches) {
+      items_.reserve(matches);
+      while (items_.size() < matches) items_.emplace_back().tiles.reserve(tiles);
+    }
+  }
+  // An empty match of that type at the end, reusing a kept one's storage.
+  Match& Add(MatchType type) {
+    if (size_ == items_.size()) items_.emplace_back().tiles.reserve(tilesPerMatch_);
+    Match& m = items_[size_++];
+    m.type = type;
+    m.tiles.clear();
+    return m;
+  }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const Match& operator[](size_t i) const { return items_[i]; }
+  const Match* begin() const { return items_.data(); }
+  const Match* end() const { return items_.data() + size_; }
+  // A copy as a plain list (tests and tools).
+  std::vector<Match> ToVector() const { return {begin(), end()}; }
+
+ private:
+  std::vector<Match> items_;
+  size_t size_ = 0;
+  size_t tilesPerMatch_ = 0;
+};
+
 // Two neighbouring pieces whose exchange makes a match.
 struct Swap {
   Tile* tileA = nullptr;
@@ -75,14 +112,14 @@ class MatchDetector {
 class HorizontalMatchDetector : public MatchDetector {
  public:
   std::vector<Match> DetectMatches(const GameBoard& board) const override;
-  // The same on a grid already built for the board.
-  std::vector<Match> DetectMatches(const GameBoard& board, const MatchGrid& grid) const;
+  // The same on a grid already built for the board, into kept storage (cleared first).
+  void DetectMatches(const GameBoard& board, const MatchGrid& grid, MatchList& out) const;
 };
 class VerticalMatchDetector : public MatchDetector {
  public:
   std::vector<Match> DetectMatches(const GameBoard& board) const override;
-  // The same on a grid already built for the board.
-  std::vector<Match> DetectMatches(const GameBoard& board, const MatchGrid& grid) const;
+  // The same on a grid already built for the board, into kept storage (cleared first).
+  void DetectMatches(const GameBoard& board, const MatchGrid& grid, MatchList& out) const;
 };
 
 // A shape: offsets from the origin (the origin itself is part of the group) and the arms that are
@@ -96,15 +133,15 @@ class TshapedMatchDetector : public MatchDetector {
  public:
   static const std::vector<MatchShape>& Shapes();  // TShaped1..TShaped4
   std::vector<Match> DetectMatches(const GameBoard& board) const override;
-  // The same on a grid already built for the board.
-  std::vector<Match> DetectMatches(const GameBoard& board, const MatchGrid& grid) const;
+  // The same on a grid already built for the board, into kept storage (cleared first).
+  void DetectMatches(const GameBoard& board, const MatchGrid& grid, MatchList& out) const;
 };
 class LshapedMatchDetector : public MatchDetector {
  public:
   static const std::vector<MatchShape>& Shapes();  // LShaped1..LShaped4
   std::vector<Match> DetectMatches(const GameBoard& board) const override;
-  // The same on a grid already built for the board.
-  std::vector<Match> DetectMatches(const GameBoard& board, const MatchGrid& grid) const;
+  // The same on a grid already built for the board, into kept storage (cleared first).
+  void DetectMatches(const GameBoard& board, const MatchGrid& grid, MatchList& out) const;
 };
 
 }  // namespace Tilecraft::Game::Common

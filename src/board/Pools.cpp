@@ -1,5 +1,7 @@
 #include "board/Pools.h"
 
+#include <cmath>
+
 #include "board/Tile.h"
 #include "engine/Assert.h"
 #include "engine/Log.h"
@@ -8,6 +10,7 @@
 #include "engine/ProceduralAnimation.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteRenderer.h"
+#include "engine/Tween.h"
 
 namespace Tilecraft::Game::Common {
 namespace {
@@ -16,6 +19,8 @@ using Core::ObjectPool;
 using Engine::Node;
 
 constexpr const char* kColorNames[6] = {"Blue", "Green", "Orange", "Purple", "Red", "Yellow"};
+// Sparks of a striped beam per cell it crosses.
+constexpr int kBeamSparksPerCell = 6;
 
 Engine::Color Tint(CandyColor c) {
   switch (c) {
@@ -96,6 +101,30 @@ std::unique_ptr<Node> MakeEffect(const std::string& name, const std::string& par
   }
   n->AddComponent<Core::AutoKillPooled>()->time = life;
   return n;
+}
+
+// A striped beam: one image that FxPool::SpawnBeam stretches over the whole line. Its "Kill" keeps
+// the pop and the fade of every effect's image, in thickness only, so the beam stays as long as
+// its line (as the line of short beams it replaces did) while it thins away.
+std::unique_ptr<Node> MakeBeam(std::unique_ptr<Node> fx) {
+  constexpr float kThickness = 1.6f;  // the line's glow as bright as where short beams overlapped
+  if (Node* image = fx->Find("Image")) {
+    if (auto* anim = image->GetComponent<Engine::ProceduralAnimation>()) {
+      anim->Register(
+          "Kill", {0.35f, false, [](Engine::ProceduralAnimation& a, float t) {
+                     if (t < 0.08f) {
+                       a.SetScale(
+                           1, kThickness * Engine::Lerp(1.f, 1.2f, Engine::Evaluate(Engine::Ease::OutQuad, t / 0.08f)));
+                       a.SetAlpha(1);
+                     } else {
+                       float u = t >= 0.35f ? 1.f : Engine::Clamp01((t - 0.08f) / 0.27f);
+                       a.SetScale(1, kThickness * 1.2f * (1 - Engine::Evaluate(Engine::Ease::InQuad, u)));
+                       a.SetAlpha(1 - u);
+                     }
+                   }});
+    }
+  }
+  return fx;
 }
 
 }  // namespace
@@ -243,10 +272,12 @@ void FxPool::Build(const PieceTemplateSettings& s) {
                                       [color] { return MakeEffect("CandyExplosion", "Shard", Tint(color), 10, 0.8f); });
   }
   horizontalStripedExplosionPool = MakePool(root, "horizontalStripedExplosion", n, [] {
-    return MakeEffect("StripedExplosionH", "Spark", Engine::Color::White(), 6, 0.6f, "Beam", 0);
+    return MakeBeam(
+        MakeEffect("StripedExplosionH", "Spark", Engine::Color::White(), kBeamSparksPerCell, 0.6f, "Beam", 0));
   });
   verticalStripedExplosionPool = MakePool(root, "verticalStripedExplosion", n, [] {
-    return MakeEffect("StripedExplosionV", "Spark", Engine::Color::White(), 6, 0.6f, "Beam", 90);
+    return MakeBeam(
+        MakeEffect("StripedExplosionV", "Spark", Engine::Color::White(), kBeamSparksPerCell, 0.6f, "Beam", 90));
   });
   wrappedExplosionPool = MakePool(root, "wrappedExplosion", n, [] {
     return MakeEffect("WrappedExplosion", "Star", {1, 0.9f, 0.5f, 1}, 16, 0.8f, "Ring");
@@ -330,9 +361,33 @@ Core::ObjectPool* FxPool::GetSpecialBlockExplosion(SpecialBlockType type) const 
   return type == SpecialBlockType::Marshmallow ? marshmallowExplosionPool : chocolateExplosionPool;
 }
 
+Engine::Node* FxPool::SpawnBeam(Core::ObjectPool* pool, Engine::Vec3 from, Engine::Vec3 to, int cells) {
+  if (!pool || !showEffects || cells <= 0) return nullptr;
+  Node* fx = pool->GetObject();
+  const Engine::Vec3 half = (to - from) * 0.5f;
+  const float span = 2 * std::sqrt(half.x * half.x + half.y * half.y);
+  // The sparks fly from the whole line, as many per cell as a single cell's effect makes.
+  if (auto* e = fx->GetComponent<Engine::ParticleEmitter>()) {
+    e->burstCount = kBeamSparksPerCell * cells;
+    e->spread = half.xy();
+  }
+  // The image keeps its length past the end cells and stretches over the cells between; its
+  // "Kill" pop and shrink scale from this stretched size.
+  if (Node* image = fx->Find("Image")) {
+    auto* r = image->GetComponent<Engine::SpriteRenderer>();
+    auto* anim = image->GetComponent<Engine::ProceduralAnimation>();
+    const float length = r && r->sprite ? r->sprite->WorldSize().x : 0;
+    if (anim && length > 0) anim->baseScale = {(span + length) / length, 1, 1};
+  }
+  return Launch(fx, from + half);
+}
+
 Engine::Node* FxPool::Spawn(Core::ObjectPool* pool, Engine::Vec3 position) {
   if (!pool || !showEffects) return nullptr;
-  Node* fx = pool->GetObject();
+  return Launch(pool->GetObject(), position);
+}
+
+Engine::Node* FxPool::Launch(Engine::Node* fx, Engine::Vec3 position) {
   fx->localPosition = position;
   // The lists' storage is kept for the next effect (one per exploded piece); a nested call finds
   // none kept and uses its own.

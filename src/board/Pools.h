@@ -112,6 +112,14 @@ class FxPool : public Engine::Component {
   // animation; it returns to the pool by itself after its lifetime. Null pool or effects off:
   // nothing (null).
   Engine::Node* Spawn(Core::ObjectPool* pool, Engine::Vec3 position);
+  // A striped beam as one effect: its image stretched over the line from `from` to `to` (the
+  // centres of the first and last cells it crosses) and its sparks spread along it, `cells` times
+  // a single cell's burst. Null as Spawn, and for no cells.
+  Engine::Node* SpawnBeam(Core::ObjectPool* pool, Engine::Vec3 from, Engine::Vec3 to, int cells);
+
+ private:
+  // Puts a taken effect at the position and starts its emitters and animation.
+  Engine::Node* Launch(Engine::Node* fx, Engine::Vec3 position);
 };
 
 }  // namespace Tilecraft::Game::Common

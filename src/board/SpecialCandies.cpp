@@ -34,24 +34,32 @@ void Play(GameBoard* board, const char* sound) {
 
 void StripedCandy::Explode(std::vector<Tile*>& out) {
   Candy::Explode(out);  // the animation, and out = {this}
-  cachedTiles.clear();
+  firedLine = {};
   if (!board) return;
   out.clear();
-  if (direction == StripeDirection::Horizontal) {
-    for (int cx = 0; cx < board->Width(); ++cx) out.push_back(board->GetTile(cx, y));
-  } else {
-    for (int cy = 0; cy < board->Height(); ++cy) out.push_back(board->GetTile(x, cy));
-  }
+  const bool row = direction == StripeDirection::Horizontal;
+  const int length = row ? board->Width() : board->Height();
+  for (int i = 0; i < length; ++i) out.push_back(row ? board->GetTile(i, y) : board->GetTile(x, i));
   for (Tile* t : out)
-    if (t) cachedTiles.push_back(t);
+    if (t) ++firedLine.pieces;
+  firedLine.fromCell = row ? y * board->Width() : x;
+  firedLine.toCell = row ? y * board->Width() + length - 1 : x + (length - 1) * board->Width();
 }
 
 void StripedCandy::ShowExplosionFx(FxPool& fxPool) {
   fxPool.Spawn(fxPool.GetCandyExplosionPool(color), GetNode()->localPosition);
-  // A beam piece at every cell the stripe reaches: together they draw one beam along the line.
-  Core::ObjectPool* stripe = fxPool.GetStripedCandyExplosionPool(direction);
-  for (Tile* t : cachedTiles) fxPool.Spawn(stripe, t->GetNode()->localPosition);
+  // One beam over the line it fired along, end cell to end cell.
+  const FiredLine line = firedLine;
+  firedLine = {};
+  if (board && line.pieces > 0 && line.fromCell >= 0 && line.toCell < board->CellCount())
+    fxPool.SpawnBeam(fxPool.GetStripedCandyExplosionPool(direction), board->tilePositions[line.fromCell],
+                     board->tilePositions[line.toCell], line.pieces);
   Play(board, "LineVerticalHorizontal");
+}
+
+void StripedCandy::OnActivated() {
+  Candy::OnActivated();
+  firedLine = {};
 }
 
 void StripedCandy::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<void(bool)> onFinish) {

@@ -94,10 +94,17 @@ class StripedCandy : public Candy {
  public:
   StripedCandy() { AddKind(TileKind::StripedCandy); }
   StripeDirection direction = StripeDirection::Horizontal;
-  std::vector<Tile*> cachedTiles;
+  // The line the last Explode reached, for its beam: the board cells of its ends and the pieces
+  // on it. Cells, not pieces: by the time the beam shows, the pieces may have gone back to their
+  // pools. Cleared once shown and whenever the candy is taken from or returned to its pool, so a
+  // stripe that goes without firing (a combo's pair) draws no beam.
+  struct FiredLine {
+    int fromCell = -1, toCell = -1, pieces = 0;
+  } firedLine;
   void Explode(std::vector<Tile*>& out) override;
   void ShowExplosionFx(FxPool& fxPool) override;
   void OnDoubleClick(std::vector<Tile*>& tiles, FxPool& fxPool, std::function<void(bool)> onFinish) override;
+  void OnActivated() override;
 };
 
 class WrappedCandy : public Candy {

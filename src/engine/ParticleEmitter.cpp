@@ -50,9 +50,15 @@ bool ParticleEmitter::IsAlive() const { return emitting_ || !particles_.empty();
 
 void ParticleEmitter::Emit(int count) {
   Vec2 origin = GetNode() ? GetNode()->WorldPosition().xy() : Vec2{};
+  Vec2 axis{};  // world half-segment; without a spread no extra pick, so point emitters draw as before
+  const bool along = spread.x != 0 || spread.y != 0;
+  if (along && GetNode()) {
+    const Affine m = GetNode()->WorldMatrix();
+    axis = m.Apply(spread) - m.Apply(Vec2{});
+  }
   for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
     Particle p;
-    p.position = origin;
+    p.position = along ? origin + axis * Pick({-1, 1}) : origin;
     float a = Pick(angle) * 3.14159265358979f / 180.f;
     float s = Pick(speed);
     p.velocity = {std::cos(a) * s, std::sin(a) * s};

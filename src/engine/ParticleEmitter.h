@@ -45,6 +45,9 @@ class ParticleEmitter : public Behaviour {
   Vec2 gravity{0, -9.8f};              // world units per second squared
   float startScale = 1, endScale = 0;  // times the sprite's world size
   Color startColor = Color::White(), endColor = Color::White().WithAlpha(0);
+  // Particles start anywhere on the segment from -spread to +spread about the node (its local
+  // units, turned and scaled with it); zero: all at the node's point. One emitter draws a line.
+  Vec2 spread{0, 0};
   bool destroyWhenDone = false;  // destroys the node once played out
 
   // Starts (or restarts) emission: the burst now, then the steady rate.
