@@ -22,6 +22,7 @@
 #include "framework/AppFace.h"
 #include "framework/Language.h"
 #include "support/TutorialDone.h"
+#include "support/WindowGame.h"
 #include "support/Xvfb.h"
 
 using namespace Engine;
@@ -50,22 +51,10 @@ std::string SpritePath(Node* fx) {
 
 TEST_F(ComplimentWindow, EveryLanguageShowsItsOwnPicturesOverTheBoard) {
   if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
-  auto profile = std::filesystem::temp_directory_path() / ("bv-compliments-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(profile);
-  Device::SetProfileDirectory(profile);
-  Store::CloseShared();
-  TestSupport::MarkTutorialDone();
-  Random::SeedShared(3);
+  auto profile = TestSupport::FreshWindowProfile("compliments", 3);
 
-  SdlBackendOptions opt;
-  opt.width = 450;
-  opt.height = 800;
-  opt.softwareRenderer = true;
-  auto backend = SdlBackend::Create(opt);
-  ASSERT_NE(backend, nullptr);
-  RuntimeOptions ro;
-  ro.backend = std::move(backend);
-  rt = std::make_unique<Runtime>(std::move(ro));
+  rt = TestSupport::MakeWindowRuntime();
+  ASSERT_NE(rt, nullptr);
   App::AppOptions options;
   options.level = 2;
   std::string error;

@@ -30,6 +30,7 @@
 #include "framework/UIMgr.h"
 #include "support/Pixels.h"
 #include "support/TutorialDone.h"
+#include "support/WindowGame.h"
 #include "support/Xvfb.h"
 
 using namespace Engine;
@@ -74,22 +75,10 @@ class GameFeelWindow : public ::testing::Test {
 
 TEST_F(GameFeelWindow, NumbersAndPiecesInTheAirThePulseAndTheLandingStars) {
   if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
-  auto profile = std::filesystem::temp_directory_path() / ("bv-feel-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(profile);
-  Device::SetProfileDirectory(profile);
-  Store::CloseShared();
-  TestSupport::MarkTutorialDone();
-  Random::SeedShared(5);
+  auto profile = TestSupport::FreshWindowProfile("feel", 5);
 
-  SdlBackendOptions opt;
-  opt.width = 450;
-  opt.height = 800;
-  opt.softwareRenderer = true;
-  auto backend = SdlBackend::Create(opt);
-  ASSERT_NE(backend, nullptr);
-  RuntimeOptions ro;
-  ro.backend = std::move(backend);
-  rt = std::make_unique<Runtime>(std::move(ro));
+  rt = TestSupport::MakeWindowRuntime();
+  ASSERT_NE(rt, nullptr);
   App::AppOptions options;
   options.level = 14;  // collect red candies
   std::string error;

@@ -18,6 +18,7 @@
 #include "engine/Store.h"
 #include "flow/GameScene.h"
 #include "support/TutorialDone.h"
+#include "support/WindowGame.h"
 #include "support/Xvfb.h"
 
 using namespace Engine;
@@ -39,23 +40,11 @@ class LevelFrameWindow : public ::testing::Test {
 
 TEST_F(LevelFrameWindow, AMoveDrawsAboutTwoScreensAFrame) {
   if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
-  profile = std::filesystem::temp_directory_path() / ("bv-level-frame-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(profile);
-  Device::SetProfileDirectory(profile);
-  Store::CloseShared();
-  TestSupport::MarkTutorialDone();
-  Random::SeedShared(3);
+  profile = TestSupport::FreshWindowProfile("level-frame", 3);
 
-  SdlBackendOptions opt;
-  opt.width = 450;
-  opt.height = 800;
-  opt.softwareRenderer = true;
-  auto backend = SdlBackend::Create(opt);
-  ASSERT_NE(backend, nullptr);
-  SdlBackend* sdl = backend.get();
-  RuntimeOptions ro;
-  ro.backend = std::move(backend);
-  rt = std::make_unique<Runtime>(std::move(ro));
+  SdlBackend* sdl = nullptr;
+  rt = TestSupport::MakeWindowRuntime(&sdl);
+  ASSERT_NE(rt, nullptr);
   App::AppOptions options;
   options.level = 40;
   std::string error;
