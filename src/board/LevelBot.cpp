@@ -9,7 +9,7 @@
 #include "board/FileUtils.h"
 #include "board/GameBoard.h"
 #include "board/Goal.h"
-#include "board/LevelJudge.h"
+#include "board/HeadlessScene.h"
 #include "board/Pools.h"
 #include "board/Utils.h"
 #include "engine/Camera.h"
@@ -282,12 +282,13 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   board->tilePool->lightBgPool->GetNode()->SetActive(false);
   board->tilePool->darkBgPool->GetNode()->SetActive(false);
   s.judgeNode = rt.SceneRoot().CreateChild("GameScene");
-  auto* judge = s.judgeNode->AddComponent<LevelJudge>();
-  judge->board = board;
-  board->gameScene = judge;
+  auto* scene = s.judgeNode->AddComponent<HeadlessScene>();
+  scene->board = board;
+  board->gameScene = scene;
+  const LevelJudge& judge = scene->judge;
   bool ended = false;
-  judge->onWin = [&ended] { ended = true; };
-  judge->onLose = [&ended] { ended = true; };
+  scene->onWin = [&ended] { ended = true; };
+  scene->onLose = [&ended] { ended = true; };
   Engine::Camera* camera = Engine::Camera::Main();
   const bool timeLevel = board->level->limitType == LimitType::Time;
   // On a time level the clock runs during every animation, and coarse frames stretch each one by
@@ -323,7 +324,7 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
       break;
     }
     const bool still = board->IsSettled() && !board->IsRegenerating() && !board->CurrentlyAwarding();
-    if (judge->gameFinished || !still) {
+    if (judge.Finished() || !still) {
       frame(nextStep(), {});
       continue;
     }
@@ -338,7 +339,7 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
     if (timeLevel && options.thinkSeconds > 0) {
       for (double t = 0; t < options.thinkSeconds - 1e-9; t += kIdleStep)
         frame(std::min(kIdleStep, options.thinkSeconds - t), {});
-      if (judge->gameFinished || !board->IsSettled()) continue;
+      if (judge.Finished() || !board->IsSettled()) continue;
     }
     const Engine::Vec2 a = point(c.x1, c.y1), b = point(c.x2, c.y2);
     if (c.doubleTap) {
@@ -357,9 +358,9 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   for (int i = 0; i < board->CellCount(); ++i)
     if (!board->tiles[i] && !board->IsHole(i % board->Width(), i / board->Width())) ++result.emptyCells;
   result.chocolateSpreads = board->chocolateSpreads;
-  result.won = judge->outcome == LevelJudge::Outcome::Won;
+  result.won = judge.outcome() == LevelJudge::Outcome::Won;
   result.score = board->gameState.score;
-  result.limitLeft = result.won ? judge->limitLeftAtWin : 0;
+  result.limitLeft = result.won ? judge.LimitLeftAtWin() : 0;
   result.regenerations = board->regenerations;
   result.virtualSeconds = rt.Time().time;
   result.frames = rt.Time().frameCount;

@@ -116,12 +116,6 @@ std::string BoosterPrompt(BoosterType type) {
   return "";
 }
 
-// Set when a started game scene goes; the map reads it once.
-bool& ReturnFromGame() {
-  static bool returning = false;
-  return returning;
-}
-
 }  // namespace
 
 GameScene* GameScene::Instance = nullptr;
@@ -135,12 +129,6 @@ void GameScene::Awake() {
 
 int GameScene::Face::Score() const { return scene->gameBoard ? scene->gameBoard->gameState.score : 0; }
 
-bool TakeReturnFromGame() {
-  const bool r = ReturnFromGame();
-  ReturnFromGame() = false;
-  return r;
-}
-
 void GameScene::OnDestroy() {
   BaseScene::OnDestroy();
   if (focusListener_)
@@ -148,7 +136,15 @@ void GameScene::OnDestroy() {
   focusListener_ = 0;
   if (Instance == this) Instance = nullptr;
   if (Brightvale::Game::CurrentGameScene() == &face_) Brightvale::Game::SetCurrentGameScene(nullptr);
-  if (gameStarted) ReturnFromGame() = true;
+  if (gameStarted) EndAttempt();
+}
+
+void GameScene::EndAttempt() {
+  // However the attempt ends (won, lost, quit, given up, the scene left), the map's retry dialog
+  // reports this record once the scene is gone.
+  auto& manager = Common::PuzzleMatchManager::Instance();
+  manager.lastAttemptLevel = level ? level->id : 0;
+  manager.lastAttemptScore = gameBoard ? gameBoard->gameState.score : 0;
 }
 
 void GameScene::Start() {
@@ -189,8 +185,7 @@ void GameScene::StartGame() {
   // The count and the life are one commit: a kill in between must not leave a counted attempt
   // with its life unspent, or the other way round.
   Store::Transaction attempt(Store::Shared());
-  int64_t next = Store::Shared().GetInt("next_level", 0);
-  if (next == 0) next = 1;
+  const int next = Common::PuzzleMatchManager::NewestLevel();
   auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
   prefs.AddPlayCount(level->id);
   const int count = prefs.GetPlayCount(level->id);
@@ -209,8 +204,9 @@ void GameScene::EndGame() {
 }
 
 void GameScene::RestartGame() {
+  if (gameStarted) EndAttempt();
   gameStarted = gameFinished = false;
-  lossPending_ = false;
+  judge_.Reset();
   if (gameUi) gameUi->ResumeWarnings();
   if (gameUi && gameUi->effects) gameUi->effects->Clear();
   gameBoard->ResetLevelData();
@@ -220,80 +216,49 @@ void GameScene::RestartGame() {
 
 void GameScene::Continue() {
   gameFinished = false;
+  judge_.Continue();
   if (gameUi) gameUi->ResumeWarnings();
   gameBoard->Continue();
 }
 
-void GameScene::RememberAttempt() {
-  auto& manager = Common::PuzzleMatchManager::Instance();
-  manager.lastAttemptLevel = level ? level->id : 0;
-  manager.lastAttemptScore = gameBoard ? gameBoard->gameState.score : 0;
-  Brightvale::Game::RecordLastAttempt({manager.lastAttemptLevel, manager.lastAttemptScore});
-}
-
-void GameScene::CheckEndGame() {
-  if (gameFinished || !gameBoard || !level) return;
-  bool complete = true;
-  for (auto& goal : level->goals) {
-    // The chocolate goal is met once none is left, even when the HUD has not marked it yet.
-    if (auto* g = dynamic_cast<Common::DestroyAllChocolateGoal*>(goal.get());
-        g && gameBoard->gameState.destroyedAllChocolates)
-      g->completed = true;
-    if (!goal->IsComplete(gameBoard->gameState)) {
-      complete = false;
-      break;
-    }
-  }
-  if (!complete) {
-    if (gameBoard->currentLimit > 0) return;
-    // A later cascade pass may still meet the goals: the loss waits until the board is still.
-    if (!gameBoard->IsSettled() || gameBoard->IsRegenerating()) {
-      lossPending_ = true;
-      return;
-    }
-    lossPending_ = false;
-    EndGame();
-    RememberAttempt();
-    StartSequence(GetNode(), OpenNoMovesOrTimePopupAsync());
+void GameScene::Ended(Common::LevelJudge::Outcome outcome) {
+  using Outcome = Common::LevelJudge::Outcome;
+  if (outcome == Outcome::Playing) return;
+  EndGame();
+  if (outcome == Outcome::Lost) {
+    // More moves cannot help a board that no reshuffle could give a move: on the retry road.
+    StartSequence(GetNode(), judge_.Stuck() ? OpenStuckRetryAsync() : OpenNoMovesOrTimePopupAsync());
     return;
   }
-  lossPending_ = false;
-  limitAtWin_ = gameBoard->currentLimit;
-  EndGame();
-  RememberAttempt();
-  auto& manager = Common::PuzzleMatchManager::Instance();
-  int64_t next = Store::Shared().GetInt("next_level", 0);
-  if (next == 0) next = 1;
-  if (level->id == next) {
-    Store::Shared().SetInt("next_level", next + 1);
-    manager.unlockedNextLevel = true;
-  } else {
-    manager.unlockedNextLevel = false;
-  }
-  if (level->limitType == Common::LimitType::Moves && level->awardSpecialCandies && gameBoard->currentLimit >= 1)
+  limitAtWin_ = judge_.LimitLeftAtWin();
+  // Before any dialog opens: the newest level won unlocks the next one.
+  Common::PuzzleMatchManager::Instance().unlockedNextLevel = Common::PuzzleMatchManager::RaiseNewestLevel(level->id);
+  if (Common::LevelJudge::RunsBonus(*gameBoard))
     gameBoard->AwardSpecialCandies();
   else
     StartSequence(GetNode(), OpenWinPopupAsync());
 }
 
+void GameScene::CheckEndGame() {
+  if (!gameBoard || !level) return;
+  Ended(judge_.CheckEndGame(*gameBoard));
+}
+
 Sequence GameScene::OpenWinPopupAsync() {
-  co_await WaitSeconds(kWinPopupDelay);
+  co_await WaitSeconds(Common::LevelJudge::kWinPopupDelay);
   OpenWinPopup();
 }
 
 Sequence GameScene::OpenNoMovesOrTimePopupAsync() {
   BaseScene::OpenPopup("Popups/NoMovesPopup");
-  co_await WaitSeconds(kNoMovesBannerSeconds);
-  co_await WaitSeconds(kNoMovesExtraWait);
+  co_await WaitSeconds(Common::LevelJudge::kNoMovesBannerSeconds);
+  co_await WaitSeconds(Common::LevelJudge::kNoMovesExtraWait);
   OpenNoMovesOrTimePopup();
 }
 
 void GameScene::OnBoardStuck() {
-  if (gameFinished || !gameBoard || !level) return;
-  lossPending_ = false;
-  EndGame();
-  RememberAttempt();
-  StartSequence(GetNode(), OpenStuckRetryAsync());
+  if (!gameBoard || !level) return;
+  Ended(judge_.BoardStuck());
 }
 
 Sequence GameScene::OpenStuckRetryAsync() {
@@ -389,7 +354,7 @@ void GameScene::Update() {
     const bool away = rt && !rt->Backend().IsHeadless() && !rt->HasFocus();
     gameBoard->SetCountdownPaused(away || PausePopupOpen());
   }
-  if (lossPending_ && gameBoard && gameBoard->IsSettled() && !gameBoard->IsRegenerating()) CheckEndGame();
+  if (gameBoard && level) Ended(judge_.CheckPendingLoss(*gameBoard));
   if (gameStarted && !gameFinished && !HasOpenPopup() && Runtime::Current()->GetInput().BackPressed()) {
     OnPauseButtonPressed();
     return;
@@ -410,11 +375,7 @@ GameSceneOptions& NextGameSceneOptions() {
   return options;
 }
 
-int LevelToOpen() {
-  int64_t next = Store::Shared().GetInt("next_level", 0);
-  if (next < 1) return 1;
-  return static_cast<int>(std::min<int64_t>(next, kHighestLevel));
-}
+int LevelToOpen() { return std::min(Common::PuzzleMatchManager::NewestLevel(), kHighestLevel); }
 
 bool SetStartBooster(const std::string& name, std::string& error) {
   Common::StartDashBoosterType type;

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/Level.h"
 #include "board/PuzzleMatchManager.h"
+#include "board/Utils.h"
 #include "economy/LevelModel.h"
 #include "economy/LuckyDogControl.h"
 #include "economy/PlayerPrefsMgr.h"
@@ -46,11 +48,6 @@ constexpr Vec2 kAvatarOffset{0, 0.5f * LevelAvatar::kUnit};
 // The darkening panel behind a scene popup.
 constexpr float kPanelAlpha = 0.859375f;
 constexpr float kPanelFade = 0.2f;
-
-int StoredNextLevel() {
-  int64_t next = Engine::Store::Shared().GetInt("next_level", 0);
-  return next <= 0 ? 1 : static_cast<int>(std::min<int64_t>(next, 1'000'000));
-}
 
 Engine::Sequence WalkAvatar(LevelScene* scene, Vec2 from, Vec2 to, bool openNext, int next) {
   co_await Engine::WaitSeconds(LevelScene::kWalkDelay);
@@ -116,7 +113,7 @@ void LevelScene::Start() {
   }
 
   auto& match = Common::PuzzleMatchManager::Instance();
-  const int next = StoredNextLevel();
+  const int next = Common::PuzzleMatchManager::NewestLevel();
   auto& store = Engine::Store::Shared();
   auto& levels = Brightvale::LevelModel::Instance();
   for (LevelButton* b : buttons) {
@@ -208,10 +205,14 @@ void LevelScene::OpenReadyDialog(int level) {
 
 void LevelScene::OpenRetryDialog(int level) {
   if (auto& hook = DialogHooks().retry) return hook(level);
-  // The retry dialog is the level start dialog's twin: opened by number, it reads the level file.
-  Brightvale::Game::ReadyDialog& retry =
-      ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::RetryDialog>();
-  retry.Open(level);
+  // Opened on the loaded level: unlike the level start dialog it opens whatever view is on top.
+  std::string error;
+  auto loaded = Tilecraft::Game::Common::Utils::LoadLevel(level, error);
+  if (!loaded) {
+    Engine::Log::Error("LevelScene: the retry dialog cannot open level " + std::to_string(level) + ": " + error);
+    return;
+  }
+  ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::RetryDialog>().Open(*loaded);
 }
 
 void LevelScene::OpenBuyLivesDialog() {

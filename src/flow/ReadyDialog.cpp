@@ -44,6 +44,8 @@ std::string StartBoosterSprite(StartDashBoosterType type) {
 void ReadyDialog::Open(int levelNum) {
   UIMgr* ui = UIMgr::Instance();
   if (ui && ui->GetLast(EViewType::Dialog)) return;
+  // Open already: a second Open would run its show again and drop the player's selection.
+  if (root() && root()->ActiveSelf() && !IsClosing() && numLevel == levelNum) return;
   BaseView::Open();
   LoadLevelData(levelNum);
 }

@@ -16,7 +16,6 @@
 #include "app/Scenes.h"
 #include "app/Startup.h"
 #include "board/GameBoard.h"
-#include "board/LevelJudge.h"
 #include "board/Tile.h"
 #include "economy/CommonPrefsMgr.h"
 #include "economy/GameModel.h"
