@@ -211,9 +211,7 @@ class AutopilotDriver final : public Behaviour {
     }
     if (scene && scene->gameFinished && !lastOutcomeCounted_ && scene->gameBoard) {
       lastOutcomeCounted_ = true;
-      bool won = true;
-      for (auto& g : scene->level->goals)
-        if (!g->IsComplete(scene->gameBoard->gameState)) won = false;
+      const bool won = scene->Judge().outcome() == Tilecraft::Game::Common::LevelJudge::Outcome::Won;
       ++(won ? Figures().wins : Figures().losses);
       Log::Info("autopilot: level " + std::to_string(scene->level->id) + (won ? " won" : " lost") + " with " +
                 std::to_string(scene->gameBoard->gameState.score) + " points, " +

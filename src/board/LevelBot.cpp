@@ -238,7 +238,6 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   BotSession own;
   BotSession& s = session ? *session : own;
   Engine::Random boardRandom(options.seed);
-  Engine::Random botRandom(options.seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull);
   std::string error;
   const bool reused = ReuseScene(s, options, boardRandom, error);
   if (!reused) {
@@ -276,7 +275,6 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
     return result;
   }
   s.board = board;
-  result.loaded = true;
   // Nothing of the game's logic lives in the background squares or the effects, but every active
   // node costs each frame's behaviour walk: the bot plays without them.
   board->tilePool->lightBgPool->GetNode()->SetActive(false);
@@ -289,6 +287,17 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   bool ended = false;
   scene->onWin = [&ended] { ended = true; };
   scene->onLose = [&ended] { ended = true; };
+  board->StartGame();
+  return PlayOn(
+      rt, *board, judge, options, [&ended] { return ended; }, [] { return true; }, frames, std::move(result));
+}
+
+GameResult PlayOn(Engine::Runtime& rt, GameBoard& game, const LevelJudge& judge, const BotOptions& options,
+                  const std::function<bool()>& ended, const std::function<bool()>& acceptsTouches,
+                  std::vector<RecordedFrame>* frames, GameResult result) {
+  GameBoard* board = &game;
+  result.loaded = true;
+  Engine::Random botRandom(options.seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull);
   Engine::Camera* camera = Engine::Camera::Main();
   const bool timeLevel = board->level->limitType == LimitType::Time;
   // On a time level the clock runs during every animation, and coarse frames stretch each one by
@@ -313,17 +322,19 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
     return std::max(due, 1e-4);
   };
 
-  board->StartGame();
   Bot bot(*board, botRandom);
+  const double startTime = rt.Time().time;
+  const int64_t startFrame = rt.Time().frameCount;
   double noMoveSince = -1;
   // One frame so the pieces' touch areas are placed before the first press.
   frame(kFrameStep, {});
-  while (!ended && rt.Time().time < kMaxGameSeconds) {
+  while (!ended() && rt.Time().time - startTime < kMaxGameSeconds) {
     if (board->regenerations > kMaxRegenerations) {
       result.stuck = true;
       break;
     }
-    const bool still = board->IsSettled() && !board->IsRegenerating() && !board->CurrentlyAwarding();
+    const bool still =
+        board->IsSettled() && !board->IsRegenerating() && !board->CurrentlyAwarding() && acceptsTouches();
     if (judge.Finished() || !still) {
       frame(nextStep(), {});
       continue;
@@ -339,7 +350,7 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
     if (timeLevel && options.thinkSeconds > 0) {
       for (double t = 0; t < options.thinkSeconds - 1e-9; t += kIdleStep)
         frame(std::min(kIdleStep, options.thinkSeconds - t), {});
-      if (judge.Finished() || !board->IsSettled()) continue;
+      if (judge.Finished() || !board->IsSettled() || !acceptsTouches()) continue;
     }
     const Engine::Vec2 a = point(c.x1, c.y1), b = point(c.x2, c.y2);
     if (c.doubleTap) {
@@ -362,8 +373,8 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   result.score = board->gameState.score;
   result.limitLeft = result.won ? judge.LimitLeftAtWin() : 0;
   result.regenerations = board->regenerations;
-  result.virtualSeconds = rt.Time().time;
-  result.frames = rt.Time().frameCount;
+  result.virtualSeconds = rt.Time().time - startTime;
+  result.frames = rt.Time().frameCount - startFrame;
   return result;
 }
 

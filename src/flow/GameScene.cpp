@@ -431,6 +431,7 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
   options.level = Common::PuzzleMatchManager::Instance().lastSelectedLevel;
   options.levelFile = NextGameSceneOptions().levelFile;
   options.effects = NextGameSceneOptions().effects;
+  options.random = NextGameSceneOptions().random;
   options.routeInput = false;
   options.startGame = false;
   options.gameUi = ui;

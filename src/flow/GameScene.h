@@ -19,6 +19,7 @@
 
 namespace Engine {
 class Image;
+class Random;
 class Text;
 class CanvasGroup;
 }  // namespace Engine
@@ -130,6 +131,8 @@ struct GameSceneOptions {
   std::string levelFile;  // a level file from anywhere (level design); else lastSelectedLevel
   // False when nobody can see the board (a run without a window): no board effect is spawned.
   bool effects = true;
+  // The board's own generator (a seeded game that must match the bot's); null: the shared one.
+  Engine::Random* random = nullptr;
 };
 
 // The options of the next game scene load.
