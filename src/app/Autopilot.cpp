@@ -7,6 +7,7 @@
 #include "board/GameBoard.h"
 #include "board/LevelBot.h"
 #include "economy/LivesSystem.h"
+#include "economy/PlayerPrefsMgr.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Graphic.h"
@@ -20,6 +21,7 @@
 #include "flow/ScenePopups.h"
 #include "flow/Transition.h"
 #include "framework/AutopilotButtons.h"
+#include "framework/TimeMgr.h"
 #include "framework/UIButton.h"
 #include "framework/UIMgr.h"
 #include "guide/GuideControl.h"
@@ -86,24 +88,23 @@ class AutopilotDriver final : public Behaviour {
           return;
         }
       }
+      if (target->name == "LevelScene" && AskForTheCalendar()) return;
       if (const std::vector<std::string>* paths = AutopilotButtons::Find(target->name)) {
         for (size_t i = 0; i < paths->size(); ++i) {
           Node* n = target->root->Find((*paths)[i]);
-          if (!Pressable(n)) continue;
-          // A choice pressed again and again to no effect (a reward box while the services are
-          // down) gives way to the next one, as a player would give up and go on.
-          if (n == repeatButton_ && repeatCount_ >= kMaxRepeats && now - repeatSince_ < kRepeatWindow) continue;
-          if (n != repeatButton_ || now - repeatSince_ >= kRepeatWindow) {
-            repeatButton_ = n;
-            repeatSince_ = now;
-            repeatCount_ = 0;
-          }
-          ++repeatCount_;
+          // Only what is enabled, and not a choice pressed again and again to no effect (a reward
+          // box while the services are down): a player gives up on it and goes on.
+          if (!Pressable(n) || GivenUp(n, now)) continue;
           Press(*n, target->name);
           // Falling back to a later choice with no life left (no coins for one) is where a
           // player puts the phone down for a while: lives refill meanwhile. A later choice
           // that only follows an earlier one used up (the next reward box) is no fallback.
           if (i > 0 && Brightvale::LivesSystem::Instance().Lives() == 0) busyUntil_ = now + kRestSeconds;
+          return;
+        }
+        // Nothing left to press that would move on: a dialog with a close button is closed.
+        if (Node* close = target->root->Find("Panel/btn_close"); target->blocking && Pressable(close)) {
+          Press(*close, target->name);
           return;
         }
       }
@@ -123,10 +124,36 @@ class AutopilotDriver final : public Behaviour {
       noted_ = true;
     }
     if (now - lookingSince_ > kStuckSeconds) {
+      Log::Warning("autopilot: left " + s.name + " by the back key (nothing on it to press)");
       rt.GetInput().KeyDown(Key::Back);
       ++Figures().stuckBacks;
+      ++Figures().backsByScreen[s.name];
       lookingSince_ = now;
     }
+  }
+
+  // A choice pressed kMaxRepeats times within kRepeatWindow seconds without the screen going away.
+  bool GivenUp(Node* n, double now) {
+    auto it = pressedAt_.find(n);
+    if (it == pressedAt_.end()) return false;
+    std::deque<double>& times = it->second;
+    while (!times.empty() && now - times.front() >= kRepeatWindow) times.pop_front();
+    return static_cast<int>(times.size()) >= kMaxRepeats;
+  }
+
+  // Once a day, on the map, the check-in calendar from the top bar: the first day's calendar does
+  // not offer itself, and a player who comes back claims the day before playing on.
+  bool AskForTheCalendar() {
+    auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
+    if (prefs.IsTodayCheckIn()) return false;
+    const int64_t today = ::Common::GameCore::TimeMgr::Instance().NowTime().Date().ms;
+    if (today == calendarAskedOn_) return false;
+    auto* top = UIMgr::Existing() ? UIMgr::Existing()->FindView("GameView") : nullptr;
+    Node* daily = top && top->root() ? top->root()->Find("SafeArea/Buttons/btn_daily") : nullptr;
+    if (!Pressable(daily)) return false;
+    calendarAskedOn_ = today;
+    Press(*daily, "GameView");
+    return true;
   }
 
   void Press(Node& node, const std::string& screen) {
@@ -138,6 +165,10 @@ class AutopilotDriver final : public Behaviour {
     pending_.push_back({InputEvent::Kind::PointerUp, p});
     ++Figures().presses;
     ++Figures().pressesByScreen[screen];
+    // Presses count towards giving up only while one screen stays: a new screen starts afresh.
+    if (screen != pressedScreen_) pressedAt_.clear();
+    pressedScreen_ = screen;
+    pressedAt_[&node].push_back(Runtime::Current()->Time().time);
     busyUntil_ = Runtime::Current()->Time().time + 0.2;
     // The next screen is looked at afresh, even when it has the same name.
     looking_.clear();
@@ -227,9 +258,11 @@ class AutopilotDriver final : public Behaviour {
   Node* lookingRoot_ = nullptr;
   static constexpr int kMaxRepeats = 3;
   static constexpr double kRepeatWindow = 40;
-  Node* repeatButton_ = nullptr;
-  double repeatSince_ = -1e9;
-  int repeatCount_ = 0;
+  // When each button was pressed lately (a node may go and its address be reused: the window
+  // forgets old presses).
+  std::map<Node*, std::deque<double>> pressedAt_;
+  std::string pressedScreen_;
+  int64_t calendarAskedOn_ = -1;
   double lookingSince_ = 0;
   bool noted_ = false;
   Weak<Tilecraft::Game::Scenes::GameScene> lastScene_;
@@ -259,6 +292,7 @@ std::string AutopilotSummary(double seconds) {
                       {"moves", f.moves},
                       {"presses", f.presses},
                       {"stuck_backs", f.stuckBacks},
+                      {"backs_by_screen", f.backsByScreen},
                       {"presses_by_screen", f.pressesByScreen}};
   return "autopilot: " + j.dump();
 }

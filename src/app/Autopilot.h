@@ -22,8 +22,9 @@ struct AutopilotFigures {
   int losses = 0;
   int moves = 0;
   int presses = 0;
-  int stuckBacks = 0;  // back key pressed on a screen that registered no buttons
+  int stuckBacks = 0;  // back key pressed on a screen with nothing to press
   std::map<std::string, int> pressesByScreen;
+  std::map<std::string, int> backsByScreen;  // the screens it left by the back key
 };
 
 // Registers the app's own screens (title, map stand-in) and the game flow's, and starts the

@@ -105,11 +105,13 @@ void DailyRewardDialog::Refresh() {
     bool masked = (isCurrent && today) || k < current;
     bool selected = isCurrent && !masked;
     if (Engine::Node* done = Find(item, "done")) done->SetActive(masked);
+    // Only today's card, while unclaimed, takes a claim; the others keep their look but are not
+    // enabled, so nothing (a player's finger or the autopilot) presses them to no effect.
     if (auto* button = item->GetComponent<UIButton>()) {
-      if (isCurrent && today)
-        button->SetDisabled("", false, false);
-      else
+      if (selected)
         button->SetEnabled();
+      else
+        button->SetDisabled("", false, false);
     }
     bool last = k == kDays - 1;
     SetSprite(item, "bg",
