@@ -110,6 +110,8 @@ int main(int argc, char** argv) {
   uint64_t seed =
       options.seed ? *options.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   Engine::Random::SeedShared(seed);
+  options.seed = seed;  // what a recording names is what the run used
+  if (!replay.tutorial) Tilecraft::Game::Scenes::NextGameSceneOptions().tutorial = false;
 
   Engine::RuntimeOptions ro;
   if (options.headless) {
@@ -165,13 +167,22 @@ int main(int argc, char** argv) {
   Engine::Recorder recorder;
   if (!options.record.empty()) {
     std::string error;
-    Engine::Recording header{seed, options.level, options.levelFile, {}};
+    Engine::Recording header;
+    header.seed = seed;
+    header.level = options.level;
+    header.levelFile = options.levelFile;
     if (!recorder.Open(options.record, header, error)) {
       std::fprintf(stderr, "brightvale: %s\n", error.c_str());
       return 1;
     }
   }
 
+  // A bot's game was recorded from the start of play: the level's scene is put in place and
+  // started (two frames that take no time) before its first recorded frame.
+  if (replaying && replay.fromLevelStart) {
+    rt.Frame(0);
+    rt.Frame(0);
+  }
   const bool wall = rt.Virtual() == nullptr || (replaying && !rt.Backend().IsHeadless());
   auto next = std::chrono::steady_clock::now();
   size_t replayFrame = 0;

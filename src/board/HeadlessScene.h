@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "board/BoardInterfaces.h"
 #include "board/LevelJudge.h"
@@ -39,7 +40,15 @@ class HeadlessScene : public Engine::Behaviour, public IGameScene {
 
   void Update() override;
 
+  // A board banner that takes the touches while it shows, as the game scene's popups do (the
+  // reshuffle's banner outlasts the reshuffle by a second): a bot waits until none is up.
+  bool BannerUp() const;
+  static constexpr double kRegenBannerSeconds = 3.0;
+  static constexpr double kRegenBannerStep = 0.4;
+  static constexpr double kStuckBannerSeconds = 2.0;
+
  private:
+  std::vector<Engine::Weak<Engine::Behaviour>> banners_;
   void Ended(LevelJudge::Outcome outcome);
   Engine::Sequence CallAfter(double seconds, bool win);
 };

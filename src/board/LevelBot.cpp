@@ -289,7 +289,8 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   scene->onLose = [&ended] { ended = true; };
   board->StartGame();
   return PlayOn(
-      rt, *board, judge, options, [&ended] { return ended; }, [] { return true; }, frames, std::move(result));
+      rt, *board, judge, options, [&ended] { return ended; }, [scene] { return !scene->BannerUp(); }, frames,
+      std::move(result));
 }
 
 GameResult PlayOn(Engine::Runtime& rt, GameBoard& game, const LevelJudge& judge, const BotOptions& options,

@@ -35,6 +35,8 @@ bool Recorder::Open(const std::string& path, const Recording& header, std::strin
   }
   json h = {
       {"brightvale_recording", 1}, {"seed", header.seed}, {"level", header.level}, {"level_file", header.levelFile}};
+  if (header.fromLevelStart) h["from_level_start"] = true;
+  if (!header.tutorial) h["tutorial"] = false;
   out_ << h.dump() << "\n";
   return true;
 }
@@ -97,6 +99,11 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
       if (level < 0 || level > 1'000'000) return bad("the header's \"level\" is out of range");
       json levelFile = j.value("level_file", json(""));
       if (!levelFile.is_string()) return bad("the header's \"level_file\" must be text");
+      json fromStart = j.value("from_level_start", json(false)), tutorial = j.value("tutorial", json(true));
+      if (!fromStart.is_boolean() || !tutorial.is_boolean())
+        return bad("the header's \"from_level_start\" and \"tutorial\" must be true or false");
+      out.fromLevelStart = fromStart.get<bool>();
+      out.tutorial = tutorial.get<bool>();
       out.seed = j["seed"].get<uint64_t>();
       out.level = static_cast<int>(level);
       out.levelFile = levelFile.get<std::string>();

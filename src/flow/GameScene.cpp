@@ -439,7 +439,7 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
   options.boosterBar = scene->boosterBar;
   options.giftButton = scene->giftButton;
   options.sounds = &Sounds();
-  options.guide = scene->guideControl;
+  options.guide = NextGameSceneOptions().tutorial ? scene->guideControl : nullptr;
   options.pieces.complimentSprite = [](const std::string& name) {
     return Brightvale::Utils::LoadSpriteWithAtlas("LangCompliments", name);
   };
@@ -453,7 +453,7 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
     return nullptr;
   }
   scene->gameBoard = board;
-  if (scene->guideControl) scene->guideControl->gameBoard = board;
+  if (scene->guideControl && options.guide) scene->guideControl->gameBoard = board;
   ClipAboveBoard(*board, Common::kBoardSquaresOrder);
   return scene;
 }

@@ -133,6 +133,8 @@ struct GameSceneOptions {
   bool effects = true;
   // The board's own generator (a seeded game that must match the bot's); null: the shared one.
   Engine::Random* random = nullptr;
+  // False: no tutorial on this board (the replay of a bot's game, which never had one).
+  bool tutorial = true;
 };
 
 // The options of the next game scene load.
