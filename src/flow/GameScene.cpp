@@ -444,7 +444,9 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
     return Brightvale::Utils::LoadSpriteWithAtlas("LangCompliments", name);
   };
   Core::SoundManager::Instance().AddSounds(Common::BoardSoundNames());
-  Core::SoundManager::Instance().AddSounds(std::vector<std::string>{"ReachedGoal", "StarProgressBar"});
+  // The HUD's goal ticks and star bar, and the out-of-moves dialog's coin continue.
+  Core::SoundManager::Instance().AddSounds(
+      std::vector<std::string>{"ReachedGoal", "StarProgressBar", "CoinsPopButton"});
   GameBoard* board = Common::CreateBoardScene(root, options, error);
   if (!board) {
     Log::Error("the level did not load: " + error);

@@ -7,6 +7,7 @@
 #include "board/Level.h"
 #include "board/PuzzleMatchManager.h"
 #include "board/Utils.h"
+#include "economy/DailyRewardDialog.h"
 #include "economy/LevelModel.h"
 #include "economy/LuckyDogControl.h"
 #include "economy/PlayerPrefsMgr.h"
@@ -63,7 +64,17 @@ Engine::Sequence WalkAvatar(LevelScene* scene, Vec2 from, Vec2 to, bool openNext
   co_await Engine::WaitSeconds(LevelScene::kWalkSeconds);
   if (scene->avatar) scene->avatar->StartFloatingAnimation();
   if (scene->scrollRect) scene->scrollRect->vertical = true;
-  if (openNext) scene->OpenReadyDialog(next);
+  if (openNext) scene->AfterTheCalendar([scene, next] { scene->OpenReadyDialog(next); });
+}
+
+bool CalendarOpen() {
+  auto* ui = ::Common::GameCore::UIMgr::Existing();
+  return ui && ui->GetState<Brightvale::DailyRewardDialog>() == ::Common::GameCore::EViewState::Open;
+}
+
+Engine::Sequence OpenWhenClosed(std::function<void()> open) {
+  co_await Engine::WaitWhile(CalendarOpen);
+  open();
 }
 
 }  // namespace
@@ -140,9 +151,15 @@ void LevelScene::Start() {
     PlaceAvatar(target);
     if (avatar) avatar->StartFloatingAnimation();
     if (scrollRect) scrollRect->vertical = true;
-    if (match.IsLastLevelSuccess) OpenReadyDialog(std::min(match.lastSelectedLevel + 1, kLastLevel));
+    if (match.IsLastLevelSuccess) {
+      const int level = std::min(match.lastSelectedLevel + 1, kLastLevel);
+      AfterTheCalendar([this, level] { OpenReadyDialog(level); });
+    }
   }
-  if (match.lastSelectedLevel != 0 && !match.IsLastLevelSuccess) OpenRetryDialog(match.lastSelectedLevel);
+  if (match.lastSelectedLevel != 0 && !match.IsLastLevelSuccess) {
+    const int level = match.lastSelectedLevel;
+    AfterTheCalendar([this, level] { OpenRetryDialog(level); });
+  }
   ::Common::GameCore::AudioMgr::Instance().PlayBGM(kMusicId);
 }
 
@@ -195,6 +212,13 @@ void LevelScene::SetScrollViewPos(Node* position) {
   const float wanted = c - t;
   if (wanted < scrollRect->Position()) scrollRect->SetPosition(wanted);
   scrollRect->UpdateVisibleStrips();
+}
+
+void LevelScene::AfterTheCalendar(std::function<void()> open) {
+  // The top bar offers the calendar first; the dialog after the level would close it at once
+  // (one view per layer), so it waits until the player is done with the calendar.
+  if (!CalendarOpen()) return open();
+  Engine::StartSequence(GetNode(), OpenWhenClosed(std::move(open)));
 }
 
 void LevelScene::OpenReadyDialog(int level) {

@@ -80,6 +80,9 @@ class LevelScene : public Engine::Behaviour {
   void OpenReadyDialog(int level);
   void OpenRetryDialog(int level);
   void OpenBuyLivesDialog();
+  // The map's dialog after a level: at once, or once the check-in calendar the top bar offered
+  // has been closed.
+  void AfterTheCalendar(std::function<void()> open);
   // Starts a level: the selected level is remembered and the game scene loads.
   static void StartLevel(int level);
 

@@ -3,6 +3,7 @@
 #include "flow/GameScene.h"
 
 #include "FlowFixture.h"
+#include "board/BoardSounds.h"
 #include "board/Boosters.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "engine/CanvasGroup.h"
@@ -16,6 +17,7 @@
 #include "flow/ShopDialogs.h"
 #include "flow/Transition.h"
 #include "flow/WinDialog.h"
+#include "framework/SoundManager.h"
 
 namespace FlowTest {
 namespace {
@@ -42,6 +44,14 @@ TEST_F(GameSceneTest, EveryStartCostsOneLifeAndReportsThePlayCount) {
   Engine::Store::Shared().SetInt("next_level", 4);
   scene->RestartGame();
   EXPECT_EQ(host->Uploads("bright_live_cost").back()[3], "ClearedLevel");
+}
+
+TEST_F(GameSceneTest, EveryClipItsScreensPlayIsRegistered) {
+  ASSERT_NE(Play(3), nullptr);
+  auto& sounds = Tilecraft::Core::SoundManager::Instance();
+  std::vector<std::string> names = Common::BoardSoundNames();
+  names.insert(names.end(), {"ReachedGoal", "StarProgressBar", "CoinsPopButton"});
+  for (const std::string& name : names) EXPECT_TRUE(sounds.HasSound(name)) << name;
 }
 
 TEST_F(GameSceneTest, GoalsMetOnTheLastMoveOrSecondWin) {

@@ -91,6 +91,16 @@ TEST_F(ReadyDialogTest, DoesNotOpenOverADialogLayerView) {
   EXPECT_TRUE(IsOpen<RetryDialog>());
 }
 
+TEST_F(ReadyDialogTest, ASecondOpenOfTheOpenDialogChangesNothing) {
+  ReadyDialog& d = OpenOn(4);
+  Press(d, "Panel/boosters/booster2");
+  const std::string selected = Selection(d);
+  const size_t shows = Events("bright_subui_show").size();
+  Dialog().Open(4);  // the map's own open after a win, and a press of the level's button
+  EXPECT_EQ(Selection(d), selected);
+  EXPECT_EQ(Events("bright_subui_show").size(), shows);
+}
+
 TEST_F(ReadyDialogTest, PlayWithoutLivesOpensTheLivesShopAndKeepsTheSelection) {
   Engine::Store::Shared().SetInt("num_lives", 0);
   ReadyDialog& d = OpenOn(3);
