@@ -27,7 +27,7 @@ struct AutopilotFigures {
   std::map<std::string, int> backsByScreen;  // the screens it left by the back key
 };
 
-// Registers the app's own screens (title, map stand-in) and the game flow's, and starts the
+// Registers the app's own screens (the game scene, the host's pages) and the game flow's, and starts the
 // driver on the runtime's persistent root. seed: the bot's own random generator.
 void StartAutopilot(Engine::Runtime& rt, uint64_t seed);
 // What the driver did so far (zeros when it was not started).

@@ -3,6 +3,7 @@
 #include "economy/CashRewardControl.h"
 #include "economy/DailyRewardDialog.h"
 #include "economy/PlayerPrefsMgr.h"
+#include "economy/RewardDialogs.h"
 #include "economy/SigninRewardBoxDialog.h"
 #include "engine/Log.h"
 #include "framework/Toast.h"
@@ -61,13 +62,20 @@ void DailyRewardControl::GetDailyReward(int index, std::function<void(bool)> cal
   }
 }
 
+int DailyRewardControl::DefaultCashBag() { return CashRewardControl::Instance().GetCashReward(); }
+
+void DailyRewardControl::DefaultReceiveCash(int cents, std::function<void(float cash)> callBack) {
+  CashRewardControl::Instance().ReceiveCashReward(cents, std::move(callBack));
+}
+
+void DailyRewardControl::DefaultShowBalance(float cash, bool isShowRedeem) {
+  BalanceDialog::Open(cash, {}, isShowRedeem);
+}
+
 void DailyRewardControl::PayCash(int cents, std::function<void(bool)> callBack) {
   auto paid = [this, callBack](float cash) {
     if (callBack) callBack(true);
-    if (showBalance)
-      showBalance(cash, true);
-    else
-      Engine::Log::Info("DailyRewardControl: " + std::to_string(cash) + " cash credited (no balance dialog yet)");
+    if (showBalance) showBalance(cash, true);
   };
   if (receiveCash) {
     receiveCash(cents, paid);

@@ -11,8 +11,8 @@
 //                           returning player who has not claimed today (once per run);
 //   OpenCalendar()          the top bar's daily button.
 //
-// Cash payouts belong to the cash rules; until those offer GetCashReward, ReceiveCashReward and
-// the balance dialog, the three seams below stand in (see their defaults). Main thread only.
+// Cash payouts go through the cash rules (CashRewardControl) and end in the balance dialog, by
+// way of the three seams below (tests replace them). Main thread only.
 #pragma once
 
 #include <functional>
@@ -55,12 +55,15 @@ class DailyRewardControl : public BaseControl<DailyRewardControl> {
   // day 1 ... 6.
   std::string OtherDayRewardIcon(int day, bool selected);
 
-  // Seams of the cash rules. Defaults: cashBagCents answers 0 (no step records yet), receiveCash
-  // answers as a failed request (a logged warning and the toast "network_error_title", no
-  // callback, so no claim is recorded), showBalance logs the amount.
-  std::function<int()> cashBagCents;
-  std::function<void(int cents, std::function<void(float cash)> callBack)> receiveCash;
-  std::function<void(float cash, bool isShowRedeem)> showBalance;
+  // Seams of the cash rules: the cash bag's amount (CashRewardControl.GetCashReward), the payout
+  // (ReceiveCashReward) and the balance dialog. An emptied receiveCash answers as a failed
+  // request (a logged warning and the toast "network_error_title", no claim recorded).
+  std::function<int()> cashBagCents = DefaultCashBag;
+  std::function<void(int cents, std::function<void(float cash)> callBack)> receiveCash = DefaultReceiveCash;
+  std::function<void(float cash, bool isShowRedeem)> showBalance = DefaultShowBalance;
+  static int DefaultCashBag();
+  static void DefaultReceiveCash(int cents, std::function<void(float cash)> callBack);
+  static void DefaultShowBalance(float cash, bool isShowRedeem);
 
  private:
   friend class BaseControl<DailyRewardControl>;
