@@ -92,8 +92,8 @@ TEST(LotteryV1HttpClient, NewIdIsDidUnderscoreClockAndIsStoredBeforeSending) {
 TEST(LotteryV1HttpClient, AStoredIdThatIsNotTextIsTreatedAsAbsent) {
   // Bytes no UTF-8 decoder takes: a stray continuation, an overlong slash, a surrogate, a cut
   // sequence. Each made every start abort once, in the token's JSON.
-  for (std::string stored : {std::string("id\x80x"), std::string("\xC0\xAF"), std::string("\xED\xA0\x80"),
-                             std::string("ok\xE2\x82")}) {
+  for (std::string stored :
+       {std::string("id\x80x"), std::string("\xC0\xAF"), std::string("\xED\xA0\x80"), std::string("ok\xE2\x82")}) {
     MemoryPrefs prefs;
     prefs.SetString(Network::kLotteryServiceUserId, stored);
     LotteryV1HttpClient client(NetTest::Row(3, Origin(1)), prefs);
