@@ -9,6 +9,7 @@
 #include "economy/LevelWebConfig.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/ViewControl.h"
+#include "economy/WatchVideoControl.h"
 #include "host/AdvertisementManager.h"
 
 #include "board/Boosters.h"
@@ -85,9 +86,9 @@ void InstallServerPrefixes() {
     Engine::Log::Error("Data/ServerPrefixCfg could not be read; the services use the local default address");
 }
 
-// The A/B records reach the rules that read them: lives, interstitials, the cash cap and the
-// gift-card switch (host pages, cash rewards, a re-read while the splash runs); remote level
-// layouts reach the level loader.
+// The A/B records reach the rules that read them: lives, interstitials, the cash cap, the daily
+// video allowances the midnight task refills and the gift-card switch (host pages, cash rewards,
+// a re-read while the splash runs); remote level layouts reach the level loader.
 void InstallRemoteRecords() {
   using Brightvale::GiftCardABTest;
   using Brightvale::GlobalABTest;
@@ -96,6 +97,9 @@ void InstallRemoteRecords() {
     return Tilecraft::Game::Common::LivesRecord{ab.live_init, ab.live_full, ab.live_cd};
   });
   Brightvale::AdvertisementManager::interstitialLevel = [] { return GlobalABTest::Instance().interstitial_level; };
+  auto& video = Brightvale::WatchVideoControl::Instance();
+  video.itemMax = [] { return GlobalABTest::Instance().item_max; };
+  video.liveTimes = [] { return GlobalABTest::Instance().live_times; };
   auto giftCard = [] { return GiftCardABTest::Instance().bSwitch; };
   Brightvale::CashRewardControl::Instance().giftCardSwitch = giftCard;
   Brightvale::CashRewardControl::Instance().balanceMax = [] { return GlobalABTest::Instance().balance_max; };
