@@ -198,19 +198,31 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   Network::NetPrefs::Install(std::make_shared<ProtectedNetPrefs>());
   InstallServerPrefixes();
   InstallRemoteRecords();
+  // The wallet follows the service at launch and on every return, once the host has named the
+  // player: the service client keeps the user id it was made with, so made any earlier it would
+  // book this player's rewards under a throwaway id that the next start no longer uses.
+  auto syncWallet = [] {
+    if (!Common::CommonPrefsMgr::Instance().LotteryServiceUserId().empty())
+      Brightvale::LuckyDogControl::Instance().GetUserInfo();
+  };
+  // What talks to the services waits for the host interfaces: a service client reads the host's
+  // device information once, when it is made, and made before would send the built-in sample's
+  // for the whole run. So: a reward left unsettled by a stopped run, then the wallet.
+  auto withInterfaces = [syncWallet] {
+    InstallHostInterfaces();
+    Brightvale::CashRewardControl::Instance().RecoverPendingReward();
+    syncWallet();
+  };
   // A normal start installs the host interfaces and reports the launch in the splash scene; the
   // direct doors (a level, a level file, a replay, the gallery, the map, the calendar) have no splash.
-  Brightvale::Splash::SplashMgr::installInterfaces = InstallHostInterfaces;
+  Brightvale::Splash::SplashMgr::installInterfaces = withInterfaces;
   Brightvale::Splash::SplashMgr::seedFromClock = !options.seed.has_value();
   Common::GameCore::InitMgr::afterRecordClean = ApplyFirstRunDefaults;
   if (OpensDirectly(options)) {
-    InstallHostInterfaces();
+    withInterfaces();
     Brightvale::Statistic::Upload(Brightvale::Statistic::Enter(), "", "");
     Brightvale::ViewControl::Instance();  // dialog sounds, as the splash would install them
   }
-  // Reward rules: a reward left unsettled by a stopped run, the wallet in step with the service
-  // whenever the game comes back to the foreground.
-  Brightvale::CashRewardControl::Instance().RecoverPendingReward();
   // The check-in calendar's cash days pay through the cash rules and show the balance.
   auto& daily = Brightvale::DailyRewardControl::Instance();
   daily.cashBagCents = [] { return Brightvale::CashRewardControl::Instance().GetCashReward(); };
@@ -230,14 +242,6 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
     Brightvale::Game::GuideView::Show(Tilecraft::Game::Common::GuideStep::Balance,
                                       ui ? ui->FindView("BalanceDialog") : nullptr);
   };
-  // The wallet follows the service at launch and on every return, once the host has named the
-  // player: the service client keeps the user id it was made with, so made any earlier it would
-  // book this player's rewards under a throwaway id that the next start no longer uses.
-  auto syncWallet = [] {
-    if (!Common::CommonPrefsMgr::Instance().LotteryServiceUserId().empty())
-      Brightvale::LuckyDogControl::Instance().GetUserInfo();
-  };
-  syncWallet();
   rt.AddFocusListener([syncWallet](bool focused) {
     if (focused) syncWallet();
   });
