@@ -173,6 +173,9 @@ void ApplyFirstRunDefaults() {
 }
 
 bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string& error) {
+  // A level that ended (the next level reached, a level's stars, score or goal) is progress: the
+  // store's last good copy is taken then, so even a first session can be put back.
+  Engine::Store::SetProgressKeys({"next_level", "level_"});
   // Game templates use the framework's behaviours and the UI kit's 9-slice borders.
   Common::GameCore::RegisterFrameworkComponents(Engine::TemplateRegistry::Instance());
   Common::GameCore::RegisterUiKitBorders();
