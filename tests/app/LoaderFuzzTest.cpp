@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Recording.h"
 #include "board/FileUtils.h"
 #include "board/GameConfiguration.h"
 #include "board/Level.h"
 #include "engine/FileRead.h"
 #include "engine/Log.h"
+#include "engine/Recording.h"
 #include "framework/AudioCfg.h"
 #include "framework/ConfigMgr.h"
 
@@ -123,17 +123,17 @@ TEST_F(FuzzDir, HostileNumbersAndMistypedMembersAreRefusedWithTheirPlace) {
   EXPECT_NE(error.find("game_configuration: gravitySpeed[0]: the number 1e400"), std::string::npos) << error;
 
   for (const char* levelFile : {"5", "null", "[\"a\"]"}) {
-    App::Recording rec;
+    Engine::Recording rec;
     std::string text =
         std::string("{\"brightvale_recording\":1,\"seed\":1,\"level\":2,\"level_file\":") + levelFile + "}\n";
-    EXPECT_FALSE(App::LoadRecording(Write("header.jsonl", text), rec, error)) << levelFile;
+    EXPECT_FALSE(Engine::LoadRecording(Write("header.jsonl", text), rec, error)) << levelFile;
     EXPECT_NE(error.find("header.jsonl:1: the header's \"level_file\" must be text"), std::string::npos) << error;
   }
-  App::Recording rec;
-  EXPECT_FALSE(App::LoadRecording(Write("key.jsonl",
-                                        "{\"brightvale_recording\":1,\"seed\":1,\"level\":2}\n"
-                                        "{\"dt\":0.1,\"e\":[[\"k\",4294967297]]}\n"),
-                                  rec, error));
+  Engine::Recording rec;
+  EXPECT_FALSE(Engine::LoadRecording(Write("key.jsonl",
+                                           "{\"brightvale_recording\":1,\"seed\":1,\"level\":2}\n"
+                                           "{\"dt\":0.1,\"e\":[[\"k\",4294967297]]}\n"),
+                                     rec, error));
   EXPECT_NE(error.find(":2: unknown key"), std::string::npos) << error;
 }
 
@@ -146,8 +146,8 @@ TEST_F(FuzzDir, FilesThatAreNotRegularOrRunTooLongAreRefusedAtOnce) {
     std::string error;
     EXPECT_EQ(LoadLevelFile(path, error), nullptr) << path;
     EXPECT_NE(error.find(path + ": is "), std::string::npos) << error;
-    App::Recording rec;
-    EXPECT_FALSE(App::LoadRecording(path, rec, error)) << path;
+    Engine::Recording rec;
+    EXPECT_FALSE(Engine::LoadRecording(path, rec, error)) << path;
     EXPECT_NE(error.find("cannot read the recording file " + path + ": is "), std::string::npos) << error;
   }
   std::string big(Engine::kMaxLevelFileBytes + 1, ' ');
@@ -160,19 +160,19 @@ TEST_F(FuzzDir, FilesThatAreNotRegularOrRunTooLongAreRefusedAtOnce) {
   const std::string header = "{\"brightvale_recording\":1,\"seed\":1,\"level\":2}\n";
   std::string thirty = header;
   for (int i = 0; i < 30; ++i) thirty += "{\"dt\":0,\"n\":10000000}\n";
-  std::string halves = header + "{\"dt\":0,\"n\":" + std::to_string(App::kMaxRecordedFrames / 2) + "}\n" +
-                       "{\"dt\":0,\"n\":" + std::to_string(App::kMaxRecordedFrames / 2) + "}\n";
+  std::string halves = header + "{\"dt\":0,\"n\":" + std::to_string(Engine::kMaxRecordedFrames / 2) + "}\n" +
+                       "{\"dt\":0,\"n\":" + std::to_string(Engine::kMaxRecordedFrames / 2) + "}\n";
   for (const std::string& text : {header + "{\"dt\":0,\"n\":10000000}\n", thirty, halves + "{\"dt\":0,\"e\":[]}\n"}) {
-    App::Recording rec;
-    EXPECT_FALSE(App::LoadRecording(Write("long.jsonl", text), rec, error));
+    Engine::Recording rec;
+    EXPECT_FALSE(Engine::LoadRecording(Write("long.jsonl", text), rec, error));
     EXPECT_TRUE(error.find("runs past 1080000 frames") != std::string::npos ||
                 error.find("bad frame count") != std::string::npos)
         << error;
-    EXPECT_LE(rec.frames.size(), App::kMaxRecordedFrames);
+    EXPECT_LE(rec.frames.size(), Engine::kMaxRecordedFrames);
   }
-  App::Recording rec;
-  EXPECT_TRUE(App::LoadRecording(Write("full.jsonl", halves), rec, error)) << error;
-  EXPECT_EQ(rec.frames.size(), App::kMaxRecordedFrames);
+  Engine::Recording rec;
+  EXPECT_TRUE(Engine::LoadRecording(Write("full.jsonl", halves), rec, error)) << error;
+  EXPECT_EQ(rec.frames.size(), Engine::kMaxRecordedFrames);
 }
 
 TEST_F(FuzzDir, MutatedInputsAreRefusedOrLoadedNeverAborted) {
@@ -218,9 +218,9 @@ TEST_F(FuzzDir, MutatedInputsAreRefusedOrLoadedNeverAborted) {
   }
   for (int i = 0; i < 1500; ++i) {
     std::string text = Mutate(kRecording, rng);
-    App::Recording rec;
+    Engine::Recording rec;
     std::string error;
-    bool ok = App::LoadRecording(Write("run.jsonl", text), rec, error);
+    bool ok = Engine::LoadRecording(Write("run.jsonl", text), rec, error);
     tally(ok, error, text);
   }
   Common::GameCore::ConfigMgr::ResetInstance();

@@ -13,7 +13,7 @@
 
 #include "engine/Input.h"
 
-namespace App {
+namespace Engine {
 
 struct RecordedFrame {
   double dt = 0;
@@ -56,12 +56,4 @@ inline constexpr uint64_t kMaxRecordedFrames = 5 * 216000;
 // kMaxRecordedFrames frames.
 bool LoadRecording(const std::string& path, Recording& out, std::string& error);
 
-}  // namespace App
-
-namespace Engine {
-class Runtime;
-}
-namespace App {
-// One line of JSON describing the game at the end of a replay: level, score, moves used, goals.
-std::string ReplaySummary(Engine::Runtime& rt);
-}  // namespace App
+}  // namespace Engine

@@ -1,4 +1,4 @@
-#include "app/Recording.h"
+#include "engine/Recording.h"
 
 #include <cerrno>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "engine/FileRead.h"
 #include "engine/Log.h"
 
-namespace App {
+namespace Engine {
 namespace {
 
 using nlohmann::json;
@@ -188,4 +188,4 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
   return true;
 }
 
-}  // namespace App
+}  // namespace Engine
