@@ -17,8 +17,7 @@ std::optional<std::string> ReadFileBounded(const std::string& path, size_t maxBy
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer. What was opened is
   // checked on the descriptor, so a file swapped after a check by name cannot slip through.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return fail(errno == ENOENT ? "no such file" : std::string("cannot be read (") + std::strerror(errno) + ")");
+  if (fd < 0) return fail(std::string("cannot be read (") + std::strerror(errno) + ")");
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
