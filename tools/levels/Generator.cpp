@@ -439,7 +439,7 @@ int GenerateMain(int argc, char** argv) {
         std::sort(scores.begin(), scores.end());
         r.medianScore = scores.empty() ? 0 : scores[scores.size() / 2];
       }
-      r.typicalPassRate = g.measured, r.target = g.target;
+      r.target = g.target;  // the win rate drawn is the typical player's own
       r.note = g.kept ? "" : "not kept: " + g.reason;
       report.push_back(r);
     }
