@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/LevelBot.h"
+#include "board/LevelBot.h"
 #include "levels/PlayerModel.h"
 
 namespace LevelCheck {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "levels/LevelBot.h"
+#include "board/LevelBot.h"
 
 namespace LevelCheck {
 
