@@ -69,10 +69,15 @@ bool PlayModel(int level, const std::string& levelFile, const PlayerProfile* pro
   return true;
 }
 
-double PopulationPassRate(const std::vector<ModelStats>& stats) {
+double PopulationPassRate(const std::vector<ModelStats>& stats, const std::vector<double>* shares) {
+  const auto& population = Population();
   double sum = 0, weight = 0;
   for (const ModelStats& s : stats)
-    if (const PlayerProfile* p = FindProfile(s.name)) sum += p->share * s.PassRate(), weight += p->share;
+    for (size_t i = 0; i < population.size(); ++i)
+      if (population[i].name == s.name) {
+        const double w = shares && i < shares->size() ? (*shares)[i] : population[i].share;
+        sum += w * s.PassRate(), weight += w;
+      }
   return weight > 0 ? sum / weight : 0;
 }
 

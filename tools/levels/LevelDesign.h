@@ -45,8 +45,9 @@ bool PlayModel(int level, const std::string& levelFile, const PlayerProfile* pro
                const std::function<void()>& onGame, ModelStats& out, std::string& error);
 
 // The population's expected pass rate: the profiles' pass rates weighted by their shares (models
-// missing from stats count for nothing; the weights are those present).
-double PopulationPassRate(const std::vector<ModelStats>& stats);
+// missing from stats count for nothing; the weights are those present). shares, when given, are
+// other shares in the population's order (a fit's, `fit` prints them).
+double PopulationPassRate(const std::vector<ModelStats>& stats, const std::vector<double>* shares = nullptr);
 
 // Star thresholds from people's winning scores: the first star at every win (under the lowest
 // winning score; on a score level the goal itself), the third for the best fifth of the wins, the

@@ -86,14 +86,17 @@ bool ReadSkillTable(const nlohmann::json& table, SkillTable& out, std::string& e
       const int level = row.at("level").get<int>();
       std::vector<double> rates, lefts;
       std::vector<std::string> names;
-      for (const auto& p : row.at("players")) {
-        const std::string name = p.at("player").get<std::string>();
-        if (!FindProfile(name)) continue;  // the bot is no person
-        names.push_back(name);
-        rates.push_back(p.at("pass_rate").get<double>());
-        std::vector<double> m = p.at("moves_left").get<std::vector<double>>();
-        std::sort(m.begin(), m.end());
-        lefts.push_back(m.empty() ? 0 : m[m.size() / 2]);
+      // In the population's order, whatever order the table played them in.
+      for (const PlayerProfile& profile : Population()) {
+        for (const auto& p : row.at("players")) {
+          if (p.at("player").get<std::string>() != profile.name) continue;
+          names.push_back(profile.name);
+          rates.push_back(p.at("pass_rate").get<double>());
+          std::vector<double> m = p.at("moves_left").get<std::vector<double>>();
+          std::sort(m.begin(), m.end());
+          lefts.push_back(m.empty() ? 0 : m[m.size() / 2]);
+          break;
+        }
       }
       if (names.empty()) continue;
       if (out.skills.empty()) out.skills = names;
@@ -294,6 +297,9 @@ int FitMain(int argc, char** argv) {
   for (size_t s = 0; s < table.skills.size(); ++s)
     std::printf("  %-8s %5.1f%%  (%4.1f%%)\n", table.skills[s].c_str(), 100 * fit.shares[s],
                 100 * FindProfile(table.skills[s])->share);
+  std::printf("  the checker weighs them with: --player population --shares ");
+  for (size_t s = 0; s < fit.shares.size(); ++s) std::printf("%s%.3f", s ? "," : "", fit.shares[s]);
+  std::printf("\n");
   // Per level: the players' pass rate per attempt and moves left against the fitted model's.
   std::printf("\n%-5s %8s %8s %9s %9s %8s\n", "level", "attempts", "passed", "fitted", "left", "fitted");
   for (const auto& [level, rates] : table.passRates) {

@@ -141,7 +141,7 @@ bool WriteRecording(const std::string& dir, const LevelCheck::BotOptions& o, int
 
 // The player models' table: per level and model the pass rate, the attempts a player needs to pass
 // and the share of wins without a star; with the whole population, its expected pass rate.
-void PrintPlayers(const std::vector<LevelRow>& rows, bool population) {
+void PrintPlayers(const std::vector<LevelRow>& rows, bool population, const std::vector<double>* weights) {
   if (rows.empty() || rows.front().players.size() < 2) {
     if (rows.empty() || rows.front().players.empty() || rows.front().players.front().name == "bot") return;
   }
@@ -168,7 +168,7 @@ void PrintPlayers(const std::vector<LevelRow>& rows, bool population) {
                     p.wins ? 100.0 * p.WinsWithoutStar(r.score1) / p.wins : 0.0);
       std::printf(" %-21s", cell);
     }
-    if (population) std::printf(" %3.0f%%", 100 * LevelCheck::PopulationPassRate(r.players));
+    if (population) std::printf(" %3.0f%%", 100 * LevelCheck::PopulationPassRate(r.players, weights));
     std::printf("\n");
   }
 }
@@ -195,10 +195,15 @@ int main(int argc, char** argv) {
   int jobs = 1;
   std::string levelFile, htmlFile, player;
   bool writeStars = false;
+  std::vector<double> shares;
   cli.add_option("levels", levels, "Level numbers to play (default: 1 to 50)");
   cli.add_option("--player", player,
                  "Who plays: bot, a skill level (novice, casual, typical, keen, expert) or population (all five). "
                  "Default: the bot, with the typical player's pass rate beside it");
+  cli.add_option("--shares", shares,
+                 "With --player population: the skill levels' shares to weigh (as brightvale-levels fit prints them)")
+      ->delimiter(',')
+      ->expected(5);
   cli.add_flag("--write-stars", writeStars,
                "Set the star thresholds of the packaged level files from the typical player's wins");
   cli.add_option("-k,--games", games, "Games per level")->check(CLI::Range(1, 100000));
@@ -386,6 +391,15 @@ int main(int argc, char** argv) {
     }
   }
   const bool population = player == "population";
+  if (!shares.empty() && !population) {
+    std::fprintf(stderr, "brightvale-levels: --shares weighs the population: give --player population\n");
+    return 2;
+  }
+  if (std::any_of(shares.begin(), shares.end(), [](double v) { return !(v >= 0); })) {
+    std::fprintf(stderr, "brightvale-levels: --shares must be 0 or more\n");
+    return 2;
+  }
+  const std::vector<double>* weights = shares.empty() ? nullptr : &shares;
 
   bool failed = false;
   for (auto& r : rows) failed = failed || !r.error.empty() || r.wins == 0;
@@ -421,7 +435,7 @@ int main(int argc, char** argv) {
                      {"load_error", r.error},
                      {"player", models.front() ? models.front()->name : "bot"},
                      {"players", PlayersJson(r)}});
-      if (population) out.back()["population_pass_rate"] = LevelCheck::PopulationPassRate(r.players);
+      if (population) out.back()["population_pass_rate"] = LevelCheck::PopulationPassRate(r.players, weights);
     }
     std::cout << out.dump(2) << "\n";
   } else {
@@ -446,7 +460,7 @@ int main(int argc, char** argv) {
                   StarsFor(r.medianScore, r), r.medianMovesLeft, r.reshufflesPerGame, r.spreadsPerGame, empty,
                   r.stuck ? ("stuck in " + std::to_string(r.stuck)).c_str() : "");
     }
-    PrintPlayers(rows, population);
+    PrintPlayers(rows, population, weights);
   }
   if (!htmlFile.empty()) {
     std::vector<LevelCheck::ReportLevel> report;
