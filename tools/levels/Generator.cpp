@@ -114,7 +114,7 @@ LevelData MakeCandidate(int level, Engine::Random& rng) {
     l.awardSpecialCandies = false;
   }
   // The mechanic's field: a block of rows in the middle or lower half of the board.
-  const int rw = 3 + rng.Range(0, w - 4), rh = 2 + rng.Range(0, 3);
+  const int rw = 4 + rng.Range(0, w - 4), rh = 3 + rng.Range(0, 3);
   const int rx = (w - rw) / 2, ry = std::max(1, h - rh - 1 - rng.Range(0, 3));
   switch (m) {
     case Mechanic::Ice:
@@ -141,7 +141,7 @@ LevelData MakeCandidate(int level, Engine::Random& rng) {
     }
     case Mechanic::Chocolate: {
       const auto field = Region(l, rx, ry, rw, rh);
-      const int n = std::min(static_cast<int>(field.size()), 2 + rng.Range(0, 3));
+      const int n = std::min(static_cast<int>(field.size()), 3 + rng.Range(0, 4));
       std::set<int> chosen;
       while (static_cast<int>(chosen.size()) < n) chosen.insert(Pick(field, rng));
       for (int i : chosen) l.cells[static_cast<size_t>(i)] = Block("Chocolate");
@@ -152,21 +152,21 @@ LevelData MakeCandidate(int level, Engine::Random& rng) {
       const std::string fruit = rng.Chance(0.5f) ? "Cherry" : "Watermelon";
       const auto top = Region(l, 0, 0, w, 1);
       if (!top.empty()) l.cells[static_cast<size_t>(Pick(top, rng))] = {"Collectable", fruit, 0, "None"};
-      l.goals.push_back({"CollectCollectable", fruit, 2 + rng.Range(0, 2)});
+      l.goals.push_back({"CollectCollectable", fruit, 3 + rng.Range(0, 2)});
       l.collectableChance = 15 + 5 * rng.Range(0, 3);
       break;
     }
     case Mechanic::Score:
-      l.goals.push_back({"ReachScore", "", 3000 + 500 * rng.Range(0, 7)});
+      l.goals.push_back({"ReachScore", "", 5000 + 500 * rng.Range(0, 9)});
       break;
     case Mechanic::Candy:
     default:
-      l.goals.push_back({"CollectCandy", Pick(l.colors, rng), (l.colors.size() == 5 ? 16 : 22) + 2 * rng.Range(0, 8)});
+      l.goals.push_back({"CollectCandy", Pick(l.colors, rng), (l.colors.size() == 5 ? 24 : 30) + 2 * rng.Range(0, 10)});
       break;
   }
   // Sometimes a colour to collect besides.
   if (!timed && m != Mechanic::Candy && m != Mechanic::Score && rng.Chance(0.35f))
-    l.goals.push_back({"CollectCandy", Pick(l.colors, rng), 10 + 2 * rng.Range(0, 6)});
+    l.goals.push_back({"CollectCandy", Pick(l.colors, rng), 14 + 2 * rng.Range(0, 8)});
   l.score1 = 1000, l.score2 = 2000, l.score3 = 3000;  // set from the typical player's wins
   return l;
 }
@@ -213,7 +213,8 @@ GeneratedLevel GenerateLevel(int level, double target, const GenerateSettings& s
     }
     const bool timed = candidate.limitType == "Time";
     // The limit in steps: a move, or 5 s of a time level.
-    const int unit = timed ? 5 : 1, low = timed ? 6 : 8, high = timed ? 36 : 50;
+    // Fewer than 12 moves reads as a puzzle, not a level: a candidate that needs fewer is too easy.
+    const int unit = timed ? 5 : 1, low = timed ? 6 : 12, high = timed ? 36 : 50;
     std::map<int, ModelStats> measured;
     std::string error;
     auto measure = [&](int steps) -> const ModelStats* {
