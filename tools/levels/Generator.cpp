@@ -47,22 +47,9 @@ std::vector<int> Region(const LevelData& l, int x0, int y0, int w, int h) {
 }
 
 std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool WriteText(const std::string& path, const std::string& text) {
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  return !ec;
+  std::string text;
+  ReadTextFile(path, text);  // a missing document reads as empty
+  return text;
 }
 
 }  // namespace
@@ -220,7 +207,7 @@ GeneratedLevel GenerateLevel(int level, double target, const GenerateSettings& s
     auto measure = [&](int steps) -> const ModelStats* {
       if (auto it = measured.find(steps); it != measured.end()) return &it->second;
       candidate.limit = steps * unit;
-      if (!WriteText(file, Editor::ToJson(candidate).dump(1) + "\n")) {
+      if (!WriteTextFile(file, Editor::ToJson(candidate).dump(1) + "\n")) {
         error = "cannot write " + file;
         return nullptr;
       }
@@ -266,7 +253,7 @@ GeneratedLevel GenerateLevel(int level, double target, const GenerateSettings& s
     g.players = {typicalStats};
     // The rest of the population on the tuned level: their pass rates, and none may get stuck.
     int wins = typicalStats.wins, stuck = typicalStats.stuck;
-    bool played = WriteText(file, Editor::ToJson(candidate).dump(1) + "\n");
+    bool played = WriteTextFile(file, Editor::ToJson(candidate).dump(1) + "\n");
     for (const PlayerProfile& p : Population()) {
       if (!played || p.name == typical.name) continue;
       ModelStats s;
@@ -354,6 +341,20 @@ int GenerateMain(int argc, char** argv) {
     return 2;
   }
 
+  // The remote configuration's list, read before the work so a broken one stops it at once.
+  std::set<int> listed;
+  const std::string listPath = outDir + "/levels_config.json";
+  if (std::filesystem::exists(listPath)) {
+    // The other remote levels are kept: a list that does not read is not overwritten blind.
+    auto old = nlohmann::json::parse(Read(listPath), nullptr, false);
+    if (!old.is_array() || !std::all_of(old.begin(), old.end(), [](auto& n) { return n.is_number_integer(); })) {
+      std::fprintf(stderr, "brightvale-levels generate: %s is not an array of level numbers; nothing written\n",
+                   listPath.c_str());
+      return 2;
+    }
+    for (auto& n : old)
+      if (n.get<int>() < from || n.get<int>() > to) listed.insert(n.get<int>());
+  }
   // Progress counts candidates' games loosely: a level's share is its tuning plus the population.
   const int perLevel = settings.games * 12;
   int done = 0;
@@ -372,16 +373,11 @@ int GenerateMain(int argc, char** argv) {
 
   // The remote configuration: every kept level's record, the list of remote levels (numbers
   // outside this range kept as they were), and a raised version so devices fetch the new set.
-  std::set<int> listed;
-  const std::string listPath = outDir + "/levels_config.json";
-  if (auto old = nlohmann::json::parse(Read(listPath), nullptr, false); old.is_array())
-    for (auto& n : old)
-      if (n.is_number_integer() && (n.get<int>() < from || n.get<int>() > to)) listed.insert(n.get<int>());
   int kept = 0;
   for (auto& g : made) {
     const std::string path = outDir + "/level" + std::to_string(g.level) + ".json";
     if (g.kept) {
-      if (!WriteText(path, Editor::ToJson(g.data).dump(1) + "\n")) {
+      if (!WriteTextFile(path, Editor::ToJson(g.data).dump(1) + "\n")) {
         std::fprintf(stderr, "brightvale-levels generate: cannot write %s\n", path.c_str());
         return 2;
       }
@@ -398,8 +394,8 @@ int GenerateMain(int argc, char** argv) {
   if (auto v = nlohmann::json::parse(Read(outDir + "/config_version.json"), nullptr, false);
       v.is_object() && v.contains("Version") && v["Version"].is_number_integer())
     version = v["Version"].get<int64_t>();
-  if (!WriteText(listPath, list.dump() + "\n") ||
-      !WriteText(outDir + "/config_version.json", nlohmann::json{{"Version", version + 1}}.dump() + "\n")) {
+  if (!WriteTextFile(listPath, list.dump() + "\n") ||
+      !WriteTextFile(outDir + "/config_version.json", nlohmann::json{{"Version", version + 1}}.dump() + "\n")) {
     std::fprintf(stderr, "brightvale-levels generate: cannot write the documents in %s\n", outDir.c_str());
     return 2;
   }

@@ -101,33 +101,41 @@ StarThresholds StarsFromWins(const std::vector<double>& winScores, int scoreGoal
   return t;
 }
 
-bool WriteStars(const std::string& path, const StarThresholds& stars, std::string& error) {
+bool ReadTextFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return !in.bad();
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  return !ec;
+}
+
+bool WriteStars(const std::string& path, const StarThresholds& stars, std::string& error) {
+  std::string text;
+  if (!ReadTextFile(path, text)) {
     error = path + ": cannot be read";
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object() || !doc.contains("score1")) {
     error = path + ": not a level file";
     return false;
   }
   doc["score1"] = stars.score1, doc["score2"] = stars.score2, doc["score3"] = stars.score3;
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << doc.dump(1) << "\n";
-    if (!out.flush()) {
-      error = temp + ": cannot be written";
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    error = path + ": " + ec.message();
+  if (!WriteTextFile(path, doc.dump(1) + "\n")) {
+    error = path + ": cannot be written";
     return false;
   }
   return true;

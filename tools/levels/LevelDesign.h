@@ -69,6 +69,11 @@ struct Verdict {
 Verdict Accept(double target, double measured, int wins, int stuckGames, const std::string& designProblem,
                double tolerance = 0.05);
 
+// Files of the level tools: the whole text of a file (false when it cannot be read), and a file
+// written through a temporary file and a rename, so a failed write leaves the old one.
+bool ReadTextFile(const std::string& path, std::string& text);
+bool WriteTextFile(const std::string& path, const std::string& text);
+
 // A difficulty curve file: one "level target" pair a line, the target a typical pass rate in per
 // cent (0 to 100); "#" starts a comment; "51-60 70" gives a range one target. False with error
 // naming the line.

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "engine/Random.h"
+#include "levels/LevelDesign.h"
 #include "levels/PlayerModel.h"
 
 namespace LevelCheck {
@@ -31,13 +32,6 @@ bool ToInt(const nlohmann::json& v, int& out) {
 
 // A pass rate kept off 0 and 1, so one unlikely attempt does not rule a skill out for ever.
 double Clamp(double p) { return std::min(0.99, std::max(0.01, p)); }
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 }  // namespace
 
@@ -232,7 +226,9 @@ int FitMain(int argc, char** argv) {
 
   SkillTable table;
   std::string error;
-  auto doc = nlohmann::json::parse(Read(tableFile), nullptr, false);
+  std::string tableText;
+  ReadTextFile(tableFile, tableText);
+  auto doc = nlohmann::json::parse(tableText, nullptr, false);
   if (doc.is_discarded() || !ReadSkillTable(doc, table, error)) {
     std::fprintf(stderr, "brightvale-levels fit: %s: %s\n", tableFile.c_str(),
                  doc.is_discarded() ? "not JSON" : error.c_str());
@@ -256,8 +252,11 @@ int FitMain(int argc, char** argv) {
     std::filesystem::create_directories(outDir);
     const auto made = SimulateAnalytics(table, shares, simulate, seed);
     for (size_t i = 0; i < made.size(); ++i) {
-      std::ofstream out(outDir + "/player" + std::to_string(i) + ".jsonl", std::ios::binary | std::ios::trunc);
-      out << made[i];
+      const std::string path = outDir + "/player" + std::to_string(i) + ".jsonl";
+      if (!WriteTextFile(path, made[i])) {
+        std::fprintf(stderr, "brightvale-levels fit: cannot write %s\n", path.c_str());
+        return 2;
+      }
     }
     std::fprintf(stderr, "wrote %zu analytics files to %s\n", made.size(), outDir.c_str());
     return 0;
@@ -284,7 +283,12 @@ int FitMain(int argc, char** argv) {
       std::fprintf(stderr, "brightvale-levels fit: %s: no such file\n", p.c_str());
       return 2;
     }
-    players.push_back(ReadAnalytics(Read(p), skipped));
+    std::string text;
+    if (!ReadTextFile(p, text)) {
+      std::fprintf(stderr, "brightvale-levels fit: %s: cannot be read\n", p.c_str());
+      return 2;
+    }
+    players.push_back(ReadAnalytics(text, skipped));
   }
   if (skipped)
     std::fprintf(stderr, "brightvale-levels fit: %d lines were not level events the game writes, skipped\n", skipped);
