@@ -142,9 +142,11 @@ bool WriteRecording(const std::string& dir, const LevelCheck::BotOptions& o, int
 // The player models' table: per level and model the pass rate, the attempts a player needs to pass
 // and the share of wins without a star; with the whole population, its expected pass rate.
 void PrintPlayers(const std::vector<LevelRow>& rows, bool population, const std::vector<double>* weights) {
-  if (rows.empty() || rows.front().players.size() < 2) {
-    if (rows.empty() || rows.front().players.empty() || rows.front().players.front().name == "bot") return;
-  }
+  // Only when a person was modelled: the bot alone has the table above.
+  const bool people = std::any_of(rows.begin(), rows.end(), [](const LevelRow& r) {
+    return std::any_of(r.players.begin(), r.players.end(), [](auto& p) { return p.name != "bot"; });
+  });
+  if (!people) return;
   std::vector<std::string> names;
   for (auto& r : rows)
     if (!r.players.empty()) {
