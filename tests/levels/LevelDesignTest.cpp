@@ -1,6 +1,10 @@
 // What the level tools decide from games: the generator's acceptance rule, star thresholds from
 // people's wins, and the difficulty curve file.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
 
 #include "levels/LevelDesign.h"
 
@@ -53,6 +57,38 @@ TEST(StarsFromPeople, EveryWinEarnsAStarAndTheBestFifthThree) {
   const auto same = LevelCheck::StarsFromWins(std::vector<double>(10, 5000), 0);
   EXPECT_TRUE(same.score1 < same.score2 && same.score2 < same.score3);
   EXPECT_EQ(LevelCheck::StarsFromWins({}, 0).score1, 0) << "no wins, no thresholds";
+}
+
+TEST(StarsFromPeople, WritingThemChangesTheThreeNumbersOfTheLevelFileAndNothingElse) {
+  const auto dir = std::filesystem::temp_directory_path() / ("bv_write_stars_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "5.json").string();
+  std::filesystem::copy_file(std::string(BV_TEST_SOURCE_DIR) + "/content/Levels/5.json", path,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::string before, after, error;
+  ASSERT_TRUE(LevelCheck::ReadTextFile(path, before));
+  ASSERT_TRUE(LevelCheck::WriteStars(path, {1200, 3400, 5600}, error)) << error;
+  ASSERT_TRUE(LevelCheck::ReadTextFile(path, after));
+  auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+  };
+  const auto a = lines(before), b = lines(after);
+  ASSERT_EQ(a.size(), b.size()) << "the file keeps its layout";
+  std::vector<std::string> changed;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) changed.push_back(b[i]);
+  EXPECT_EQ(changed, (std::vector<std::string>{" \"score1\": 1200,", " \"score2\": 3400,", " \"score3\": 5600,"}));
+  // A file that is not a level is left alone.
+  const std::string other = (dir / "other.json").string();
+  ASSERT_TRUE(LevelCheck::WriteTextFile(other, "[1, 2]\n"));
+  EXPECT_FALSE(LevelCheck::WriteStars(other, {1, 2, 3}, error));
+  std::string kept;
+  ASSERT_TRUE(LevelCheck::ReadTextFile(other, kept));
+  EXPECT_EQ(kept, "[1, 2]\n");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(DifficultyCurve, ReadsLevelsRangesAndCommentsAndNamesTheBadLine) {
