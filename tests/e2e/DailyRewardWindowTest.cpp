@@ -30,6 +30,7 @@
 #include "framework/UIButton.h"
 #include "framework/UIMgr.h"
 #include "network/ServicesProcess.h"
+#include "support/Need.h"
 #include "support/Xvfb.h"
 
 using namespace Brightvale;
@@ -212,7 +213,7 @@ bool AnalyticsHas(const std::filesystem::path& profile, const std::string& code,
 
 TEST(DailyRewardWindow, ClaimsDayOneAndOffersDayTwoAfterTheClockMovesPastMidnight) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   NetTest::TempDir profile;
   {
     NetTest::ServicesProcess services;

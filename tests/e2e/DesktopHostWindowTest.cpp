@@ -13,6 +13,7 @@
 #include "host/PlatformToGame.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DesktopHostPages.h"
+#include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/Xvfb.h"
 
@@ -21,7 +22,7 @@ using namespace Brightvale::Desktop;
 
 TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   auto dir = std::filesystem::temp_directory_path() / ("bv-host-window-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   Engine::HostBridge::ResetForTests();

@@ -68,6 +68,7 @@
 #include "host/desktop/DesktopHost.h"
 #include "network/ServicesProcess.h"
 #include "support/ContactSheet.h"
+#include "support/Need.h"
 #include "support/Xvfb.h"
 
 using namespace Brightvale;
@@ -599,7 +600,7 @@ std::vector<TestSupport::SheetShot> ShotList(const fs::path& work) {
 
 TEST(FirstSessionWindow, ANewPlayersFirstSessionAndEverythingEarnedIsThereAfterARestart) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   NetTest::TempDir profile, work;
   std::error_code ec;
   fs::remove_all(ShotDir(), ec);

@@ -28,6 +28,7 @@
 #include "flow/HudEffects.h"
 #include "flow/WinDialog.h"
 #include "framework/UIMgr.h"
+#include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/TutorialDone.h"
 #include "support/WindowGame.h"
@@ -74,7 +75,7 @@ class GameFeelWindow : public ::testing::Test {
 };
 
 TEST_F(GameFeelWindow, NumbersAndPiecesInTheAirThePulseAndTheLandingStars) {
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   auto profile = TestSupport::FreshWindowProfile("feel", 5);
 
   rt = TestSupport::MakeWindowRuntime();

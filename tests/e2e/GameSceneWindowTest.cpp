@@ -29,6 +29,7 @@
 #include "flow/RetryDialog.h"
 #include "flow/WinDialog.h"
 #include "framework/UIMgr.h"
+#include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/TutorialDone.h"
 #include "support/Xvfb.h"
@@ -92,7 +93,7 @@ class GameSceneWindow : public ::testing::Test {
 };
 
 TEST_F(GameSceneWindow, BoosterModePauseQuitAndASeededWin) {
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   auto profile = std::filesystem::temp_directory_path() / ("bv-gamescene-" + std::to_string(::getpid()));
   std::filesystem::remove_all(profile);
   Device::SetProfileDirectory(profile);

@@ -30,6 +30,7 @@
 #include "framework/UIMgr.h"
 #include "guide/GuideControl.h"
 #include "guide/GuideView.h"
+#include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/Xvfb.h"
 
@@ -156,7 +157,7 @@ class GuideWindow : public ::testing::Test {
 };
 
 TEST_F(GuideWindow, LevelOneIsTaughtByTheHandOnceAndTheNextStartShowsNoGuide) {
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   Start(1, 21);
   ASSERT_EQ(Guide().guideStep, GuideStep::Match1);
   ASSERT_TRUE(rt->RunUntil([&] { return Guide().HandVisible(); }, 600));
@@ -219,7 +220,7 @@ TEST_F(GuideWindow, LevelOneIsTaughtByTheHandOnceAndTheNextStartShowsNoGuide) {
 }
 
 TEST_F(GuideWindow, LevelTwoIsFollowedToItsDoubleTap) {
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   Start(2, 5);
   for (GuideStep step : {GuideStep::Tool1, GuideStep::Tool2, GuideStep::Tool3}) {
     ASSERT_EQ(Guide().guideStep, step);
@@ -238,7 +239,7 @@ TEST_F(GuideWindow, LevelTwoIsFollowedToItsDoubleTap) {
 }
 
 TEST_F(GuideWindow, TheStartBoosterGuideRaisesTheFirstBoosterOverTheLevelStartDialog) {
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   Start(1, 3);
   Brightvale::GameModel::Instance().SetOpenBoosterUnlock(
       Tilecraft::Game::Common::StartDashBoosterType::ReplaceWithSpecial);

@@ -27,6 +27,7 @@
 #include "flow/ShopDialogs.h"
 #include "flow/WinDialog.h"
 #include "framework/UIMgr.h"
+#include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/Xvfb.h"
 
@@ -56,7 +57,7 @@ std::unique_ptr<Tilecraft::Game::Common::Level> Load(int n) {
 
 TEST(LevelDialogsWindow, EveryDialogDrawsAtThePhoneSizes) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   auto dir = std::filesystem::path(BV_BINARY_DIR) / "screenshots";
   std::filesystem::create_directories(dir);
   struct Size {

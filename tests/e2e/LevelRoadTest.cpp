@@ -45,6 +45,7 @@
 #include "framework/UIMgr.h"
 #include "host/GameToPlatform.h"
 #include "host/PlatformToGame.h"
+#include "support/Need.h"
 #include "support/TutorialDone.h"
 #include "support/Xvfb.h"
 
@@ -60,7 +61,7 @@ namespace {
 class LevelRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+    BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
     profile =
         std::filesystem::temp_directory_path() /
         ("bv-road-" + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -26,6 +26,7 @@
 #include "engine/Runtime.h"
 #include "engine/Store.h"
 #include "guide/GuideControl.h"
+#include "support/Need.h"
 #include "support/Xvfb.h"
 
 using namespace Engine;
@@ -139,7 +140,7 @@ TEST(Replay, HeadlessAndWindowReplaysEndOnTheRecordedGame) {
   EXPECT_EQ(headless["board_hash"], played.hash);
 
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb for the window replay: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb for the window replay: " << xvfb.Error());
   nlohmann::json window = RunReplay(common + (dir / "profile-window").string() + " --software");
   ASSERT_TRUE(window.is_object()) << "no summary line from the window replay";
   EXPECT_EQ(window["score"], played.score);

@@ -33,6 +33,7 @@
 #include "network/LotteryV1HttpClient.h"
 #include "network/NetPrefs.h"
 #include "network/ServicesProcess.h"
+#include "support/Need.h"
 #include "support/Xvfb.h"
 
 using namespace Brightvale;
@@ -44,7 +45,7 @@ namespace {
 class RewardWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+    BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
     profile = std::filesystem::temp_directory_path() / ("bv-reward-window-" + std::to_string(::getpid()));
     std::filesystem::remove_all(profile);
     std::filesystem::create_directories(profile);
