@@ -46,8 +46,9 @@ TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
     auto* pages = DesktopHostPages::Create(rt);
     rt.Frame();
     std::string before = (dir / "before.png").string();
-    // Kept after the test, for a look by eye.
-    std::string during = (std::filesystem::temp_directory_path() / "bv_host_video_page.png").string();
+    // Kept after the test in this checkout's build tree, for a look by eye.
+    std::filesystem::create_directories(std::filesystem::path(BV_BINARY_DIR) / "screenshots");
+    std::string during = (std::filesystem::path(BV_BINARY_DIR) / "screenshots" / "host-video-page.png").string();
     ASSERT_TRUE(rt.Backend().Screenshot(before));
 
     std::vector<bool> results;
