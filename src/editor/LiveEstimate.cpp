@@ -1,6 +1,7 @@
 #include "editor/LiveEstimate.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -184,6 +185,17 @@ void LiveEstimate::Poll() {
     all = false;
   }
   if (all) Finish();
+}
+
+void LiveEstimate::WaitForReport(double timeoutSeconds) {
+  std::vector<pollfd> fds;
+  for (const Worker& w : running_) {
+    if (w.finished) continue;
+    fds.push_back({w.out, POLLIN, 0});
+    fds.push_back({w.err, POLLIN, 0});
+  }
+  if (fds.empty()) return;
+  ::poll(fds.data(), fds.size(), static_cast<int>(std::max(0.0, timeoutSeconds) * 1000));
 }
 
 void LiveEstimate::Finish() {
