@@ -5,6 +5,7 @@
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/RewardDialogs.h"
 #include "economy/SigninRewardBoxDialog.h"
+#include "engine/Assert.h"
 #include "engine/Log.h"
 #include "framework/Toast.h"
 #include "framework/UIMgr.h"
@@ -87,6 +88,7 @@ void DailyRewardControl::PayCash(int cents, std::function<void(bool)> callBack) 
 }
 
 void DailyRewardControl::RecordClaim(int k) {
+  BV_ASSERT(k >= 0 && k < 7);  // a card of the calendar
   auto& prefs = PlayerPrefsMgr::Instance();
   prefs.SetAllCheckInTime(prefs.AllCheckInTime() + 1);
   if (k == 6) prefs.SetCheckInTime(prefs.CheckInTime() + 1);

@@ -1,5 +1,6 @@
 #include "economy/GameModel.h"
 
+#include "engine/Assert.h"
 #include "framework/Notice.h"
 
 namespace Brightvale {
@@ -9,6 +10,7 @@ int GameModel::GetOpenBoosterCount(StartDashBoosterType type) {
 }
 
 void GameModel::SetOpenBoosterCount(StartDashBoosterType type, int count) {
+  BV_ASSERT(type != StartDashBoosterType::None);
   PlayerPrefsMgr::Instance().SetOpenBoosterCount(type, count);
   switch (type) {
     case StartDashBoosterType::ReplaceWithSpecial:
@@ -30,6 +32,7 @@ bool GameModel::IsOpenBoosterUnLock(StartDashBoosterType type) {
 }
 
 void GameModel::SetOpenBoosterUnlock(StartDashBoosterType type) {
+  BV_ASSERT(type != StartDashBoosterType::None);
   PlayerPrefsMgr::Instance().SetOpenBoosterUnLock(type);
 }
 

@@ -22,9 +22,6 @@ namespace {
 
 using Tilecraft::Game::Common::PuzzleMatchManager;
 
-// The map leads up to level 96.
-constexpr int kHighestLevel = 96;
-
 IGameSceneFace* g_scene = nullptr;
 
 FlowRoads DefaultRoads() {

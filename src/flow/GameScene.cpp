@@ -12,6 +12,7 @@
 #include "board/PuzzleMatchManager.h"
 #include "economy/LivesSystem.h"
 #include "economy/PlayerPrefsMgr.h"
+#include "engine/Assert.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
@@ -28,6 +29,7 @@
 #include "flow/GameUi.h"
 #include "flow/GameView.h"
 #include "flow/HudEffects.h"
+#include "flow/LevelScene.h"
 #include "flow/NoMoveDialog.h"
 #include "flow/RetryDialog.h"
 #include "flow/Transition.h"
@@ -51,8 +53,6 @@ using Common::GameBoard;
 using ::Common::GameCore::EViewType;
 using ::Common::GameCore::UIMgr;
 
-// The map leads up to level 96; the packaged files cycle above 50.
-constexpr int kHighestLevel = 96;
 constexpr int kGameMusic = 3;
 
 // The board's share of the sound manager: clips by name.
@@ -178,6 +178,7 @@ bool GameScene::PausePopupOpen() {
 }
 
 void GameScene::StartGame() {
+  BV_ASSERT(gameBoard && level);  // Start runs it only on a scene whose level loaded
   gameStarted = true;
   gameBoard->StartGame();
   // The play statistic: this attempt is counted before it is reported. An absent "next_level"
@@ -240,7 +241,7 @@ void GameScene::Ended(Common::LevelJudge::Outcome outcome) {
 }
 
 void GameScene::CheckEndGame() {
-  if (!gameBoard || !level) return;
+  BV_ASSERT(gameBoard && level);  // only the board asks, and only a loaded level has one
   Ended(judge_.CheckEndGame(*gameBoard));
 }
 
@@ -257,7 +258,7 @@ Sequence GameScene::OpenNoMovesOrTimePopupAsync() {
 }
 
 void GameScene::OnBoardStuck() {
-  if (!gameBoard || !level) return;
+  BV_ASSERT(gameBoard && level);
   Ended(judge_.BoardStuck());
 }
 
@@ -268,7 +269,7 @@ Sequence GameScene::OpenStuckRetryAsync() {
 }
 
 void GameScene::OpenWinPopup() {
-  if (!level) return;
+  BV_ASSERT(gameBoard && level);
   // The board's end-of-level award may call this too: it is the same win.
   ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::WinDialog>().Open(*level,
                                                                                      gameBoard->gameState.score);
@@ -375,7 +376,7 @@ GameSceneOptions& NextGameSceneOptions() {
   return options;
 }
 
-int LevelToOpen() { return std::min(Common::PuzzleMatchManager::NewestLevel(), kHighestLevel); }
+int LevelToOpen() { return std::min(Common::PuzzleMatchManager::NewestLevel(), LevelScene::kLastLevel); }
 
 bool SetStartBooster(const std::string& name, std::string& error) {
   Common::StartDashBoosterType type;

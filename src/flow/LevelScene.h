@@ -30,6 +30,7 @@ class MapScrollRect;
 class LevelScene : public Engine::Behaviour {
  public:
   // The highest level the map leads to.
+  // The highest level the map leads to (the game opens no level above it).
   static constexpr int kLastLevel = 96;
   // Seconds before the avatar walks, and the walk itself.
   static constexpr float kWalkDelay = 0.5f;
