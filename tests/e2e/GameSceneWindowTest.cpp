@@ -15,6 +15,7 @@
 #include "board/Boosters.h"
 #include "board/GameBoard.h"
 #include "board/Tile.h"
+#include "economy/DailyRewardDialog.h"
 #include "economy/LivesSystem.h"
 #include "engine/Camera.h"
 #include "engine/CanvasGroup.h"
@@ -152,6 +153,18 @@ TEST_F(GameSceneWindow, BoosterModePauseQuitAndASeededWin) {
   rt->RunFor(2.0);
   EXPECT_EQ(rt->ActiveSceneName(), "LevelScene");
   EXPECT_EQ(Scenes::GameScene::Instance, nullptr);
+  // A returning player's calendar offers itself first; the retry dialog follows once it is closed.
+  ASSERT_TRUE(rt->RunUntil(
+      [&] { return IsOpen<Brightvale::DailyRewardDialog>() || IsOpen<Brightvale::Game::RetryDialog>(); }, 120));
+  if (IsOpen<Brightvale::DailyRewardDialog>()) {
+    EXPECT_FALSE(IsOpen<Brightvale::Game::RetryDialog>()) << "the calendar is not replaced at once";
+    rt->RunFor(0.6);
+    Node* close =
+        ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::DailyRewardDialog>().root()->Find("Panel/btn_close");
+    ASSERT_NE(close, nullptr);
+    Rect r = close->GetComponent<RectTransform>()->GetScreenRect();
+    Tap({r.x + r.w / 2, r.y + r.h / 2});
+  }
   ASSERT_TRUE(rt->RunUntil([&] { return IsOpen<Brightvale::Game::RetryDialog>(); }, 120));
   rt->RunFor(0.6);
   Shot("map-retry");

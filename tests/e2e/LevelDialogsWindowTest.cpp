@@ -29,6 +29,7 @@
 #include "framework/UIMgr.h"
 #include "support/Need.h"
 #include "support/Pixels.h"
+#include "support/TutorialDone.h"
 #include "support/Xvfb.h"
 
 using namespace Brightvale::Game;
@@ -81,6 +82,7 @@ TEST(LevelDialogsWindow, EveryDialogDrawsAtThePhoneSizes) {
     options.giftcard = "off";
     std::string error;
     ASSERT_TRUE(App::InstallPlatform(rt, options, error)) << error;
+    TestSupport::MarkTutorialDone();  // the dialogs as a player sees them after the tutorial
     ResetRoads();
     // A light backdrop, so the dialogs' dimming shows.
     rt.RegisterScene("Empty", [](Engine::Node& root) {
