@@ -7,10 +7,6 @@
 namespace Tilecraft::Game::Common {
 namespace {
 
-// Comparing MatchColor numbers is exactly IsTheSameColor, without building any list; a cell
-// outside the grid is -1.
-int MatchColorAt(const GameBoard& board, int x, int y) { return MatchDetector::MatchColor(board.GetTile(x, y)); }
-
 // One straight scan; `along` steps along a line, `across` from line to line.
 void ScanLines(const GameBoard& board, const MatchGrid& grid, bool horizontal, MatchList& out) {
   const int lines = horizontal ? board.Height() : board.Width();
@@ -36,35 +32,32 @@ void ScanLines(const GameBoard& board, const MatchGrid& grid, bool horizontal, M
   }
 }
 
-// A shape is given up at its first cell of another colour, and only a found shape builds a list.
+// A shape can only stand where its junction is a crossing of the grid, so only rows holding a
+// crossing are looked at, and in them only the origins whose shape junctions are crossings. The
+// order is that of a scan of every cell and shape: cell order, then shape order.
 void ScanShapes(const GameBoard& board, const MatchGrid& grid, const std::vector<MatchShape>& shapes, MatchType type,
                 MatchList& out) {
   const int w = board.Width(), h = board.Height();
   // A shape spans at most a row and a column; one found per cell is already more than a board holds.
   out.Clear(static_cast<size_t>(w * h), static_cast<size_t>(w + h));
+  const std::vector<Pos>& crossings = grid.Crossings();
+  if (crossings.empty()) return;
   const int stride = grid.Stride();
-
-  // Every T and L shape holds a row of three and a column of three of one colour that share a
-  // cell. Most boards have no such cell, and then no shape needs testing.
-  auto inRun = [&grid](int o, int step) {
-    const int8_t c = grid[o];
-    const bool before = grid[o - step] == c, after = grid[o + step] == c;
-    return (before && (after || grid[o - 2 * step] == c)) || (after && grid[o + 2 * step] == c);
+  auto isCrossing = [&](int x, int y) {
+    for (Pos p : crossings)
+      if (p.x == x && p.y == y) return true;
+    return false;
   };
-  bool crossing = false;
-  for (int y = 0; y < h && !crossing; ++y)
-    for (int x = 0; x < w && !crossing; ++x) {
-      const int o = grid.Cell(x, y);
-      crossing = grid[o] >= 0 && inRun(o, 1) && inRun(o, stride);
-    }
-  if (!crossing) return;
-
-  for (int y = 0; y < h; ++y) {
+  int lastRow = -1;
+  for (Pos crossing : crossings) {
+    if (crossing.y == lastRow) continue;
+    const int y = lastRow = crossing.y;
     for (int x = 0; x < w; ++x) {
       const int origin = grid.Cell(x, y);
       const int8_t c = grid[origin];
       if (c < 0) continue;
       for (const MatchShape& shape : shapes) {
+        if (!isCrossing(x + shape.junction.x, y + shape.junction.y)) continue;
         bool whole = true;
         for (Pos offset : shape.offsets) {
           if (grid[origin + offset.x + offset.y * stride] != c) {
@@ -104,11 +97,44 @@ constexpr Pos kLeft{-1, 0}, kRight{1, 0}, kUp{0, -1}, kDown{0, 1};
 
 void MatchGrid::Build(const GameBoard& board) {
   const int w = board.Width(), h = board.Height();
-  stride_ = w + 4;
-  colors_.assign(static_cast<size_t>(stride_) * (h + 4), -1);
+  const size_t size = static_cast<size_t>(w + 4) * (h + 4);
+  // The border is written once; only the cells change from build to build.
+  if (stride_ != w + 4 || colors_.size() != size) {
+    stride_ = w + 4;
+    colors_.assign(size, -1);
+  }
+  inRun_.assign(static_cast<size_t>(w) * h, 0);
+  crossings_.clear();
+  crossings_.reserve(inRun_.size());  // at most one per cell: no build allocates after the first
+  const std::vector<Tile*>& tiles = board.tiles;
+  if (static_cast<int>(tiles.size()) != w * h) return;
+  for (int y = 0; y < h; ++y) {
+    int8_t* row = &colors_[static_cast<size_t>(Cell(0, y))];
+    const Tile* const* pieces = &tiles[static_cast<size_t>(y) * w];
+    for (int x = 0; x < w; ++x) row[x] = static_cast<int8_t>(MatchDetector::MatchColor(pieces[x]));
+  }
+  // Runs of three or more along each line, marked per cell.
+  auto markRuns = [&](int lines, int length, auto cellOf, auto indexOf, uint8_t bit) {
+    for (int line = 0; line < lines; ++line) {
+      int i = 0;
+      while (i < length) {
+        const int8_t c = colors_[static_cast<size_t>(cellOf(line, i))];
+        int j = i + 1;
+        if (c >= 0)
+          while (j < length && colors_[static_cast<size_t>(cellOf(line, j))] == c) ++j;
+        if (c >= 0 && j - i >= 3)
+          for (int k = i; k < j; ++k) inRun_[static_cast<size_t>(indexOf(line, k))] |= bit;
+        i = j;
+      }
+    }
+  };
+  markRuns(
+      h, w, [&](int line, int i) { return Cell(i, line); }, [w](int line, int i) { return i + line * w; }, 1);
+  markRuns(
+      w, h, [&](int line, int i) { return Cell(line, i); }, [w](int line, int i) { return line + i * w; }, 2);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      colors_[static_cast<size_t>(Cell(x, y))] = static_cast<int8_t>(MatchColorAt(board, x, y));
+      if (inRun_[static_cast<size_t>(x + y * w)] == 3) crossings_.push_back({x, y});
 }
 
 bool MatchDetector::IsTheSameColor(const Tile* tile, CandyColor color) {
@@ -152,7 +178,7 @@ void VerticalMatchDetector::DetectMatches(const GameBoard& board, const MatchGri
 const std::vector<MatchShape>& TshapedMatchDetector::Shapes() {
   static const std::vector<MatchShape> shapes = {
       {{{1, 0}, {2, 0}, {0, -1}, {0, 1}}, {{{2, 0}, kRight}, {{0, -1}, kUp}, {{0, 1}, kDown}}},
-      {{{1, 0}, {2, 0}, {2, -1}, {2, 1}}, {{{0, 0}, kLeft}, {{2, -1}, kUp}, {{2, 1}, kDown}}},
+      {{{1, 0}, {2, 0}, {2, -1}, {2, 1}}, {{{0, 0}, kLeft}, {{2, -1}, kUp}, {{2, 1}, kDown}}, {2, 0}},
       {{{-1, 0}, {1, 0}, {0, -1}, {0, -2}}, {{{-1, 0}, kLeft}, {{1, 0}, kRight}, {{0, -2}, kUp}}},
       {{{-1, 0}, {1, 0}, {0, 1}, {0, 2}}, {{{-1, 0}, kLeft}, {{1, 0}, kRight}, {{0, 2}, kDown}}},
   };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/GameBoard.h"
 #include "board/GameState.h"
 #include "board/Pools.h"
 #include "engine/ProceduralAnimation.h"
@@ -34,7 +35,8 @@ void Tile::OnDeactivated() { OnActivated(); }
 void Tile::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<void(bool)>) {}
 
 void Candy::Explode(std::vector<Tile*>& out) {
-  PlayAnimation("Kill", 1.5f);
+  // Only a watched board shows it (the piece goes back to its pool before anything could run it).
+  if (!board || board->ShowsEffects()) PlayAnimation("Kill", 1.5f);
   out.assign(1, this);
 }
 
