@@ -395,6 +395,11 @@ class GameBoard : public Engine::Behaviour {
   MatchScratch matchScratch_;
   bool matchScratchInUse_ = false;
   std::vector<Pos> gravityPath_;  // the fall's path buffer, kept from piece to piece
+  // Per cell, 1 for a hole (laid out with the level; holes never change during play).
+  std::vector<uint8_t> holes_;
+  // The lowest cell below (x, y) that is free (empty, not a hole), or -1: the whole fall of a
+  // piece on a board without fixed blocks, where nothing slides.
+  int StraightFallEnd(int x, int y) const;
   // ExplodeTile's lists and each piece's Explode list, kept from explosion to explosion.
   std::vector<Tile*> spareExploded_, spareExplodeList_;
   std::vector<std::pair<Tile*, int>> spareKill_;

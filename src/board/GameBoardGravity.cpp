@@ -17,8 +17,20 @@ constexpr const char* kGravityTweenId = "BoardGravity";
 
 bool GameBoard::IsHole(int x, int y) const {
   if (!InGrid(x, y)) return false;
-  const LevelTile* cell = level->GetTile(x + y * Width());
+  const int idx = x + y * Width();
+  if (holes_.size() == static_cast<size_t>(CellCount())) return holes_[static_cast<size_t>(idx)] != 0;
+  const LevelTile* cell = level->GetTile(idx);
   return cell && cell->IsHole();
+}
+
+int GameBoard::StraightFallEnd(int x, int y) const {
+  const int w = Width(), h = Height();
+  int r = -1;
+  for (int cy = y + 1; cy < h; ++cy) {
+    const int idx = x + cy * w;
+    if (!tiles[static_cast<size_t>(idx)] && !holes_[static_cast<size_t>(idx)]) r = cy;
+  }
+  return r;
 }
 
 std::vector<Pos> GameBoard::GenerateGravityPath(int ox, int oy) const {
@@ -132,7 +144,13 @@ float GameBoard::ApplyGravityInternal() {
         continue;
       }
       if (!anyFixed && freeBelow == 0) continue;
-      GenerateGravityPath(x, y, path);
+      // Slides need a fixed block: without one a fall is straight down.
+      if (anyFixed) {
+        GenerateGravityPath(x, y, path);
+      } else {
+        path.clear();
+        if (const int r = StraightFallEnd(x, y); r >= 0) path.push_back({x, r});
+      }
       if (path.empty()) continue;
       Pos last = path.back();
       tiles[x + y * w] = nullptr;
@@ -160,7 +178,12 @@ float GameBoard::ApplyGravityInternal() {
         break;
       }
       if (target < 0) continue;
-      GenerateGravityPath(x, 0, path);
+      if (anyFixed) {
+        GenerateGravityPath(x, 0, path);
+      } else {
+        path.clear();
+        if (const int r = StraightFallEnd(x, 0); r >= 0) path.push_back({x, r});
+      }
       if (path.empty()) path.push_back({x, 0});
       Pos last = path.back();
       // The fall has run, so the end of a path from the top is free.

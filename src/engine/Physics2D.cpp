@@ -23,12 +23,23 @@ std::vector<TouchArea*>& LiveAreas() {
 }  // namespace
 
 const std::vector<TouchArea*>& TouchArea::Live() { return LiveAreas(); }
-void TouchArea::OnEnable() { LiveAreas().push_back(this); }
+void TouchArea::OnEnable() {
+  if (liveIndex_ >= 0) return;
+  auto& live = LiveAreas();
+  liveIndex_ = static_cast<int>(live.size());
+  live.push_back(this);
+}
 // Also on destruction: a node freed without its destroy messages must not leave a stale entry.
 TouchArea::~TouchArea() { OnDisable(); }
+// The last area takes the leaving one's place: hit tests order their hits themselves.
 void TouchArea::OnDisable() {
+  if (liveIndex_ < 0) return;
   auto& live = LiveAreas();
-  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  TouchArea* last = live.back();
+  live[static_cast<size_t>(liveIndex_)] = last;
+  last->liveIndex_ = liveIndex_;
+  live.pop_back();
+  liveIndex_ = -1;
 }
 
 namespace Physics2D {
