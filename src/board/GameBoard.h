@@ -397,6 +397,7 @@ class GameBoard : public Engine::Behaviour {
   std::vector<Pos> gravityPath_;  // the fall's path buffer, kept from piece to piece
   // Per cell, 1 for a hole (laid out with the level; holes never change during play).
   std::vector<uint8_t> holes_;
+  std::vector<uint8_t> refillDone_;  // the refill's columns with no free cell left, kept
   // The lowest cell below (x, y) that is free (empty, not a hole), or -1: the whole fall of a
   // piece on a board without fixed blocks, where nothing slides.
   int StraightFallEnd(int x, int y) const;

@@ -129,18 +129,23 @@ float GameBoard::ApplyGravityInternal() {
   // 1. Fall, column by column from the bottom up, so each piece lands on what already fell.
   // Without fixed blocks nothing slides, and a piece moves only when its column has a free cell
   // (not a hole) below it: counting those spares a path search for every piece that stays.
+  // Fixed blocks come only from the special-block pools: with none handed out, none stands.
   bool anyFixed = false;
-  for (const Tile* t : tiles)
-    if (IsFixedBlock(t)) {
-      anyFixed = true;
-      break;
-    }
+  const bool blocksOut =
+      !tilePool || std::any_of(tilePool->specialBlockPools.begin(), tilePool->specialBlockPools.end(),
+                               [](const Core::ObjectPool* p) { return p && p->ActiveNum() > 0; });
+  if (blocksOut)
+    for (const Tile* t : tiles)
+      if (IsFixedBlock(t)) {
+        anyFixed = true;
+        break;
+      }
   for (int x = 0; x < w; ++x) {
     int freeBelow = 0;  // free cells under y in this column (a fall moves one up, never the count)
     for (int y = h - 1; y >= 0; --y) {
-      Tile* t = GetTile(x, y);
+      Tile* t = tiles[static_cast<size_t>(x + y * w)];
       if (IsEmptySpace(t) || IsFixedBlock(t)) {
-        if (IsEmptySpace(t) && !IsHole(x, y)) ++freeBelow;
+        if (IsEmptySpace(t) && !holes_[static_cast<size_t>(x + y * w)]) ++freeBelow;
         continue;
       }
       if (!anyFixed && freeBelow == 0) continue;
@@ -165,19 +170,28 @@ float GameBoard::ApplyGravityInternal() {
 
   // 2. Refill in sweeps: at most one new piece per column and sweep, sweeps 0.05 s apart, so a
   // column fills top-down rather than all at once.
+  // A column with no free cell above its first fixed block gets none later (refills only fill),
+  // so later sweeps skip it.
   float d = 0;
+  std::vector<uint8_t>& full = refillDone_;
+  full.assign(static_cast<size_t>(w), 0);
   for (;;) {
     bool refilled = false;
     for (int x = 0; x < w; ++x) {
+      if (full[static_cast<size_t>(x)]) continue;
       int target = -1;
       for (int y = 0; y < h; ++y) {
-        Tile* t = GetTile(x, y);
+        const size_t idx = static_cast<size_t>(x + y * w);
+        Tile* t = tiles[idx];
         if (IsFixedBlock(t)) break;
-        if (!IsEmptySpace(t) || IsHole(x, y)) continue;
+        if (!IsEmptySpace(t) || holes_[idx]) continue;
         target = y;
         break;
       }
-      if (target < 0) continue;
+      if (target < 0) {
+        full[static_cast<size_t>(x)] = 1;
+        continue;
+      }
       if (anyFixed) {
         GenerateGravityPath(x, 0, path);
       } else {
