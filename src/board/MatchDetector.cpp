@@ -7,28 +7,18 @@
 namespace Tilecraft::Game::Common {
 namespace {
 
-// One straight scan; `along` steps along a line, `across` from line to line.
+// The runs the grid found, as matches of the board's pieces.
 void ScanLines(const GameBoard& board, const MatchGrid& grid, bool horizontal, MatchList& out) {
   const int lines = horizontal ? board.Height() : board.Width();
   const int length = horizontal ? board.Width() : board.Height();
   // At most one run of three per three cells, each at most a line long.
   out.Clear(static_cast<size_t>(lines * ((length + 1) / 4 + 1)), static_cast<size_t>(length));
-  auto cell = [&](int line, int i) { return horizontal ? grid.Cell(i, line) : grid.Cell(line, i); };
-  auto at = [&](int line, int i) { return horizontal ? board.GetTile(i, line) : board.GetTile(line, i); };
-  for (int line = 0; line < lines; ++line) {
-    int i = 0;
-    while (i < length - 2) {
-      const int c = grid[cell(line, i)];
-      if (c >= 0 && grid[cell(line, i + 1)] == c && grid[cell(line, i + 2)] == c) {
-        int j = i + 3;
-        while (j < length && grid[cell(line, j)] == c) ++j;
-        Match& m = out.Add(horizontal ? MatchType::Horizontal : MatchType::Vertical);
-        for (int k = i; k < j; ++k) m.AddTile(at(line, k));
-        i = j;  // each run is reported once, with all its pieces
-      } else {
-        ++i;
-      }
-    }
+  const int w = board.Width();
+  const std::vector<Tile*>& tiles = board.tiles;
+  for (const MatchGrid::Run& run : horizontal ? grid.RowRuns() : grid.ColumnRuns()) {
+    Match& m = out.Add(horizontal ? MatchType::Horizontal : MatchType::Vertical);
+    for (int k = run.start; k < run.end; ++k)
+      m.AddTile(tiles[static_cast<size_t>(horizontal ? k + run.line * w : run.line + k * w)]);
   }
 }
 
@@ -105,6 +95,8 @@ void MatchGrid::Build(const GameBoard& board) {
   }
   inRun_.assign(static_cast<size_t>(w) * h, 0);
   crossings_.clear();
+  rowRuns_.clear();
+  columnRuns_.clear();
   crossings_.reserve(inRun_.size());  // at most one per cell: no build allocates after the first
   const std::vector<Tile*>& tiles = board.tiles;
   if (static_cast<int>(tiles.size()) != w * h) return;
@@ -113,28 +105,50 @@ void MatchGrid::Build(const GameBoard& board) {
     const Tile* const* pieces = &tiles[static_cast<size_t>(y) * w];
     for (int x = 0; x < w; ++x) row[x] = static_cast<int8_t>(MatchDetector::MatchColor(pieces[x]));
   }
-  // Runs of three or more along each line, marked per cell.
-  auto markRuns = [&](int lines, int length, auto cellOf, auto indexOf, uint8_t bit) {
-    for (int line = 0; line < lines; ++line) {
-      int i = 0;
-      while (i < length) {
-        const int8_t c = colors_[static_cast<size_t>(cellOf(line, i))];
-        int j = i + 1;
-        if (c >= 0)
-          while (j < length && colors_[static_cast<size_t>(cellOf(line, j))] == c) ++j;
-        if (c >= 0 && j - i >= 3)
-          for (int k = i; k < j; ++k) inRun_[static_cast<size_t>(indexOf(line, k))] |= bit;
-        i = j;
+  // Runs of three or more along each line, listed and marked per cell.
+  rowRuns_.reserve(static_cast<size_t>(h * ((w + 1) / 4 + 1)));  // one run per three cells at most
+  columnRuns_.reserve(static_cast<size_t>(w * ((h + 1) / 4 + 1)));
+  for (int y = 0; y < h; ++y) {
+    const int8_t* row = &colors_[static_cast<size_t>(Cell(0, y))];
+    int i = 0;
+    while (i < w - 2) {
+      const int8_t c = row[i];
+      if (c < 0 || row[i + 1] != c) {
+        ++i;
+        continue;
       }
+      int j = i + 2;
+      while (j < w && row[j] == c) ++j;
+      if (j - i >= 3) {
+        rowRuns_.push_back({y, i, j});
+        for (int k = i; k < j; ++k) inRun_[static_cast<size_t>(k + y * w)] |= 1;
+      }
+      i = j;
     }
-  };
-  markRuns(
-      h, w, [&](int line, int i) { return Cell(i, line); }, [w](int line, int i) { return i + line * w; }, 1);
-  markRuns(
-      w, h, [&](int line, int i) { return Cell(line, i); }, [w](int line, int i) { return line + i * w; }, 2);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      if (inRun_[static_cast<size_t>(x + y * w)] == 3) crossings_.push_back({x, y});
+  }
+  for (int x = 0; x < w; ++x) {
+    const int8_t* column = &colors_[static_cast<size_t>(Cell(x, 0))];
+    const int stride = stride_;
+    int i = 0;
+    while (i < h - 2) {
+      const int8_t c = column[i * stride];
+      if (c < 0 || column[(i + 1) * stride] != c) {
+        ++i;
+        continue;
+      }
+      int j = i + 2;
+      while (j < h && column[j * stride] == c) ++j;
+      if (j - i >= 3) {
+        columnRuns_.push_back({x, i, j});
+        for (int k = i; k < j; ++k) inRun_[static_cast<size_t>(x + k * w)] |= 2;
+      }
+      i = j;
+    }
+  }
+  if (!rowRuns_.empty() && !columnRuns_.empty())
+    for (const Run& run : rowRuns_)
+      for (int x = run.start; x < run.end; ++x)
+        if (inRun_[static_cast<size_t>(x + run.line * w)] == 3) crossings_.push_back({x, run.line});
 }
 
 bool MatchDetector::IsTheSameColor(const Tile* tile, CandyColor color) {

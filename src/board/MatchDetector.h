@@ -85,12 +85,21 @@ class MatchGrid {
   int8_t operator[](int cell) const { return colors_[static_cast<size_t>(cell)]; }
   // The crossings, in cell order (row by row, left to right).
   const std::vector<Pos>& Crossings() const { return crossings_; }
+  // A straight run of three or more: cells start to end - 1 along line `line` (a row's y or a
+  // column's x).
+  struct Run {
+    int line, start, end;
+  };
+  // Row runs top to bottom, then left to right; column runs left to right, then top to bottom.
+  const std::vector<Run>& RowRuns() const { return rowRuns_; }
+  const std::vector<Run>& ColumnRuns() const { return columnRuns_; }
 
  private:
   int stride_ = 0;
   std::vector<int8_t> colors_;  // storage kept between builds
   std::vector<uint8_t> inRun_;  // per cell (x + y * width): 1 in a row run, 2 in a column run
   std::vector<Pos> crossings_;
+  std::vector<Run> rowRuns_, columnRuns_;
 };
 
 class MatchDetector {
