@@ -261,15 +261,16 @@ bool GameBoard::IsOnBoardAt(const Tile* tile) const { return tile && GetTile(til
 
 Tile* GameBoard::TakePiece(Core::ObjectPool* pool, int x, int y) {
   if (!pool) return nullptr;
-  Engine::Node* n = pool->GetObject();
-  auto* pooled = n->GetComponent<Core::PooledObject>();
-  Tile* t = pooled && pooled->part ? static_cast<Tile*>(pooled->part) : n->GetComponent<Tile>();
+  Core::PooledObject* pooled = pool->Take();
+  Engine::Node* n = pooled->GetNode();
+  Tile* t = pooled->part ? static_cast<Tile*>(pooled->part) : n->GetComponent<Tile>();
   if (!t) {
     Engine::Log::Error("pool " + pool->GetNode()->Name() + " made an object without a piece");
     pool->ReturnObject(n);
     return nullptr;
   }
   t->board = this;
+  t->pooled = pooled;
   t->x = x;
   t->y = y;
   return t;
@@ -379,7 +380,10 @@ bool GameBoard::ReplaceTile(const std::function<bool(Tile*)>& predicate, const s
 void GameBoard::ReturnToPool(Tile* tile) {
   if (!tile) return;
   if (selectedTile == tile) selectedTile = nullptr;
-  Core::ObjectPool::Return(tile->GetNode());
+  if (tile->pooled)
+    Core::ObjectPool::Return(*tile->pooled);
+  else
+    Core::ObjectPool::Return(tile->GetNode());
 }
 
 bool GameBoard::SetTilesSortingOrder(const std::vector<int>& indices, int order) {

@@ -44,7 +44,9 @@ void ObjectPool::Initialize() {
   activeNum_ = 0;
 }
 
-Engine::Node* ObjectPool::GetObject() {
+Engine::Node* ObjectPool::GetObject() { return Take()->GetNode(); }
+
+PooledObject* ObjectPool::Take() {
   Engine::Node* node;
   PooledObject* pooled;
   if (instances_.empty()) {
@@ -58,7 +60,7 @@ Engine::Node* ObjectPool::GetObject() {
   node->SetActive(true);
   Notify(*pooled, true);
   ++activeNum_;
-  return node;
+  return pooled;
 }
 
 void ObjectPool::ReturnObject(Engine::Node* object) {
@@ -77,6 +79,10 @@ void ObjectPool::ReturnPooled(Engine::Node* object, PooledObject* pooled) {
 
 void ObjectPool::Reset() {
   for (Engine::Node* n : all_) ReturnObject(n);
+}
+
+void ObjectPool::Return(PooledObject& pooled) {
+  if (pooled.pool) pooled.pool->ReturnPooled(pooled.GetNode(), &pooled);
 }
 
 bool ObjectPool::Return(Engine::Node* object) {

@@ -71,6 +71,10 @@ class ObjectPool : public Engine::Component {
 
   // Returns a pooled object to whichever pool made it; false (and a warning) when it has none.
   static bool Return(Engine::Node* object);
+  // The same for an instance whose PooledObject is known (no lookup).
+  static void Return(PooledObject& pooled);
+  // GetObject, answering the instance's PooledObject (its node is pooled->GetNode()).
+  PooledObject* Take();
 
  private:
   Engine::Node* Create();

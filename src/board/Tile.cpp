@@ -10,8 +10,19 @@
 
 namespace Tilecraft::Game::Common {
 
-Engine::SpriteRenderer* Tile::Renderer() const { return GetNode()->GetComponent<Engine::SpriteRenderer>(); }
-Engine::ProceduralAnimation* Tile::Animation() const { return GetNode()->GetComponent<Engine::ProceduralAnimation>(); }
+void Tile::FindParts() const {
+  renderer_ = GetNode()->GetComponent<Engine::SpriteRenderer>();
+  animation_ = GetNode()->GetComponent<Engine::ProceduralAnimation>();
+  partsFound_ = true;
+}
+Engine::SpriteRenderer* Tile::Renderer() const {
+  if (!partsFound_) FindParts();
+  return renderer_;
+}
+Engine::ProceduralAnimation* Tile::Animation() const {
+  if (!partsFound_) FindParts();
+  return animation_;
+}
 
 bool Tile::IsVisibleAndAnimated() const { return GetNode()->ActiveInHierarchy() && Animation() != nullptr; }
 
