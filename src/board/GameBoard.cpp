@@ -223,7 +223,7 @@ void GameBoard::LayOut() {
   }
 
   // 10.
-  possibleSwaps = DetectPossibleSwaps();
+  DetectPossibleSwaps(possibleSwaps);
 }
 
 Engine::Node* GameBoard::PlaceLayer(Core::ObjectPool* pool, int idx, std::vector<Engine::Node*>& list) {

@@ -193,6 +193,8 @@ class GameBoard : public Engine::Behaviour {
   bool HasHorizontalMatch(int x, int y) const;
   bool HasVerticalMatch(int x, int y) const;
   std::vector<Swap> DetectPossibleSwaps();
+  // The same into out (cleared first), so a caller that keeps the list allocates nothing.
+  void DetectPossibleSwaps(std::vector<Swap>& out);
 
   // === Input (GameBoardInput.cpp) ===
   // Per-frame touch handling; the scene calls it while no booster is aimed.

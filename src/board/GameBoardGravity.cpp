@@ -259,7 +259,7 @@ Engine::Sequence GameBoard::ApplyGravityAsync(float) {
 
   isInGravity = true;
   float t = ApplyGravityInternal();
-  possibleSwaps = DetectPossibleSwaps();
+  DetectPossibleSwaps(possibleSwaps);
   co_await Engine::WaitSeconds(t + 0.05);
 
   if (currentlyAwarding) {
@@ -341,7 +341,7 @@ void GameBoard::ExpandChocolate() {
       ++chocolateSpreads;
       ReturnToPool(victim);
       soundManager->PlaySound("ChocolateExpand");
-      possibleSwaps = DetectPossibleSwaps();
+      DetectPossibleSwaps(possibleSwaps);
       return;
     }
   }

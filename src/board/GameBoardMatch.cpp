@@ -33,8 +33,16 @@ bool GameBoard::HasVerticalMatch(int x, int y) const {
 
 std::vector<Swap> GameBoard::DetectPossibleSwaps() {
   std::vector<Swap> out;
+  DetectPossibleSwaps(out);
+  return out;
+}
+
+void GameBoard::DetectPossibleSwaps(std::vector<Swap>& out) {
+  out.clear();
   const int w = Width(), h = Height();
-  if (static_cast<int>(tiles.size()) != w * h) return out;
+  if (static_cast<int>(tiles.size()) != w * h) return;
+  // Room for every neighbouring pair: the list never grows after the first search.
+  out.reserve(static_cast<size_t>(2 * w * h));
   // The same test as swapping the two pieces in tiles and asking HasMatch of both cells, on one
   // MatchColor number per cell: equal numbers (not -1) are the same colour.
   std::vector<int8_t>& color = swapColors_;
@@ -67,7 +75,6 @@ std::vector<Swap> GameBoard::DetectPossibleSwaps() {
       if (y < h - 1) tryPair(x, y, x, y + 1);
     }
   }
-  return out;
 }
 
 }  // namespace Tilecraft::Game::Common
