@@ -133,10 +133,18 @@ struct Bench {
   std::vector<Swap> swaps;
 };
 
-// The reference engine: a byte per cell (colour + 1, 0 empty); colour 5 (Purple) never matches.
+// The reference engine: a byte per cell (colour number + 1) with a border of two cells of 0
+// around the grid; colour 6 (Purple) never matches.
 class ByteGrid {
  public:
-  ByteGrid(int w, int h, int colors) : w_(w), h_(h), colors_(colors), random_(12345), cell_(w * h), gone_(w * h) {
+  ByteGrid(int w, int h, int colors)
+      : w_(w),
+        h_(h),
+        colors_(colors),
+        stride_(w + 4),
+        random_(12345),
+        cell_(static_cast<size_t>((w + 4) * (h + 4))),
+        gone_(cell_.size()) {
     LayOut();
   }
 
@@ -145,9 +153,9 @@ class ByteGrid {
     swaps_.clear();
     for (int y = 0; y < h_; ++y)
       for (int x = 0; x < w_; ++x) {
-        const int i = x + y * w_;
+        const int i = At(x, y);
         if (x < w_ - 1 && Makes(i, i + 1)) swaps_.push_back({i, i + 1});
-        if (y < h_ - 1 && Makes(i, i + w_)) swaps_.push_back({i, i + w_});
+        if (y < h_ - 1 && Makes(i, i + stride_)) swaps_.push_back({i, i + stride_});
       }
   }
 
@@ -171,8 +179,8 @@ class ByteGrid {
       for (int x = 0; x < w_; ++x) {
         int to = h_ - 1;
         for (int y = h_ - 1; y >= 0; --y)
-          if (!gone_[x + y * w_]) cell_[x + to-- * w_] = cell_[x + y * w_];
-        for (; to >= 0; --to) cell_[x + to * w_] = NewCell();
+          if (!gone_[At(x, y)]) cell_[At(x, to--)] = cell_[At(x, y)];
+        for (; to >= 0; --to) cell_[At(x, to)] = NewCell();
       }
     }
     return passes;
@@ -185,20 +193,20 @@ class ByteGrid {
   }
 
  private:
-  bool Matches(uint8_t a, uint8_t b) const { return a == b && a != 0 && a != 6; }
-  uint8_t At(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_ ? cell_[x + y * w_] : 0; }
-  bool RunThrough(int x, int y) const {
-    const uint8_t c = At(x, y);
-    int across = 1, down = 1;
-    for (int i = x - 1; Matches(At(i, y), c); --i) ++across;
-    for (int i = x + 1; Matches(At(i, y), c); ++i) ++across;
-    for (int j = y - 1; Matches(At(x, j), c); --j) ++down;
-    for (int j = y + 1; Matches(At(x, j), c); ++j) ++down;
-    return across >= 3 || down >= 3;
+  int At(int x, int y) const { return (x + 2) + (y + 2) * stride_; }
+  static bool Matchable(uint8_t c) { return c != 0 && c != 6; }
+  // The cell lies in a run of three: two cells next to it on one line have its colour.
+  bool RunThrough(int i) const {
+    const uint8_t* p = &cell_[static_cast<size_t>(i)];
+    const uint8_t c = *p;
+    if (!Matchable(c)) return false;
+    const int s = stride_;
+    const bool l = p[-1] == c, r = p[1] == c, u = p[-s] == c, d = p[s] == c;
+    return (l && (r || p[-2] == c)) || (r && p[2] == c) || (u && (d || p[-2 * s] == c)) || (d && p[2 * s] == c);
   }
   bool Makes(int a, int b) {
     std::swap(cell_[a], cell_[b]);
-    const bool makes = RunThrough(a % w_, a / w_) || RunThrough(b % w_, b / w_);
+    const bool makes = RunThrough(a) || RunThrough(b);
     std::swap(cell_[a], cell_[b]);
     return makes;
   }
@@ -206,13 +214,14 @@ class ByteGrid {
   bool MarkRuns() {
     bool any = false;
     std::fill(gone_.begin(), gone_.end(), 0);
-    auto scan = [&](int lines, int length, int along, int across) {
+    auto scan = [&](int lines, int length, int along, int across, int first) {
       for (int line = 0; line < lines; ++line) {
-        const int base = line * across;
+        const int base = first + line * across;
         for (int i = 0; i < length - 2;) {
           const uint8_t c = cell_[base + i * along];
           int j = i + 1;
-          while (j < length && Matches(cell_[base + j * along], c)) ++j;
+          if (Matchable(c))
+            while (j < length && cell_[base + j * along] == c) ++j;
           if (j - i >= 3) {
             any = true;
             for (int k = i; k < j; ++k) gone_[base + k * along] = 1;
@@ -221,8 +230,8 @@ class ByteGrid {
         }
       }
     };
-    scan(h_, w_, 1, w_);
-    scan(w_, h_, w_, 1);
+    scan(h_, w_, 1, stride_, At(0, 0));
+    scan(w_, h_, stride_, 1, At(0, 0));
     return any;
   }
   uint8_t NewCell() { return static_cast<uint8_t>(1 + random_.Range(0, colors_)); }
@@ -231,13 +240,13 @@ class ByteGrid {
       for (int x = 0; x < w_; ++x) {
         uint8_t c;
         do c = NewCell();
-        while ((Matches(At(x - 1, y), c) && Matches(At(x - 2, y), c)) ||
-               (Matches(At(x, y - 1), c) && Matches(At(x, y - 2), c)));
-        cell_[x + y * w_] = c;
+        while (Matchable(c) && ((cell_[At(x - 1, y)] == c && cell_[At(x - 2, y)] == c) ||
+                                (cell_[At(x, y - 1)] == c && cell_[At(x, y - 2)] == c)));
+        cell_[At(x, y)] = c;
       }
   }
 
-  int w_, h_, colors_;
+  int w_, h_, colors_, stride_;
   Engine::Random random_;
   std::vector<uint8_t> cell_, gone_;
   std::vector<std::pair<int, int>> swaps_;

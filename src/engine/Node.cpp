@@ -37,21 +37,25 @@ void Node::SetActive(bool active) {
 
 void Node::PropagateActivation() {
   ++treeVersion_;
-  // Awake once, then OnEnable / OnDisable whenever the effective state flips.
+  // Awake once, then OnEnable / OnDisable whenever the effective state flips. The node's state in
+  // the tree is asked again only after a callback, which may have switched things.
+  bool nodeLive = ActiveInHierarchy();
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
-    bool live = c->IsActiveAndEnabled();
+    bool live = nodeLive && c->IsEnabled();
     if (live && !c->awoken_) {
       c->awoken_ = true;
       c->Awake();
+      nodeLive = ActiveInHierarchy();
+      live = nodeLive && c->IsEnabled();
     }
-    live = c->IsActiveAndEnabled();  // Awake may have switched things
     if (live != c->enableSent_) {
       c->enableSent_ = live;
       if (live)
         c->OnEnable();
       else
         c->OnDisable();
+      nodeLive = ActiveInHierarchy();
     }
   }
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->PropagateActivation();
