@@ -27,6 +27,8 @@ Engine::ProceduralAnimation* Tile::Animation() const {
 bool Tile::IsVisibleAndAnimated() const { return GetNode()->ActiveInHierarchy() && Animation() != nullptr; }
 
 void Tile::PlayAnimation(const char* name, float speed) {
+  // Only a watched board's pieces move: the bot's and the checker's boards skip the looks.
+  if (board && !board->ShowsEffects()) return;
   if (IsVisibleAndAnimated()) Animation()->Play(name, speed);
 }
 
@@ -46,8 +48,7 @@ void Tile::OnDeactivated() { OnActivated(); }
 void Tile::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<void(bool)>) {}
 
 void Candy::Explode(std::vector<Tile*>& out) {
-  // Only a watched board shows it (the piece goes back to its pool before anything could run it).
-  if (!board || board->ShowsEffects()) PlayAnimation("Kill", 1.5f);
+  PlayAnimation("Kill", 1.5f);
   out.assign(1, this);
 }
 
