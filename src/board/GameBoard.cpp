@@ -1,6 +1,8 @@
 // GameBoard set-up: pools, level layout, the creation operations, score and limit reports.
 #include "board/GameBoard.h"
 
+#include "engine/ProceduralAnimation.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -271,6 +273,10 @@ Tile* GameBoard::TakePiece(Core::ObjectPool* pool, int x, int y) {
   }
   t->board = this;
   t->pooled = pooled;
+  // An unwatched board's pieces play no animation: theirs stays off, so the runtime has nothing
+  // to call on a piece and taking or returning one leaves its list of behaviours as it is.
+  if (Engine::ProceduralAnimation* a = t->Animation(); a && a->IsEnabled() != ShowsEffects())
+    a->SetEnabled(ShowsEffects());
   t->x = x;
   t->y = y;
   return t;

@@ -32,11 +32,21 @@ bool Node::ActiveInHierarchy() const {
 void Node::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
-  PropagateActivation();
+  PropagateActivation(false);
 }
 
-void Node::PropagateActivation() {
-  ++treeVersion_;
+void Node::PropagateActivation(bool structural) {
+  // The runtime's behaviour list holds the enabled behaviours still to start or with per-frame
+  // work; switching a node without any changes nothing in it (pooled pieces come and go by the
+  // dozen every move).
+  bool listed = structural;
+  for (size_t i = 0; i < components_.size() && !listed; ++i) {
+    const Component* c = components_[i].get();
+    if (!c->isBehaviour_ || !c->IsEnabled()) continue;
+    const auto* b = static_cast<const Behaviour*>(c);
+    listed = !b->started_ || b->frameCalls_ != 0;
+  }
+  if (listed) ++treeVersion_;
   // Awake once, then OnEnable / OnDisable whenever the effective state flips. The node's state in
   // the tree is asked again only after a callback, which may have switched things.
   bool nodeLive = ActiveInHierarchy();
@@ -58,7 +68,7 @@ void Node::PropagateActivation() {
       nodeLive = ActiveInHierarchy();
     }
   }
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->PropagateActivation();
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->PropagateActivation(structural);
 }
 
 Node* Node::AddChild(std::unique_ptr<Node> child, int index) {
