@@ -85,10 +85,20 @@ std::vector<Node*> OverlapPointAll(Vec2 world, std::string_view tag) {
     std::vector<int> key;
   };
   std::vector<Hit> hits;
+  // Areas mostly share their parent (a pool of pieces): its world matrix is worked out once.
+  const Node* lastParent = nullptr;
+  Affine parentWorld;
   for (TouchArea* area : TouchArea::Live()) {
     Node* n = area->GetNode();
     if (!tag.empty() && !n->CompareTag(tag)) continue;
-    if (!area->OverlapPoint(world) || !InTreeOf(n, *rt)) continue;
+    if (const Node* parent = n->Parent(); parent != lastParent || !parent) {
+      lastParent = parent;
+      parentWorld = parent ? parent->WorldMatrix() : Affine{};
+    }
+    const Vec2 local = (parentWorld * n->LocalMatrix()).Inverse().Apply(world);
+    const bool inside = std::abs(local.x - area->offset.x) <= area->size.x * 0.5f &&
+                        std::abs(local.y - area->offset.y) <= area->size.y * 0.5f;
+    if (!inside || !InTreeOf(n, *rt)) continue;
     if (std::any_of(hits.begin(), hits.end(), [n](const Hit& h) { return h.node == n; })) continue;
     hits.push_back({n, NodeSortingOrder(*n), {}});
   }
