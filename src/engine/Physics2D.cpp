@@ -1,6 +1,7 @@
 #include "engine/Physics2D.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "engine/Runtime.h"
@@ -85,17 +86,26 @@ std::vector<Node*> OverlapPointAll(Vec2 world, std::string_view tag) {
     std::vector<int> key;
   };
   std::vector<Hit> hits;
-  // Areas mostly share their parent (a pool of pieces): its world matrix is worked out once.
-  const Node* lastParent = nullptr;
-  Affine parentWorld;
+  // Areas mostly share a few parents (the pools of pieces): each one's world matrix is worked
+  // out once per test.
+  struct Known {
+    const Node* parent;
+    Affine world;
+  };
+  std::array<Known, 16> known;
+  size_t knownCount = 0;
+  auto parentWorld = [&](const Node* parent) -> Affine {
+    if (!parent) return {};
+    for (size_t i = 0; i < knownCount; ++i)
+      if (known[i].parent == parent) return known[i].world;
+    const Affine m = parent->WorldMatrix();
+    if (knownCount < known.size()) known[knownCount++] = {parent, m};
+    return m;
+  };
   for (TouchArea* area : TouchArea::Live()) {
     Node* n = area->GetNode();
     if (!tag.empty() && !n->CompareTag(tag)) continue;
-    if (const Node* parent = n->Parent(); parent != lastParent || !parent) {
-      lastParent = parent;
-      parentWorld = parent ? parent->WorldMatrix() : Affine{};
-    }
-    const Vec2 local = (parentWorld * n->LocalMatrix()).Inverse().Apply(world);
+    const Vec2 local = (parentWorld(n->Parent()) * n->LocalMatrix()).Inverse().Apply(world);
     const bool inside = std::abs(local.x - area->offset.x) <= area->size.x * 0.5f &&
                         std::abs(local.y - area->offset.y) <= area->size.y * 0.5f;
     if (!inside || !InTreeOf(n, *rt)) continue;
