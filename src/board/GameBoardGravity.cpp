@@ -24,13 +24,12 @@ bool GameBoard::IsHole(int x, int y) const {
 }
 
 int GameBoard::StraightFallEnd(int x, int y) const {
-  const int w = Width(), h = Height();
-  int r = -1;
-  for (int cy = y + 1; cy < h; ++cy) {
-    const int idx = x + cy * w;
-    if (!tiles[static_cast<size_t>(idx)] && !holes_[static_cast<size_t>(idx)]) r = cy;
+  const int w = Width();
+  for (int cy = Height() - 1; cy > y; --cy) {
+    const size_t idx = static_cast<size_t>(x + cy * w);
+    if (!tiles[idx] && !holes_[idx]) return cy;
   }
-  return r;
+  return -1;
 }
 
 std::vector<Pos> GameBoard::GenerateGravityPath(int ox, int oy) const {

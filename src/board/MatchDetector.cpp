@@ -108,43 +108,34 @@ void MatchGrid::Build(const GameBoard& board) {
   // Runs of three or more along each line, listed and marked per cell.
   rowRuns_.reserve(static_cast<size_t>(h * ((w + 1) / 4 + 1)));  // one run per three cells at most
   columnRuns_.reserve(static_cast<size_t>(w * ((h + 1) / 4 + 1)));
-  for (int y = 0; y < h; ++y) {
-    const int8_t* row = &colors_[static_cast<size_t>(Cell(0, y))];
+  // A run has its second and third cells alike: where cells i + 1 and i + 2 differ, none starts at
+  // i or i + 1. Each run found is whole (the cell before it has another colour).
+  auto scan = [](const int8_t* line, int length, int step, auto&& found) {
     int i = 0;
-    while (i < w - 2) {
-      const int8_t c = row[i];
-      if (c < 0 || row[i + 1] != c) {
-        ++i;
-        continue;
+    while (i + 2 < length) {
+      const int8_t c = line[(i + 2) * step];
+      if (c < 0 || line[(i + 1) * step] != c) {
+        i += 2;
+      } else if (line[i * step] != c) {
+        i += 1;
+      } else {
+        int j = i + 3;
+        while (j < length && line[j * step] == c) ++j;
+        found(i, j);
+        i = j;
       }
-      int j = i + 2;
-      while (j < w && row[j] == c) ++j;
-      if (j - i >= 3) {
-        rowRuns_.push_back({y, i, j});
-        for (int k = i; k < j; ++k) inRun_[static_cast<size_t>(k + y * w)] |= 1;
-      }
-      i = j;
     }
-  }
-  for (int x = 0; x < w; ++x) {
-    const int8_t* column = &colors_[static_cast<size_t>(Cell(x, 0))];
-    const int stride = stride_;
-    int i = 0;
-    while (i < h - 2) {
-      const int8_t c = column[i * stride];
-      if (c < 0 || column[(i + 1) * stride] != c) {
-        ++i;
-        continue;
-      }
-      int j = i + 2;
-      while (j < h && column[j * stride] == c) ++j;
-      if (j - i >= 3) {
-        columnRuns_.push_back({x, i, j});
-        for (int k = i; k < j; ++k) inRun_[static_cast<size_t>(x + k * w)] |= 2;
-      }
-      i = j;
-    }
-  }
+  };
+  for (int y = 0; y < h; ++y)
+    scan(&colors_[static_cast<size_t>(Cell(0, y))], w, 1, [&](int i, int j) {
+      rowRuns_.push_back({y, i, j});
+      for (int k = i; k < j; ++k) inRun_[static_cast<size_t>(k + y * w)] |= 1;
+    });
+  for (int x = 0; x < w; ++x)
+    scan(&colors_[static_cast<size_t>(Cell(x, 0))], h, stride_, [&](int i, int j) {
+      columnRuns_.push_back({x, i, j});
+      for (int k = i; k < j; ++k) inRun_[static_cast<size_t>(x + k * w)] |= 2;
+    });
   if (!rowRuns_.empty() && !columnRuns_.empty())
     for (const Run& run : rowRuns_)
       for (int x = run.start; x < run.end; ++x)
