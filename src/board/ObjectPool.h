@@ -83,6 +83,7 @@ class ObjectPool : public Engine::Component {
   // Idle stack, each with its PooledObject (looking it up is a cast per component).
   std::vector<std::pair<Engine::Node*, PooledObject*>> instances_;
   std::vector<Engine::Node*> all_;
+  std::vector<PooledObject*> allPooled_;  // each instance's PooledObject, in all_'s order
   int activeNum_ = 0;
 };
 
