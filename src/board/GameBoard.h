@@ -397,6 +397,10 @@ class GameBoard : public Engine::Behaviour {
   MatchScratch matchScratch_;
   bool matchScratchInUse_ = false;
   std::vector<Pos> gravityPath_;  // the fall's path buffer, kept from piece to piece
+  // Pieces of these kinds come only from their pools: with none handed out, none stands on the
+  // board and the passes that look for them have nothing to do.
+  bool SpecialBlocksOut() const;
+  bool CollectablesOut() const;
   // Per cell, 1 for a hole (laid out with the level; holes never change during play).
   std::vector<uint8_t> holes_;
   std::vector<uint8_t> refillDone_;  // the refill's columns with no free cell left, kept

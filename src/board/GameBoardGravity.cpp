@@ -23,6 +23,16 @@ bool GameBoard::IsHole(int x, int y) const {
   return cell && cell->IsHole();
 }
 
+namespace {
+template <size_t N>
+bool AnyOut(const std::array<Core::ObjectPool*, N>& pools) {
+  return std::any_of(pools.begin(), pools.end(), [](const Core::ObjectPool* p) { return p && p->ActiveNum() > 0; });
+}
+}  // namespace
+
+bool GameBoard::SpecialBlocksOut() const { return !tilePool || AnyOut(tilePool->specialBlockPools); }
+bool GameBoard::CollectablesOut() const { return !tilePool || AnyOut(tilePool->collectablePools); }
+
 int GameBoard::StraightFallEnd(int x, int y) const {
   const int w = Width();
   for (int cy = Height() - 1; cy > y; --cy) {
@@ -128,12 +138,8 @@ float GameBoard::ApplyGravityInternal() {
   // 1. Fall, column by column from the bottom up, so each piece lands on what already fell.
   // Without fixed blocks nothing slides, and a piece moves only when its column has a free cell
   // (not a hole) below it: counting those spares a path search for every piece that stays.
-  // Fixed blocks come only from the special-block pools: with none handed out, none stands.
   bool anyFixed = false;
-  const bool blocksOut =
-      !tilePool || std::any_of(tilePool->specialBlockPools.begin(), tilePool->specialBlockPools.end(),
-                               [](const Core::ObjectPool* p) { return p && p->ActiveNum() > 0; });
-  if (blocksOut)
+  if (SpecialBlocksOut())
     for (const Tile* t : tiles)
       if (IsFixedBlock(t)) {
         anyFixed = true;
@@ -283,6 +289,7 @@ Engine::Sequence GameBoard::ApplyGravityAsync(float) {
 
 bool GameBoard::CheckCollectables() {
   BV_ASSERT(level);
+  if (!CollectablesOut()) return false;
   const int w = Width(), h = Height();
   std::vector<Collectable*> collected;
   for (int x = 0; x < w; ++x) {

@@ -353,6 +353,7 @@ void GameBoard::DestroySpecialBlocks(Tile* tile, bool didAnySpecialCandyExplode)
   BV_ASSERT(tile);
   const int neighbours[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};  // left, right, below, above
   for (auto& d : neighbours) {
+    if (!SpecialBlocksOut()) break;
     const int nx = tile->x + d[0], ny = tile->y + d[1];
     Tile* n = GetTile(nx, ny);
     SpecialBlock* block = AsSpecialBlock(n);
