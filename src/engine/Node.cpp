@@ -32,6 +32,7 @@ bool Node::ActiveInHierarchy() const {
 void Node::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
+  ++activationChanges_;
   PropagateActivation(false);
 }
 
@@ -48,15 +49,21 @@ void Node::PropagateActivation(bool structural) {
   }
   if (listed) ++treeVersion_;
   // Awake once, then OnEnable / OnDisable whenever the effective state flips. The node's state in
-  // the tree is asked again only after a callback, which may have switched things.
+  // the tree is asked again only after a callback that switched a node or moved one.
   bool nodeLive = ActiveInHierarchy();
+  uint64_t seen = activationChanges_;
+  auto recheck = [&] {
+    if (activationChanges_ == seen) return;
+    seen = activationChanges_;
+    nodeLive = ActiveInHierarchy();
+  };
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
     bool live = nodeLive && c->IsEnabled();
     if (live && !c->awoken_) {
       c->awoken_ = true;
       c->Awake();
-      nodeLive = ActiveInHierarchy();
+      recheck();
       live = nodeLive && c->IsEnabled();
     }
     if (live != c->enableSent_) {
@@ -65,7 +72,7 @@ void Node::PropagateActivation(bool structural) {
         c->OnEnable();
       else
         c->OnDisable();
-      nodeLive = ActiveInHierarchy();
+      recheck();
     }
   }
   for (size_t i = 0; i < children_.size(); ++i) children_[i]->PropagateActivation(structural);
@@ -75,6 +82,7 @@ Node* Node::AddChild(std::unique_ptr<Node> child, int index) {
   assert(child && !child->parent_);
   Node* raw = child.get();
   raw->parent_ = this;
+  ++activationChanges_;
   if (index < 0 || index >= static_cast<int>(children_.size()))
     children_.push_back(std::move(child));
   else
@@ -93,6 +101,7 @@ std::unique_ptr<Node> Node::Detach() {
   std::unique_ptr<Node> self = std::move(*it);
   sib.erase(it);
   parent_ = nullptr;
+  ++activationChanges_;
   PropagateActivation();
   return self;
 }
@@ -278,6 +287,7 @@ void Node::DestroyImmediate() {
   // Inactive from here on: detaching must not wake the destroyed subtree again (OnEnable after
   // OnDestroy).
   active_ = false;
+  ++activationChanges_;
   // A parentless node is owned by whoever created it (a test, the runtime's roots): only the
   // destroy messages are sent, the owner frees it.
   if (parent_) auto self = Detach();

@@ -211,6 +211,9 @@ class Node {
   void SendDestroy();
 
   static inline uint64_t treeVersion_ = 0;
+  // Grows whenever a node's own active flag or its parent changes: an activation pass asks its
+  // node's state in the tree again only after a callback changed one.
+  static inline uint64_t activationChanges_ = 0;
   std::string name_;
   std::string tag_;
   bool active_ = true;
