@@ -145,6 +145,10 @@ float GameBoard::ApplyGravityInternal() {
         anyFixed = true;
         break;
       }
+  // The refill's columns with no free cell left (see 2.); without fixed blocks the fall already
+  // counts every column's free cells.
+  std::vector<uint8_t>& full = refillDone_;
+  full.assign(static_cast<size_t>(w), 0);
   for (int x = 0; x < w; ++x) {
     int freeBelow = 0;  // free cells under y in this column (a fall moves one up, never the count)
     for (int y = h - 1; y >= 0; --y) {
@@ -171,6 +175,7 @@ float GameBoard::ApplyGravityInternal() {
       t->y = last.y;
       AnimateAlongPath(t, t->GetNode()->localPosition, path, 0);
     }
+    if (!anyFixed && freeBelow == 0) full[static_cast<size_t>(x)] = 1;
   }
 
   // 2. Refill in sweeps: at most one new piece per column and sweep, sweeps 0.05 s apart, so a
@@ -178,8 +183,6 @@ float GameBoard::ApplyGravityInternal() {
   // A column with no free cell above its first fixed block gets none later (refills only fill),
   // so later sweeps skip it.
   float d = 0;
-  std::vector<uint8_t>& full = refillDone_;
-  full.assign(static_cast<size_t>(w), 0);
   for (;;) {
     bool refilled = false;
     for (int x = 0; x < w; ++x) {
