@@ -150,8 +150,17 @@ float GameBoard::ApplyGravityInternal() {
   std::vector<uint8_t>& full = refillDone_;
   full.assign(static_cast<size_t>(w), 0);
   for (int x = 0; x < w; ++x) {
+    int y = h - 1;
+    if (!anyFixed) {
+      // Nothing under the lowest free cell moves.
+      while (y >= 0 && (tiles[static_cast<size_t>(x + y * w)] || holes_[static_cast<size_t>(x + y * w)])) --y;
+      if (y < 0) {
+        full[static_cast<size_t>(x)] = 1;
+        continue;
+      }
+    }
     int freeBelow = 0;  // free cells under y in this column (a fall moves one up, never the count)
-    for (int y = h - 1; y >= 0; --y) {
+    for (; y >= 0; --y) {
       Tile* t = tiles[static_cast<size_t>(x + y * w)];
       if (IsEmptySpace(t) || IsFixedBlock(t)) {
         if (IsEmptySpace(t) && !holes_[static_cast<size_t>(x + y * w)]) ++freeBelow;
