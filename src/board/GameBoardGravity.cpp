@@ -150,10 +150,16 @@ float GameBoard::ApplyGravityInternal() {
   std::vector<uint8_t>& full = refillDone_;
   full.assign(static_cast<size_t>(w), 0);
   for (int x = 0; x < w; ++x) {
+    // Without fixed blocks: the column's lowest free cell, where the next piece to move lands.
+    auto freeAtOrAbove = [&](int cy) {
+      while (cy >= 0 && (tiles[static_cast<size_t>(x + cy * w)] || holes_[static_cast<size_t>(x + cy * w)])) --cy;
+      return cy;
+    };
     int y = h - 1;
+    int lowestFree = -1;
     if (!anyFixed) {
       // Nothing under the lowest free cell moves.
-      while (y >= 0 && (tiles[static_cast<size_t>(x + y * w)] || holes_[static_cast<size_t>(x + y * w)])) --y;
+      y = lowestFree = freeAtOrAbove(h - 1);
       if (y < 0) {
         full[static_cast<size_t>(x)] = 1;
         continue;
@@ -171,13 +177,16 @@ float GameBoard::ApplyGravityInternal() {
       if (anyFixed) {
         GenerateGravityPath(x, y, path);
       } else {
+        // Every cell under the lowest free one is taken (or a hole), so it is the lowest free
+        // cell below y (StraightFallEnd), and after the move the next one up is.
         path.clear();
-        if (const int r = StraightFallEnd(x, y); r >= 0) path.push_back({x, r});
+        path.push_back({x, lowestFree});
       }
       if (path.empty()) continue;
       Pos last = path.back();
       tiles[x + y * w] = nullptr;
       tiles[last.x + last.y * w] = t;
+      if (!anyFixed) lowestFree = freeAtOrAbove(last.y - 1);
       // The cell is the piece's at once (the animation only shows the way there), so explosions
       // and hit tests during the fall see where it really is.
       t->x = last.x;
