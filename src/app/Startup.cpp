@@ -182,7 +182,8 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   hostOptions.wallet = Brightvale::HostWalletOf(Brightvale::LuckyDogControl::Instance());
   hostOptions.assets = Brightvale::HostAssetsOf(Brightvale::LuckyDogControl::Instance());
   Brightvale::Desktop::DesktopHost::Install(hostOptions, &rt);
-  if (!rt.Backend().IsHeadless()) Brightvale::Desktop::DesktopHostPages::Create(rt);
+  // Also headless: the autopilot goes through the host's pages as through the game's.
+  Brightvale::Desktop::DesktopHostPages::Create(rt);
 
   Brightvale::PlatformToGame::Instance().Install();
   Common::InstallProtectedSettings();

@@ -6,14 +6,14 @@
 #include <filesystem>
 
 #include "engine/HostBridge.h"
+#include "engine/RectTransform.h"
+#include "engine/Runtime.h"
+#include "engine/SdlBackend.h"
 #include "engine/Template.h"
 #include "framework/AppFace.h"
 #include "framework/ConfigMgr.h"
 #include "framework/FrameworkComponents.h"
 #include "host/AppFaceMgr.h"
-#include "engine/RectTransform.h"
-#include "engine/Runtime.h"
-#include "engine/SdlBackend.h"
 #include "host/GameToPlatform.h"
 #include "host/PlatformToGame.h"
 #include "host/desktop/DesktopHost.h"

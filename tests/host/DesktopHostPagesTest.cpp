@@ -5,11 +5,11 @@
 
 #include "engine/Device.h"
 #include "engine/HostBridge.h"
-#include "engine/Template.h"
-#include "framework/FrameworkComponents.h"
 #include "engine/Runtime.h"
+#include "engine/Template.h"
 #include "framework/AppFace.h"
 #include "framework/ConfigMgr.h"
+#include "framework/FrameworkComponents.h"
 #include "host/AppFaceMgr.h"
 #include "host/GameToPlatform.h"
 #include "host/PlatformToGame.h"
