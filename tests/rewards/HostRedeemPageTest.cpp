@@ -146,7 +146,7 @@ TEST_P(HostOrderLeftBehind, IsSettledOnceAtTheNextOpening) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HostRedeemPage, HostOrderLeftBehind, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "ServiceHadIt" : "NeverSent"; });
+                         [](const auto& test) { return test.param ? "ServiceHadIt" : "NeverSent"; });
 
 // No answer: the order stays in the journal, no second order is made, and the retry sends the
 // same order once the service answers again.
