@@ -8,7 +8,7 @@
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
 #include "host/desktop/DesktopHostPages.h"
-#include "rewards/RewardsFixture.h"
+#include "RewardsFixture.h"
 
 namespace {
 
