@@ -4,11 +4,11 @@
 
 #include <fstream>
 
+#include "RewardsFixture.h"
 #include "economy/HostAssetLink.h"
 #include "engine/RectTransform.h"
 #include "engine/Text.h"
 #include "host/desktop/DesktopHostPages.h"
-#include "RewardsFixture.h"
 
 namespace {
 
