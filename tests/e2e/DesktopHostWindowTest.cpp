@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "engine/Device.h"
 #include "engine/HostBridge.h"
 #include "engine/RectTransform.h"
 #include "engine/Runtime.h"
@@ -33,7 +34,8 @@ TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
   GameToPlatform::ResetForTests();
   PlatformToGame::Instance().ResetForTests();
   PlatformToGame::Instance().Install();
-  // The pages speak through the message table.
+  // The pages speak through the message table (checked in English whatever the locale).
+  Engine::Device::SetLanguageOverride(std::getenv("BV_PAGES_LANG") ? std::getenv("BV_PAGES_LANG") : "en");
   Common::GameCore::ConfigMgr::ResetInstance();
   Common::AppFace::AssembleAppFace(Brightvale::AppFaceMgr::Instance());
   // The pages are templates of the game's UI kit.
@@ -105,10 +107,13 @@ TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
     }
     DesktopHost::Current()->Redeem().Redeem(0);
     rt.RunFor(0.2);
-    EXPECT_EQ(pages->StatusText(), "Redeemed Gift card 10: $10.00 was spent.");
+    EXPECT_EQ(pages->StatusText(),
+              Common::GameCore::ConfigMgr::Instance().GetMessageFormat("host_redeem_done", {"Gift card", "$10.00"}));
     DesktopHost::Uninstall();
   }
   Common::AppFace::AssembleAppFace(nullptr);
+  Engine::Device::SetLanguageOverride("");
+  Common::GameCore::ConfigMgr::ResetInstance();
   PlatformToGame::Instance().ResetForTests();
   GameToPlatform::ResetForTests();
   Engine::HostBridge::ResetForTests();

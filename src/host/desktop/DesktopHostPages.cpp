@@ -144,7 +144,8 @@ void DesktopHostPages::ShowRedeem(Engine::Node& page, bool withButtons) {
     const bool shown = static_cast<size_t>(i) < goods.size();
     item->SetActive(shown);
     if (!shown) continue;
-    SetText(item, "Name", goods[i].name);
+    // The catalogue's own names are the service's (English) data; the player reads the table's.
+    SetText(item, "Name", Message("host_gift_card"));
     SetText(item, "Price", Money(symbol, goods[i].price));
     if (!withButtons) continue;
     if (auto* b = item->Find("btn_redeem") ? item->Find("btn_redeem")->GetComponent<UIButton>() : nullptr) {
@@ -172,7 +173,7 @@ void DesktopHostPages::ShowRedeem(Engine::Node& page, bool withButtons) {
       break;
     case Phase::Done:
       status = Config().GetMessageFormat("host_redeem_done",
-                                         {order ? order->goods : "", Money(symbol, order ? order->price : 0)});
+                                         {Message("host_gift_card"), Money(symbol, order ? order->price : 0)});
       break;
     case Phase::Short:
       status = Message("host_redeem_short");

@@ -27,6 +27,9 @@ class HostRedeemPageTest : public RewardTest::RewardsTest {
   // A registered player with $15.00 in the ledger and in the wallet, the desktop host wired to the
   // service as the app wires it, and its pages.
   void StartWithCash() {
+    // The page's texts are checked in English, whatever the machine's locale.
+    Engine::Device::SetLanguageOverride("en");
+    Common::GameCore::ConfigMgr::ResetInstance();
     Start();
     Register();
     Common::CommonPrefsMgr::Instance().SetLotteryServiceUserId("reward_user");
@@ -45,6 +48,8 @@ class HostRedeemPageTest : public RewardTest::RewardsTest {
   }
   void TearDown() override {
     DesktopHost::Uninstall();
+    Engine::Device::SetLanguageOverride("");
+    Common::GameCore::ConfigMgr::ResetInstance();
     RewardTest::RewardsTest::TearDown();
   }
   void SyncWallet() {
@@ -99,7 +104,7 @@ TEST_F(HostRedeemPageTest, ARedemptionMovesTheLedgerAndTheWalletByTheSameAmount)
   EXPECT_EQ(Redeem().phase(), Phase::Done);
   ASSERT_TRUE(PumpUntil([&] { return UserModel::Instance().CashValue() < walletBefore - 0.001; }));
   rt->Frame();
-  EXPECT_EQ(pages->StatusText(), "Redeemed Gift card 10: $10.00 was spent.");
+  EXPECT_EQ(pages->StatusText(), "Redeemed Gift card: $10.00 was spent.");
   const double spent = Redeem().Goods()[0].price;
   EXPECT_NEAR(ledgerBefore - LedgerCash(), spent, 0.001);
   EXPECT_NEAR(walletBefore - UserModel::Instance().CashValue(), spent, 0.001);
