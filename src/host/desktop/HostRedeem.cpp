@@ -39,6 +39,10 @@ void HostRedeem::Open() {
     phase_ = Phase::Unavailable;
     return;
   }
+  if (sending_) {  // an order being settled already (sent on a return to the foreground)
+    phase_ = Phase::Sending;
+    return;
+  }
   if (auto pending = ReadJournal()) {
     Send(*pending);
     return;
@@ -85,24 +89,23 @@ void HostRedeem::Send(const HostOrder& order) {
   sending_ = true;
   last_ = order;
   lastCode_ = 0;
-  phase_ = Phase::Sending;
+  if (phase_ != Phase::Closed) phase_ = Phase::Sending;
   std::weak_ptr<int> alive = alive_;
   service_.consume(order, [this, alive, order](HostOrderOutcome outcome, int code) {
     if (alive.expired()) return;
     sending_ = false;
     lastCode_ = code;
+    const bool shown = phase_ != Phase::Closed;
     if (outcome == HostOrderOutcome::NoAnswer) {
       Engine::Log::Warning("Desktop host: order " + order.orderId + " has no answer yet; it stays to be settled");
-      phase_ = Phase::Unsettled;
+      if (shown) phase_ = Phase::Unsettled;
       return;
     }
     ClearJournal();
-    if (outcome == HostOrderOutcome::Done) {
-      phase_ = Phase::Done;
-      if (service_.walletMoved) service_.walletMoved();
-    } else {
-      phase_ = code == kInsufficient ? Phase::Short : Phase::Refused;
-    }
+    if (outcome == HostOrderOutcome::Done && service_.walletMoved) service_.walletMoved();
+    // Settled behind a closed page: the result waits for no one.
+    if (!shown) return;
+    phase_ = outcome == HostOrderOutcome::Done ? Phase::Done : code == kInsufficient ? Phase::Short : Phase::Refused;
     Refresh();
   });
 }

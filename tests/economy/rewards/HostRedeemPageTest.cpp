@@ -150,6 +150,21 @@ TEST_P(HostOrderLeftBehind, IsSettledOnceAtTheNextOpening) {
   EXPECT_NEAR(UserModel::Instance().CashValue(), 5.0, 0.001);
 }
 
+// The same on a return to the foreground: settled with no page open, and the wallet follows.
+TEST_F(HostRedeemPageTest, AnOrderLeftBehindIsSettledWithNoPageOpen) {
+  StartWithCash();
+  const double ledgerBefore = LedgerCash();
+  {
+    std::ofstream out(DesktopHost::Current()->OrderJournal());
+    out << R"({"order_id": ")" << client->NewConsumeOrder(10.0).order_id << R"(", "price": 10.0})";
+  }
+  Redeem().Settle();
+  ASSERT_TRUE(PumpUntil([&] { return !Redeem().HasUnsettledOrder(); }));
+  EXPECT_FALSE(pages->PageVisible());
+  EXPECT_NEAR(LedgerCash(), ledgerBefore - 10, 0.001);
+  ASSERT_TRUE(PumpUntil([&] { return UserModel::Instance().CashValue() < 5.001f; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(HostRedeemPage, HostOrderLeftBehind, ::testing::Bool(),
                          [](const auto& test) { return test.param ? "ServiceHadIt" : "NeverSent"; });
 
