@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
-#include <sstream>
 
+#include "engine/FileRead.h"
 #include "engine/Log.h"
 #include "host/desktop/DesktopHost.h"
 
@@ -127,11 +127,15 @@ bool HostRedeem::WriteJournal(const HostOrder& order) {
 }
 
 std::optional<HostOrder> HostRedeem::ReadJournal() const {
-  std::ifstream in(journal_, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+  std::error_code ec;
+  if (!std::filesystem::exists(journal_, ec)) return std::nullopt;
+  std::string error;
+  auto text = Engine::ReadFileBounded(journal_.string(), Engine::kMaxSettingsFileBytes, error);
+  if (!text) {
+    Engine::Log::Error("Desktop host: " + error + "; its order cannot be settled");
+    return std::nullopt;
+  }
+  auto j = nlohmann::json::parse(*text, nullptr, false);
   if (!j.is_object() || !j.contains("order_id") || !j["order_id"].is_string() || !j.contains("price") ||
       !j["price"].is_number()) {
     // Kept as it is: an order that may have been debited is not forgotten on a guess.
