@@ -99,6 +99,7 @@ TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
     GameToPlatform::ResetForTests();  // the game asks the new host object
     GameToPlatform::SetHooks({[](bool) {}, [](const std::string&) {}, [] { return true; }});
     for (auto [open, file] : {std::pair{&GameToPlatform::OpenDetail, "bv_host_bonus_page.png"},
+                              std::pair{&GameToPlatform::OpenPointView, "bv_host_points_page.png"},
                               std::pair{&GameToPlatform::OpenCheckView, "bv_host_redeem_page.png"}}) {
       open();
       rt.RunFor(0.5);
@@ -107,8 +108,10 @@ TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
     }
     DesktopHost::Current()->Redeem().Redeem(0);
     rt.RunFor(0.2);
-    EXPECT_EQ(pages->StatusText(),
-              Common::GameCore::ConfigMgr::Instance().GetMessageFormat("host_redeem_done", {"Gift card", "$10.00"}));
+    EXPECT_EQ(
+        pages->StatusText(),
+        Common::GameCore::ConfigMgr::Instance().GetMessageFormat(
+            "host_redeem_done", {Common::GameCore::ConfigMgr::Instance().GetMessage("host_gift_card"), "$10.00"}));
     DesktopHost::Uninstall();
   }
   Common::AppFace::AssembleAppFace(nullptr);

@@ -120,8 +120,10 @@ void DesktopHostPages::Update() {
     if (Engine::Node* c = p->Find("Close")) c->SetActive(host->CanClosePage());
   }
   if (auto* p = redeem_.Get(); p && redeemPage) {
-    SetText(p, "Panel/Header/Title",
-            Message(page == HostPage::RedeemPoints ? "host_page_redeem_points" : "host_page_redeem_cash"));
+    const bool points = page == HostPage::RedeemPoints;
+    SetText(p, "Panel/Header/Title", Message(points ? "host_page_redeem_points" : "host_page_redeem_cash"));
+    // The service spends cash only: the points entry says so rather than promise a coin redemption.
+    SetText(p, "Panel/Body/Choose", Message(points ? "host_redeem_points_note" : "host_redeem_choose"));
     ShowRedeem(*p, true);
   }
   if (auto* p = bonus_.Get(); p && bonusPage) ShowRedeem(*p, false);
