@@ -41,6 +41,9 @@ using Framework::AutopilotButtons;
 constexpr double kLookSeconds = 0.7;
 // A screen that registered no buttons and does not go away is left with the back key.
 constexpr double kStuckSeconds = 12;
+// One that registered that it has nothing to press (the busy view while a video plays) goes by
+// itself: it is waited out longer before the back key.
+constexpr double kGoesBySeconds = 60;
 // The pause after a fallback choice with no life left.
 constexpr double kRestSeconds = 60;
 
@@ -139,7 +142,7 @@ class AutopilotDriver final : public Behaviour {
       Log::Warning("autopilot: " + s.name + " registered no buttons; waiting for it");
       noted_ = true;
     }
-    if (now - lookingSince_ > kStuckSeconds) {
+    if (now - lookingSince_ > (AutopilotButtons::Find(s.name) ? kGoesBySeconds : kStuckSeconds)) {
       Log::Warning("autopilot: left " + s.name + " by the back key (nothing on it to press)");
       rt.GetInput().KeyDown(Key::Back);
       ++Figures().stuckBacks;
