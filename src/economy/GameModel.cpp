@@ -10,7 +10,6 @@ int GameModel::GetOpenBoosterCount(StartDashBoosterType type) {
 }
 
 void GameModel::SetOpenBoosterCount(StartDashBoosterType type, int count) {
-  BV_ASSERT(type != StartDashBoosterType::None);
   PlayerPrefsMgr::Instance().SetOpenBoosterCount(type, count);
   switch (type) {
     case StartDashBoosterType::ReplaceWithSpecial:
