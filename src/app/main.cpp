@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "app/AppOptions.h"
 #include "app/Autopilot.h"
 #include "app/KeyboardNav.h"
+#include "app/LocalServices.h"
 #include "app/Recording.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
@@ -18,8 +20,10 @@
 #include "engine/Audio.h"
 #include "engine/Device.h"
 #include "engine/HeadlessBackend.h"
+#include "engine/InstallLayout.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Resources.h"
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
 #include "flow/GameScene.h"
@@ -106,6 +110,20 @@ int main(int argc, char** argv) {
 
   if (!options.profileDir.empty()) Engine::Device::SetProfileDirectory(options.profileDir);
   if (!options.lang.empty()) Engine::Device::SetLanguageOverride(options.lang);
+  // Logs live in the XDG state folder; a profile given on the command line keeps its own.
+  const std::filesystem::path logDir =
+      options.profileDir.empty() ? Engine::InstallLayout::StateDirectory() : std::filesystem::path(options.profileDir);
+  if (!options.headless) Engine::Log::AddRotatingFile((logDir / "brightvale.log").string());
+  {
+    std::string roots;
+    for (const auto& root : Engine::Resources::Roots()) roots += (roots.empty() ? "" : ", ") + root.string();
+    Engine::Log::Info("Content from " + roots);
+  }
+  // An installed copy brings up its services stand-in as ./play does, unless the game opens a
+  // door that never asks the services (a level, a replay, the gallery, the editor).
+  App::LocalServices services;
+  if (options.level <= 0 && options.levelFile.empty() && options.replay.empty() && !options.gallery && !options.editor)
+    services.StartInstalledIfNeeded(logDir);
   uint64_t seed =
       options.seed ? *options.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   Engine::Random::SeedShared(seed);
