@@ -15,13 +15,17 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
   cli.footer(
       "Keys: the mouse is the touch. Arrow keys move a cursor over the board, Enter or Space picks a piece and an "
       "arrow swaps it (Enter or Space again double-taps it); on the map and in dialogs the arrows move between the "
-      "buttons and Enter or Space presses one. Escape is the back key, F3 shows the frame statistics.");
+      "buttons and Enter or Space presses one. Escape is the back key, F11 switches fullscreen, F3 shows the frame "
+      "statistics. A gamepad plays too: the stick or d-pad moves as the arrows do, A picks and presses, B is back, "
+      "Start pauses.");
   std::string window;
   cli.add_option("--profile", o.profileDir, "Directory for player data (default $XDG_DATA_HOME/brightvale)");
   cli.add_option("--lang", o.lang,
                  "Language of the texts: de fr es pt ja ru th zh-cn zh-tw (also jp, cn_sc, cn_tr, zh-hans, zh-hant); "
                  "any other code reads English (default: from the locale)");
-  cli.add_option("--window", window, "Window size in pixels, WxH (default 450x800)");
+  cli.add_option("--window", window,
+                 "Window size in pixels, WxH, for this run (default: the size last chosen, else 450x800)");
+  cli.add_flag("--fullscreen", o.fullscreen, "Start in borderless fullscreen (F11 switches; the mode is remembered)");
   cli.add_option("--seed", o.seed, "Seed of the shared random generator (default: from the clock)");
   cli.add_flag("--headless", o.headless, "No window; run on a virtual clock (scripted runs)");
   cli.add_option("--frames", o.frames, "Stop after N frames");
@@ -73,6 +77,7 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
     }
     o.windowWidth = w;
     o.windowHeight = h;
+    o.windowGiven = true;
   }
   return o;
 }

@@ -11,6 +11,8 @@ struct AppOptions {
   std::string profileDir;  // where player data lives; empty = $XDG_DATA_HOME/brightvale
   std::string lang;        // device language override ("en", "de", ...)
   int windowWidth = 450, windowHeight = 800;
+  bool windowGiven = false;      // --window: this size for this run, the remembered one untouched
+  bool fullscreen = false;       // --fullscreen: start borderless fullscreen
   std::optional<uint64_t> seed;  // the shared random generator's seed
   bool headless = false;         // no window, virtual clock
   int64_t frames = -1;           // stop after this many frames

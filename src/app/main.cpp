@@ -8,6 +8,7 @@
 
 #include "app/AppOptions.h"
 #include "app/Autopilot.h"
+#include "app/DesktopSettings.h"
 #include "app/KeyboardNav.h"
 #include "app/LocalServices.h"
 #include "app/Recording.h"
@@ -43,6 +44,12 @@ std::string RasterCacheDir(const std::string& profileDir) {
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/brightvale/raster";
   return "";
 }
+
+// An unchanged picture for this long makes the loop idle: frames every kIdlePeriod (a minimised
+// window every kMinimizedPeriod), each sleep broken by input.
+constexpr auto kIdleAfter = std::chrono::milliseconds(500);
+constexpr auto kIdlePeriod = std::chrono::milliseconds(100);
+constexpr auto kMinimizedPeriod = std::chrono::milliseconds(250);
 
 void PrintStats(const Engine::Runtime& rt) {
   auto st = rt.Stats();
@@ -114,6 +121,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path logDir =
       options.profileDir.empty() ? Engine::InstallLayout::StateDirectory() : std::filesystem::path(options.profileDir);
   if (!options.headless) Engine::Log::AddRotatingFile((logDir / "brightvale.log").string());
+  App::DesktopSettings::CurrentFile() = App::DesktopSettings::File(options.profileDir);
+  App::DesktopSettings::Current() = App::DesktopSettings::Load(App::DesktopSettings::CurrentFile());
   {
     std::string roots;
     for (const auto& root : Engine::Resources::Roots()) roots += (roots.empty() ? "" : ", ") + root.string();
@@ -141,6 +150,13 @@ int main(int argc, char** argv) {
     Engine::SdlBackendOptions so;
     so.width = options.windowWidth;
     so.height = options.windowHeight;
+    const App::DesktopSettings& saved = App::DesktopSettings::Current();
+    if (!options.windowGiven && saved.windowWidth > 0) {
+      so.width = saved.windowWidth;
+      so.height = saved.windowHeight;
+    }
+    so.fitToDisplay = !options.windowGiven && saved.windowWidth == 0;
+    so.fullscreen = options.fullscreen || saved.fullscreen;
     // OpenGL without a graphics device is a rasteriser on the CPU: the software renderer draws
     // the same frames for about a third of its CPU time and memory.
     so.softwareRenderer = options.softwareRenderer || options.renderer == "software" ||
@@ -191,6 +207,8 @@ int main(int argc, char** argv) {
 
   const bool wall = rt.Virtual() == nullptr || (replaying && !rt.Backend().IsHeadless());
   auto next = std::chrono::steady_clock::now();
+  auto lastChange = next;
+  Engine::SdlBackend* sdl = rt.Backend().IsHeadless() ? nullptr : static_cast<Engine::SdlBackend*>(&rt.Backend());
   size_t replayFrame = 0;
   while (!rt.QuitRequested()) {
     if (replaying) {
@@ -212,14 +230,30 @@ int main(int argc, char** argv) {
     if (options.frames >= 0 && rt.Time().frameCount >= options.frames) break;
     if (options.seconds >= 0 && rt.Time().time + 1e-9 >= options.seconds) break;
     if (wall) {
-      // Frame pacing at the target rate; vsync, where it works, paces the same.
-      auto period = std::chrono::nanoseconds(1'000'000'000LL / std::max(1, rt.Time().targetFrameRate));
-      next += period;
+      // Frame pacing at the target rate; vsync, where it works, paces the same. A window whose
+      // picture has not changed for a while (a still map, an open dialog) runs slow frames and
+      // sleeps in between until input wakes it: timers and the next animation still start, a
+      // little late, and an idle game costs next to nothing.
       auto now = std::chrono::steady_clock::now();
-      if (next > now)
-        std::this_thread::sleep_until(next);
-      else if (now - next > period * 4)
+      const bool drew = rt.Backend().LastPresentCost().screens > 0 || !rt.GetInput().AppliedThisFrame().empty();
+      if (drew) lastChange = now;
+      auto period = std::chrono::nanoseconds(1'000'000'000LL / std::max(1, rt.Time().targetFrameRate));
+      const bool idle = now - lastChange > kIdleAfter;
+      if (idle) period = sdl && sdl->Minimized() ? kMinimizedPeriod : kIdlePeriod;
+      next += period;
+      if (next > now) {
+        if (idle)
+          rt.Backend().WaitForEvents(std::chrono::duration<double>(next - now).count());
+        else
+          std::this_thread::sleep_until(next);
+      } else if (now - next > period * 4) {
         next = now;
+      }
+      // Woken early by input: the next frame runs now, at the full rate again.
+      if (idle && std::chrono::steady_clock::now() < next) {
+        next = std::chrono::steady_clock::now();
+        lastChange = next;
+      }
     }
   }
 
@@ -235,6 +269,16 @@ int main(int argc, char** argv) {
     }
   }
   if (options.stats) PrintStats(rt);
+  if (sdl) {
+    // The window's mode, and its size unless --window set it for this run only, for the next start.
+    App::DesktopSettings& settings = App::DesktopSettings::Current();
+    settings.fullscreen = sdl->Fullscreen();
+    if (!options.windowGiven) {
+      settings.windowWidth = static_cast<int>(sdl->WindowedSize().x);
+      settings.windowHeight = static_cast<int>(sdl->WindowedSize().y);
+    }
+    App::DesktopSettings::SaveCurrent();
+  }
   if (replaying) std::printf("%s\n", App::ReplaySummary(rt).c_str());
   if (options.autopilot) std::printf("%s\n", App::AutopilotSummary(rt.Time().time).c_str());
   recorder.Close();

@@ -39,6 +39,12 @@ class IBackend {
   }
   // The cost of the last Render's present.
   virtual PresentCost LastPresentCost() const { return {}; }
+  // Sleeps until input arrives, at most `seconds` (an idle window's loop); true when some waits.
+  // The headless backend has no outside input and answers false at once.
+  virtual bool WaitForEvents(double seconds) {
+    (void)seconds;
+    return false;
+  }
 };
 
 }  // namespace Engine

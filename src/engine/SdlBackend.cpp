@@ -126,6 +126,7 @@ struct SdlBackend::Impl {
   // The draw list of the frame last presented, as a hash: an equal list presents nothing new.
   uint64_t shownSignature = 0;
   bool mustRedraw = true;  // the window was exposed or resized, or nothing was shown yet
+  Vec2 windowed;           // the window's size when last not fullscreen, in points
   double pixels = 0;       // output pixels covered by the last Paint
   PresentCost cost;
   // (file, raster width, raster height, grey)
@@ -515,6 +516,7 @@ struct SdlBackend::Impl {
     };
     auto mixValue = [&mix](const auto& v) { mix(&v, sizeof v); };
     Vec2 out = Output();
+    const float s = Scale();
     mixValue(out.x), mixValue(out.y);
     mixValue(list.clearColor.r), mixValue(list.clearColor.g), mixValue(list.clearColor.b);
     for (size_t i = begin; i < end; ++i) {
@@ -528,8 +530,13 @@ struct SdlBackend::Impl {
       mixValue(item.rasterSize.x), mixValue(item.rasterSize.y);
       mixValue(item.grey), mixValue(item.clipped), mixValue(item.still);
       if (item.clipped) mixValue(item.clip.x), mixValue(item.clip.y), mixValue(item.clip.w), mixValue(item.clip.h);
+      // Positions count in whole output pixels: a slow drift (the map avatar's bob moves a
+      // twentieth of a pixel a frame) shows only when it reaches another pixel, so a nearly still
+      // screen is not drawn again every frame.
       for (const DrawVertex& v : item.vertices) {
-        mixValue(v.position.x), mixValue(v.position.y), mixValue(v.uv.x), mixValue(v.uv.y);
+        const int32_t px = static_cast<int32_t>(std::lround(v.position.x * s)),
+                      py = static_cast<int32_t>(std::lround(v.position.y * s));
+        mixValue(px), mixValue(py), mixValue(v.uv.x), mixValue(v.uv.y);
         mixValue(v.color.r), mixValue(v.color.g), mixValue(v.color.b), mixValue(v.color.a);
       }
     }
@@ -739,10 +746,20 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options)
 #endif
   auto impl = std::make_unique<Impl>();
   impl->options = options;
-  Uint32 flags = options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  Uint32 flags = (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN) | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  std::max(1, options.width), std::max(1, options.height), flags);
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int width = std::max(1, options.width), height = std::max(1, options.height);
+  SDL_Rect usable{};
+  if (options.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 &&
+      height > usable.h * 9 / 10) {
+    // A window taller than the screen would hide its bottom edge (and the board's last row).
+    height = std::max(100, usable.h * 9 / 10);
+    width = std::max(100, height * 9 / 16);
+  }
+  impl->windowed = {float(width), float(height)};
+  impl->window =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!impl->window) {
     Log::Error(std::string("SDL window cannot open: ") + SDL_GetError());
     return nullptr;
@@ -769,8 +786,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options)
     impl->rendererName = info.name ? info.name : "";
     impl->software = impl->software || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   }
-  Log::Info("Window " + std::to_string(options.width) + "x" + std::to_string(options.height) + ", renderer " +
-            impl->rendererName);
+  Vec2 out = impl->Output();
+  Log::Info("Window " + std::to_string(width) + "x" + std::to_string(height) +
+            (options.fullscreen ? " (fullscreen)" : "") + ", " + std::to_string(int(out.x)) + "x" +
+            std::to_string(int(out.y)) + " pixels, renderer " + impl->rendererName);
   return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
 }
 
@@ -794,8 +813,28 @@ float SdlBackend::PixelScale() const { return impl_->Scale(); }
 const char* SdlBackend::RendererName() const { return impl_->rendererName.c_str(); }
 void SdlBackend::SetWindowSize(int width, int height) {
   SDL_SetWindowSize(impl_->window, std::max(1, width), std::max(1, height));
+  if (!Fullscreen()) impl_->windowed = {float(std::max(1, width)), float(std::max(1, height))};
   // The software renderer resizes its surface when it sees the size event.
   SDL_PumpEvents();
+}
+void SdlBackend::SetFullscreen(bool fullscreen) {
+  if (fullscreen == Fullscreen()) return;
+  if (SDL_SetWindowFullscreen(impl_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Warning(std::string("Cannot switch fullscreen: ") + SDL_GetError());
+    return;
+  }
+  if (!fullscreen) SDL_SetWindowSize(impl_->window, int(impl_->windowed.x), int(impl_->windowed.y));
+  impl_->mustRedraw = true;
+  SDL_PumpEvents();
+}
+bool SdlBackend::Fullscreen() const {
+  return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+Vec2 SdlBackend::WindowedSize() const { return impl_->windowed; }
+bool SdlBackend::Minimized() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MINIMIZED) != 0; }
+bool SdlBackend::WaitForEvents(double seconds) {
+  const int ms = static_cast<int>(std::clamp(seconds * 1000.0, 0.0, 1000.0));
+  return SDL_WaitEventTimeout(nullptr, ms) == 1;
 }
 bool SdlBackend::StatsVisible() const { return impl_->statsVisible; }
 void SdlBackend::SetStatsVisible(bool visible) { impl_->statsVisible = visible; }
@@ -836,6 +875,9 @@ void SdlBackend::PollEvents(Runtime& rt) {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
           impl_->mustRedraw = true;
+        // The size the player chose, kept apart from the fullscreen size for the next start.
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !Fullscreen() && !Minimized())
+          impl_->windowed = {float(e.window.data1), float(e.window.data2)};
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
@@ -866,6 +908,9 @@ void SdlBackend::PollEvents(Runtime& rt) {
           case SDLK_F3:
             k = Key::F3;
             impl_->statsVisible = !impl_->statsVisible;
+            break;
+          case SDLK_F11:
+            SetFullscreen(!Fullscreen());
             break;
           case SDLK_LEFT:
             k = Key::Left;
@@ -901,6 +946,8 @@ void SdlBackend::PollEvents(Runtime& rt) {
 void SdlBackend::Render(Runtime& rt) {
   // Frames are paced by the program's loop, not here.
   impl_->cost = {};
+  // Nobody sees a minimised window: nothing is built or drawn until it comes back.
+  if (Minimized()) return;
   impl_->BuildList(rt);
   const uint64_t signature = impl_->Signature();
   // Nothing on screen changed: the last frame stays presented and nothing is drawn.
