@@ -47,6 +47,10 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
   cli.add_flag("--map", o.map, "Open the level map directly");
   cli.add_flag("--autopilot", o.autopilot,
                "Let the bot play the whole game through its real screens (with --headless: as fast as possible)");
+  cli.add_option("--autopilot-hand", o.autopilotHand,
+                 "How the autopilot presses: touch (default) or gamepad (synthetic gamepad buttons through the "
+                 "focus ring and the board cursor)")
+      ->check(CLI::IsMember({"touch", "gamepad"}));
   auto* editor = cli.add_option("--editor", o.editorFile,
                                 "Open the level editor on FILE (default level.json; a new level when missing)")
                      ->expected(0, 1)

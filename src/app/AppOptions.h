@@ -22,16 +22,17 @@ struct AppOptions {
   bool softwareRenderer = false;
   std::string renderer = "auto";  // auto, gl or software (--software is software)
   // Levels.
-  int level = 0;               // open this level directly
-  std::string levelFile;       // open a level file from anywhere
-  std::string record, replay;  // input recording / replay files
-  std::string startBooster;    // a start booster for the level
-  bool gallery = false;        // the view gallery
-  bool daily = false;          // the check-in calendar over the title (testers)
-  bool map = false;            // open the level map directly
-  bool autopilot = false;      // the bot plays the whole game through its screens
-  bool editor = false;         // the level editor
-  std::string editorFile;      // the file it edits (empty: level.json)
+  int level = 0;                        // open this level directly
+  std::string levelFile;                // open a level file from anywhere
+  std::string record, replay;           // input recording / replay files
+  std::string startBooster;             // a start booster for the level
+  bool gallery = false;                 // the view gallery
+  bool daily = false;                   // the check-in calendar over the title (testers)
+  bool map = false;                     // open the level map directly
+  bool autopilot = false;               // the bot plays the whole game through its screens
+  std::string autopilotHand = "touch";  // touch or gamepad: how the bot presses
+  bool editor = false;                  // the level editor
+  std::string editorFile;               // the file it edits (empty: level.json)
   // Host and services.
   std::string abFile, ads = "normal", giftcard;
   std::string servicesUrl;

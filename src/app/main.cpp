@@ -191,9 +191,11 @@ int main(int argc, char** argv) {
   std::string first = App::RegisterScenes(rt, options);
   rt.LoadScene(first);
   App::OpenViewWhenReady(rt, options);
-  if (options.autopilot) App::StartAutopilot(rt, seed);
-  // The keyboard plays too in the window (the editor reads its own keys).
+  // The keyboard (and a gamepad) plays too in the window (the editor reads its own keys).
   if (!options.headless && !options.editor && !options.gallery) App::StartKeyboardNav(rt);
+  if (options.autopilot)
+    App::StartAutopilot(rt, seed,
+                        options.autopilotHand == "gamepad" ? App::AutopilotHand::Gamepad : App::AutopilotHand::Touch);
 
   App::Recorder recorder;
   if (!options.record.empty()) {

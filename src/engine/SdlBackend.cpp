@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -127,7 +128,11 @@ struct SdlBackend::Impl {
   uint64_t shownSignature = 0;
   bool mustRedraw = true;  // the window was exposed or resized, or nothing was shown yet
   Vec2 windowed;           // the window's size when last not fullscreen, in points
-  double pixels = 0;       // output pixels covered by the last Paint
+  std::map<SDL_JoystickID, SDL_GameController*> gamepads;  // open gamepads by instance id
+  // The left stick as arrow keys: the direction it was last pushed past the threshold, per axis
+  // (-1, 0, 1); it must come back near the middle before it counts again.
+  std::map<std::pair<SDL_JoystickID, int>, int> stick;
+  double pixels = 0;  // output pixels covered by the last Paint
   PresentCost cost;
   // (file, raster width, raster height, grey)
   std::map<std::tuple<std::string, int, int, bool>, CachedTexture> sprites;
@@ -160,6 +165,8 @@ struct SdlBackend::Impl {
       if (c.texture) SDL_DestroyTexture(c.texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
+    for (auto& [id, pad] : gamepads) SDL_GameControllerClose(pad);
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     // The last SDL user also ends SDL's own helpers (D-Bus and the like).
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -734,6 +741,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options)
     Log::Error(std::string("SDL video cannot start: ") + SDL_GetError());
     return nullptr;
   }
+  // Without gamepad support the game still plays with the mouse and keys.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    Log::Warning(std::string("No gamepad support: ") + SDL_GetError());
   // Touches arrive as mouse events (the mouse is the touch); the mouse must not echo as touches.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -832,6 +842,25 @@ bool SdlBackend::Fullscreen() const {
 }
 Vec2 SdlBackend::WindowedSize() const { return impl_->windowed; }
 bool SdlBackend::Minimized() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MINIMIZED) != 0; }
+void SdlBackend::PushGamepad(Runtime&, PadButton button) {
+  static const std::map<PadButton, SDL_GameControllerButton> sdl{{PadButton::A, SDL_CONTROLLER_BUTTON_A},
+                                                                 {PadButton::B, SDL_CONTROLLER_BUTTON_B},
+                                                                 {PadButton::Start, SDL_CONTROLLER_BUTTON_START},
+                                                                 {PadButton::Up, SDL_CONTROLLER_BUTTON_DPAD_UP},
+                                                                 {PadButton::Down, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+                                                                 {PadButton::Left, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+                                                                 {PadButton::Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}};
+  for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.which = -1;  // no device: a synthetic press
+    e.cbutton.button = static_cast<Uint8>(sdl.at(button));
+    e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.cbutton.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&e);
+  }
+}
+int SdlBackend::GamepadCount() const { return static_cast<int>(impl_->gamepads.size()); }
 bool SdlBackend::WaitForEvents(double seconds) {
   const int ms = static_cast<int>(std::clamp(seconds * 1000.0, 0.0, 1000.0));
   return SDL_WaitEventTimeout(nullptr, ms) == 1;
@@ -885,7 +914,76 @@ void SdlBackend::PollEvents(Runtime& rt) {
         impl_->stillSignature = 0;
         impl_->mustRedraw = true;
         break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+          const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+          if (impl_->gamepads.count(id)) {
+            SDL_GameControllerClose(pad);
+          } else {
+            impl_->gamepads[id] = pad;
+            const char* name = SDL_GameControllerName(pad);
+            Log::Info(std::string("Gamepad connected: ") + (name ? name : "unnamed"));
+          }
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = impl_->gamepads.find(e.cdevice.which); it != impl_->gamepads.end()) {
+          SDL_GameControllerClose(it->second);
+          impl_->gamepads.erase(it);
+          Log::Info("Gamepad disconnected");
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN: {
+        std::optional<PadButton> b;
+        switch (e.cbutton.button) {
+          case SDL_CONTROLLER_BUTTON_A:
+            b = PadButton::A;
+            break;
+          case SDL_CONTROLLER_BUTTON_B:
+          case SDL_CONTROLLER_BUTTON_BACK:
+            b = PadButton::B;
+            break;
+          case SDL_CONTROLLER_BUTTON_START:
+            b = PadButton::Start;
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            b = PadButton::Up;
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            b = PadButton::Down;
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            b = PadButton::Left;
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            b = PadButton::Right;
+            break;
+          default:
+            break;
+        }
+        if (b) {
+          in.NoteDevice(InputDevice::Gamepad);
+          in.Gamepad(*b);
+        }
+        break;
+      }
+      case SDL_CONTROLLERAXISMOTION: {
+        if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) break;
+        // Past half-way is a push; it counts again only after coming back within a quarter.
+        constexpr int kPush = 16384, kRelease = 8192;
+        int& was = impl_->stick[{e.caxis.which, e.caxis.axis}];
+        const int v = e.caxis.value;
+        const int now = v >= kPush ? 1 : v <= -kPush ? -1 : (std::abs(v) < kRelease ? 0 : was);
+        if (now != 0 && now != was) {
+          const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+          in.NoteDevice(InputDevice::Gamepad);
+          in.Gamepad(x ? (now < 0 ? PadButton::Left : PadButton::Right) : (now < 0 ? PadButton::Up : PadButton::Down));
+        }
+        was = now;
+        break;
+      }
       case SDL_MOUSEBUTTONDOWN:
+        in.NoteDevice(InputDevice::Pointer);
         if (e.button.button == SDL_BUTTON_LEFT) in.PointerDown(WindowToLogical({float(e.button.x), float(e.button.y)}));
         break;
       case SDL_MOUSEBUTTONUP:
@@ -895,6 +993,7 @@ void SdlBackend::PollEvents(Runtime& rt) {
         in.Wheel(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
         break;
       case SDL_MOUSEMOTION:
+        in.NoteDevice(InputDevice::Pointer);
         in.PointerMove(WindowToLogical({float(e.motion.x), float(e.motion.y)}));
         break;
       case SDL_KEYDOWN: {
@@ -934,6 +1033,7 @@ void SdlBackend::PollEvents(Runtime& rt) {
           default:
             break;
         }
+        in.NoteDevice(InputDevice::Keyboard);
         in.KeyDown(k);
         break;
       }

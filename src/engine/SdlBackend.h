@@ -9,6 +9,10 @@
 // the window scale. On a high-density screen the window asks for its full pixel count (drawable
 // bigger than the window's points) and draws text and SVG art at that size.
 //
+// Gamepads (SDL's game-controller API, with SDL's built-in mappings and any given in
+// SDL_GAMECONTROLLERCONFIG or SDL_GAMECONTROLLERCONFIG_FILE): plugged in and out at any time; the
+// d-pad and the left stick are the arrow keys, A Enter, B (and Back) the back key, Start Pause.
+//
 // Idle: a frame whose draw list equals the one shown presents nothing; a minimised window draws
 // nothing at all; WaitForEvents lets the program's loop sleep until input comes.
 #pragma once
@@ -74,6 +78,10 @@ class SdlBackend final : public IBackend {
   bool Minimized() const;
   // Sleeps until a window event or input arrives, at most `seconds`; true when one is waiting.
   bool WaitForEvents(double seconds) override;
+  // Posts a controller button press and release to SDL's event queue (a synthetic gamepad).
+  void PushGamepad(Runtime& rt, PadButton button) override;
+  // Gamepads open now.
+  int GamepadCount() const;
 
   bool StatsVisible() const;
   void SetStatsVisible(bool visible);

@@ -390,7 +390,9 @@ void GameScene::Update() {
     gameBoard->SetCountdownPaused(away || PausePopupOpen());
   }
   if (lossPending_ && gameBoard && gameBoard->IsSettled() && !gameBoard->IsRegenerating()) CheckEndGame();
-  if (gameStarted && !gameFinished && !HasOpenPopup() && Runtime::Current()->GetInput().BackPressed()) {
+  // The back key, or a gamepad's Start, pauses a level in play.
+  const Input& keys = Runtime::Current()->GetInput();
+  if (gameStarted && !gameFinished && !HasOpenPopup() && (keys.BackPressed() || keys.KeyPressed(Key::Pause))) {
     OnPauseButtonPressed();
     return;
   }

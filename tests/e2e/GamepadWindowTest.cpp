@@ -1,0 +1,120 @@
+// A gamepad in the real window under a private Xvfb, through SDL's own event queue: Start pauses
+// a level and A on the ringed button closes the pause popup again; the autopilot then plays the
+// level to its end with synthetic gamepad buttons only (the board cursor walked with the d-pad);
+// and a virtual controller plugged in and out is opened, read and closed.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "app/Autopilot.h"
+#include "app/KeyboardNav.h"
+#include "app/Scenes.h"
+#include "app/Startup.h"
+#include "engine/SdlBackend.h"
+#include "flow/GameScene.h"
+#include "support/WindowGame.h"
+#include "support/Xvfb.h"
+
+using namespace Engine;
+namespace Scenes = Tilecraft::Game::Scenes;
+
+namespace {
+
+class GamepadWindow : public ::testing::Test {
+ protected:
+  void Pad(PadButton b, double seconds = 0.4) {
+    rt->Backend().PushGamepad(*rt, b);
+    rt->RunFor(seconds);
+  }
+  void TearDown() override {
+    if (rt) App::UninstallPlatform();
+    rt.reset();
+  }
+  TestSupport::Xvfb xvfb;
+  SdlBackend* sdl = nullptr;
+  std::unique_ptr<Runtime> rt;
+};
+
+TEST_F(GamepadWindow, PausesClosesThePopupAndPlaysALevel) {
+  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  TestSupport::FreshWindowProfile("gamepad", 21);
+  rt = TestSupport::MakeWindowRuntime(&sdl);
+  ASSERT_NE(rt, nullptr);
+  App::AppOptions options;
+  options.level = 2;
+  std::string error;
+  ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
+  rt->LoadScene(App::RegisterScenes(*rt, options));
+  App::KeyboardNav* nav = App::StartKeyboardNav(*rt);
+  rt->RunFor(1.5);
+  Scenes::GameScene* scene = Scenes::GameScene::Instance;
+  ASSERT_NE(scene, nullptr);
+  ASSERT_TRUE(scene->gameStarted);
+
+  // Start pauses; the ring comes up on the popup's first choice and A presses it.
+  Pad(PadButton::Start, 1.0);
+  ASSERT_TRUE(scene->PausePopupOpen());
+  EXPECT_EQ(rt->GetInput().LastDevice(), InputDevice::Gamepad);
+  Pad(PadButton::Down);
+  ASSERT_EQ(nav->CurrentMode(), App::KeyboardNav::Mode::Buttons);
+  ASSERT_NE(nav->Focused(), nullptr);
+  EXPECT_EQ(nav->Focused()->Name(), "btn_close");
+  Pad(PadButton::A, 1.0);
+  EXPECT_FALSE(scene->PausePopupOpen());
+  EXPECT_FALSE(scene->HasOpenPopup());
+
+  // The whole level on the gamepad: every move walks the cursor, picks with A and pushes toward
+  // the neighbour.
+  App::StartAutopilot(*rt, 21, App::AutopilotHand::Gamepad);
+  ASSERT_TRUE(
+      rt->RunUntil([&] { return Scenes::GameScene::Instance && Scenes::GameScene::Instance->gameFinished; }, 60 * 240));
+  rt->RunFor(0.1);  // the autopilot notes the outcome in its next frame
+  const App::AutopilotFigures& f = App::GetAutopilotFigures();
+  EXPECT_GT(f.moves, 3);
+  EXPECT_GT(f.gamepadButtons, f.moves * 2);  // at least a pick and a push each
+  EXPECT_EQ(f.gamepadFallbacks, 0);
+  EXPECT_EQ(f.wins + f.losses, 1);
+}
+
+TEST_F(GamepadWindow, AControllerPluggedInAndOut) {
+  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  TestSupport::FreshWindowProfile("gamepad-plug", 22);
+  rt = TestSupport::MakeWindowRuntime(&sdl);
+  ASSERT_NE(rt, nullptr);
+  EXPECT_EQ(sdl->GamepadCount(), 0);
+
+  // SDL's virtual controller comes with the standard mapping: button 0 is A.
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr) << SDL_GetError();
+  rt->RunFor(0.1);
+  EXPECT_EQ(sdl->GamepadCount(), 1);
+
+  bool enter = false, right = false;
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, SDL_PRESSED);
+  SDL_JoystickUpdate();
+  for (int i = 0; i < 5 && !enter; ++i) {
+    rt->Frame();
+    enter = rt->GetInput().KeyPressed(Key::Enter);
+  }
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, SDL_RELEASED);
+  // The stick pushed right past half-way is the right arrow, once until it comes back.
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 30000);
+  SDL_JoystickUpdate();
+  int rights = 0;
+  for (int i = 0; i < 5; ++i) {
+    rt->Frame();
+    rights += rt->GetInput().KeyPressed(Key::Right);
+  }
+  right = rights == 1;
+  EXPECT_TRUE(enter);
+  EXPECT_TRUE(right) << rights << " right arrows";
+  EXPECT_EQ(rt->GetInput().LastDevice(), InputDevice::Gamepad);
+
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(index);
+  rt->RunFor(0.1);
+  EXPECT_EQ(sdl->GamepadCount(), 0);
+}
+
+}  // namespace
