@@ -7,6 +7,7 @@
 #include "app/KeyboardNav.h"
 #include "app/PlayerScreens.h"
 #include "board/GameBoard.h"
+#include "board/LevelBot.h"
 #include "economy/LivesSystem.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -25,7 +26,6 @@
 #include "framework/UIMgr.h"
 #include "guide/GuideControl.h"
 #include "guide/GuideView.h"
-#include "levels/LevelBot.h"
 
 namespace App {
 namespace {

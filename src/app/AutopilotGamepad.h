@@ -14,7 +14,7 @@
 #include "engine/Input.h"
 #include "engine/Math.h"
 #include "engine/Weak.h"
-#include "levels/LevelBot.h"
+#include "board/LevelBot.h"
 
 namespace Engine {
 class Node;

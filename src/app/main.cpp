@@ -11,7 +11,7 @@
 #include "app/DesktopSettings.h"
 #include "app/KeyboardNav.h"
 #include "app/LocalServices.h"
-#include "app/Recording.h"
+#include "app/ReplaySummary.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
 #include "board/FileUtils.h"
@@ -24,6 +24,7 @@
 #include "engine/InstallLayout.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Recording.h"
 #include "engine/Resources.h"
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
@@ -80,10 +81,10 @@ int main(int argc, char** argv) {
   if (exitCode >= 0) return exitCode;
 
   // A replay brings its own seed and level.
-  App::Recording replay;
+  Engine::Recording replay;
   if (!options.replay.empty()) {
     std::string error;
-    if (!App::LoadRecording(options.replay, replay, error)) {
+    if (!Engine::LoadRecording(options.replay, replay, error)) {
       std::fprintf(stderr, "brightvale: %s\n", error.c_str());
       return 1;
     }
@@ -197,10 +198,10 @@ int main(int argc, char** argv) {
     App::StartAutopilot(rt, seed,
                         options.autopilotHand == "gamepad" ? App::AutopilotHand::Gamepad : App::AutopilotHand::Touch);
 
-  App::Recorder recorder;
+  Engine::Recorder recorder;
   if (!options.record.empty()) {
     std::string error;
-    App::Recording header{seed, options.level, options.levelFile, {}};
+    Engine::Recording header{seed, options.level, options.levelFile, {}};
     if (!recorder.Open(options.record, header, error)) {
       std::fprintf(stderr, "brightvale: %s\n", error.c_str());
       return 1;
@@ -215,7 +216,7 @@ int main(int argc, char** argv) {
   while (!rt.QuitRequested()) {
     if (replaying) {
       if (replayFrame >= replay.frames.size()) break;
-      const App::RecordedFrame& f = replay.frames[replayFrame++];
+      const Engine::RecordedFrame& f = replay.frames[replayFrame++];
       rt.GetInput().SetLiveInput(false);
       for (auto& e : f.events) rt.GetInput().Queue(e);
       rt.Frame(f.dt);
