@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
+#include "board/LevelBot.h"
 #include "engine/Input.h"
 #include "engine/Math.h"
 #include "engine/Weak.h"
-#include "board/LevelBot.h"
 
 namespace Engine {
 class Node;

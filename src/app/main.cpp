@@ -182,6 +182,14 @@ int main(int argc, char** argv) {
   Engine::Runtime rt(std::move(ro));
   rt.SetTargetFrameRate(60);
   Engine::Audio::Open(options.headless);  // silent (null mixer) without a sound device
+  // The sound levels the player set, and kept when the settings popup changes them.
+  Engine::Audio::SetGroupVolume(Engine::AudioGroup::Music, App::DesktopSettings::Current().musicVolume);
+  Engine::Audio::SetGroupVolume(Engine::AudioGroup::Sound, App::DesktopSettings::Current().soundVolume);
+  Engine::Audio::SetGroupVolumeListener([](Engine::AudioGroup group, float volume) {
+    auto& settings = App::DesktopSettings::Current();
+    (group == Engine::AudioGroup::Music ? settings.musicVolume : settings.soundVolume) = volume;
+    App::DesktopSettings::SaveCurrent();
+  });
   {
     std::string error;
     if (!App::InstallPlatform(rt, options, error)) {

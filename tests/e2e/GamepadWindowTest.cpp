@@ -5,12 +5,17 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/Autopilot.h"
+#include "app/AutopilotGamepad.h"
 #include "app/KeyboardNav.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
+#include "engine/Audio.h"
 #include "engine/SdlBackend.h"
 #include "flow/GameScene.h"
+#include "flow/LevelScene.h"
 #include "support/WindowGame.h"
 #include "support/Xvfb.h"
 
@@ -73,6 +78,44 @@ TEST_F(GamepadWindow, PausesClosesThePopupAndPlaysALevel) {
   EXPECT_GT(f.gamepadButtons, f.moves * 2);  // at least a pick and a push each
   EXPECT_EQ(f.gamepadFallbacks, 0);
   EXPECT_EQ(f.wins + f.losses, 1);
+}
+
+// The settings popup's sound levels are buttons the ring reaches: the music goes down a tenth
+// by gamepad, the bar shows it, and B closes the popup.
+TEST_F(GamepadWindow, SetsTheMusicLevelInTheSettings) {
+  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  TestSupport::FreshWindowProfile("gamepad-settings", 23);
+  rt = TestSupport::MakeWindowRuntime(&sdl);
+  ASSERT_NE(rt, nullptr);
+  App::AppOptions options;
+  options.map = true;
+  std::string error;
+  ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
+  rt->LoadScene(App::RegisterScenes(*rt, options));
+  App::KeyboardNav* nav = App::StartKeyboardNav(*rt);
+  rt->RunFor(1.5);
+  ASSERT_NE(Scenes::LevelScene::Instance, nullptr);
+  Audio::SetGroupVolume(AudioGroup::Music, 1);
+  Engine::Node* popup = Scenes::LevelScene::Instance->OpenPopup("Popups/SettingsPopup");
+  ASSERT_NE(popup, nullptr);
+  rt->RunFor(1.0);
+  Engine::Node* down = popup->Find("Frame/Body/MusicVolumeDown");
+  ASSERT_NE(down, nullptr);
+
+  App::AutopilotGamepad hand(*nav);
+  hand.PressButton(*down);
+  ASSERT_TRUE(rt->RunUntil([&] { return !hand.Busy() || (hand.Step(*rt), false); }, 60 * 20));
+  rt->RunFor(0.5);
+  EXPECT_EQ(hand.Fallbacks(), 0);
+  EXPECT_FLOAT_EQ(Audio::GroupVolume(AudioGroup::Music), 0.9f);
+  EXPECT_FLOAT_EQ(Audio::GroupVolume(AudioGroup::Sound), 1.0f);
+  auto dir = std::filesystem::path(BV_BINARY_DIR) / "screenshots";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(sdl->Screenshot((dir / "gamepad-settings.png").string()));
+
+  Pad(PadButton::B, 1.0);
+  EXPECT_FALSE(Scenes::LevelScene::Instance->HasOpenPopup());
+  Audio::SetGroupVolume(AudioGroup::Music, 1);
 }
 
 TEST_F(GamepadWindow, AControllerPluggedInAndOut) {
