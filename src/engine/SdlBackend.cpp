@@ -540,9 +540,15 @@ struct SdlBackend::Impl {
       // Positions count in whole output pixels: a slow drift (the map avatar's bob moves a
       // twentieth of a pixel a frame) shows only when it reaches another pixel, so a nearly still
       // screen is not drawn again every frame.
+      // The shape counts by its corners' offsets from the first (to a quarter pixel), so a moving
+      // quad changes the picture once per pixel it crosses, not once per corner.
+      const Vec2 origin = item.vertices.empty() ? Vec2{} : item.vertices.front().position;
+      const int32_t ox = static_cast<int32_t>(std::lround(origin.x * s)),
+                    oy = static_cast<int32_t>(std::lround(origin.y * s));
+      mixValue(ox), mixValue(oy);
       for (const DrawVertex& v : item.vertices) {
-        const int32_t px = static_cast<int32_t>(std::lround(v.position.x * s)),
-                      py = static_cast<int32_t>(std::lround(v.position.y * s));
+        const int32_t px = static_cast<int32_t>(std::lround((v.position.x - origin.x) * s * 4)),
+                      py = static_cast<int32_t>(std::lround((v.position.y - origin.y) * s * 4));
         mixValue(px), mixValue(py), mixValue(v.uv.x), mixValue(v.uv.y);
         mixValue(v.color.r), mixValue(v.color.g), mixValue(v.color.b), mixValue(v.color.a);
       }
