@@ -105,13 +105,13 @@ std::string BoosterPrompt(BoosterType type) {
   auto& cfg = ::Common::GameCore::ConfigMgr::Instance();
   switch (type) {
     case BoosterType::Lollipop:
-      return cfg.GetMessage("game_booster_remove");
+      return cfg.GetHint("game_booster_remove");
     case BoosterType::Bomb:
       return "Select a tile for the bomb:";
     case BoosterType::Switch:
       return cfg.GetMessage("game_booster_switch");
     case BoosterType::ColorBomb:
-      return cfg.GetMessage("game_booster_cross");
+      return cfg.GetHint("game_booster_cross");
   }
   return "";
 }

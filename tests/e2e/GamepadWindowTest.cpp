@@ -1,7 +1,8 @@
 // A gamepad in the real window under a private Xvfb, through SDL's own event queue: Start pauses
 // a level and A on the ringed button closes the pause popup again; the autopilot then plays the
 // level to its end with synthetic gamepad buttons only (the board cursor walked with the d-pad);
-// and a virtual controller plugged in and out is opened, read and closed.
+// the settings popup's music level goes down by gamepad; and a virtual controller plugged in and
+// out is opened, read and closed, and the hints follow it.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -12,10 +13,12 @@
 #include "app/KeyboardNav.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
+#include "board/PuzzleMatchManager.h"
 #include "engine/Audio.h"
 #include "engine/SdlBackend.h"
 #include "flow/GameScene.h"
 #include "flow/LevelScene.h"
+#include "framework/ConfigMgr.h"
 #include "support/WindowGame.h"
 #include "support/Xvfb.h"
 
@@ -85,6 +88,11 @@ TEST_F(GamepadWindow, PausesClosesThePopupAndPlaysALevel) {
 TEST_F(GamepadWindow, SetsTheMusicLevelInTheSettings) {
   if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
   TestSupport::FreshWindowProfile("gamepad-settings", 23);
+  // A fresh start: no level just played, so the map opens no dialog of its own over the popup.
+  auto& match = Tilecraft::Game::Common::PuzzleMatchManager::Instance();
+  match.lastSelectedLevel = 0;
+  match.unlockedNextLevel = false;
+  match.IsLastLevelSuccess = false;
   rt = TestSupport::MakeWindowRuntime(&sdl);
   ASSERT_NE(rt, nullptr);
   App::AppOptions options;
@@ -153,6 +161,16 @@ TEST_F(GamepadWindow, AControllerPluggedInAndOut) {
   EXPECT_TRUE(enter);
   EXPECT_TRUE(right) << rights << " right arrows";
   EXPECT_EQ(rt->GetInput().LastDevice(), InputDevice::Gamepad);
+
+  // Hints name the device last used; a text without a device form reads as it is.
+  auto& messages = ::Common::GameCore::ConfigMgr::Instance();
+  EXPECT_EQ(messages.GetHint("guide_continue"), messages.GetMessage("guide_continue_pad"));
+  EXPECT_EQ(messages.GetHint("guide_swap"), messages.GetMessage("guide_swap"));
+  rt->GetInput().NoteDevice(InputDevice::Keyboard);
+  EXPECT_EQ(messages.GetHint("guide_continue"), messages.GetMessage("guide_continue_keys"));
+  rt->GetInput().NoteDevice(InputDevice::Pointer);
+  EXPECT_EQ(messages.GetHint("guide_continue"), messages.GetMessage("guide_continue"));
+  EXPECT_NE(messages.GetMessage("guide_continue"), messages.GetMessage("guide_continue_pad"));
 
   SDL_JoystickClose(stick);
   SDL_JoystickDetachVirtual(index);
