@@ -131,6 +131,13 @@ TEST_F(GamepadWindow, AControllerPluggedInAndOut) {
   TestSupport::FreshWindowProfile("gamepad-plug", 22);
   rt = TestSupport::MakeWindowRuntime(&sdl);
   ASSERT_NE(rt, nullptr);
+  // A level opens directly: the message table speaks the player's language at once.
+  App::AppOptions options;
+  options.level = 1;
+  std::string error;
+  ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
+  rt->LoadScene(App::RegisterScenes(*rt, options));
+  rt->RunFor(0.5);
   EXPECT_EQ(sdl->GamepadCount(), 0);
 
   // SDL's virtual controller comes with the standard mapping: button 0 is A.
