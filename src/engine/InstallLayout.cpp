@@ -1,6 +1,7 @@
 #include "engine/InstallLayout.h"
 
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 namespace Engine::InstallLayout {
@@ -31,8 +32,16 @@ std::optional<fs::path> InstalledPrefix() {
   // The answer cannot change during a run.
   static const std::optional<fs::path> prefix = []() -> std::optional<fs::path> {
     fs::path exe = ExecutablePath();
-    if (exe.empty() || exe.parent_path().filename() != "bin") return std::nullopt;
-    fs::path root = exe.parent_path().parent_path();
+    if (exe.empty()) return std::nullopt;
+    // The game in <prefix>/bin, its helpers (the stand-in, the level checker) in
+    // <prefix>/libexec/brightvale.
+    fs::path dir = exe.parent_path(), root;
+    if (dir.filename() == "bin")
+      root = dir.parent_path();
+    else if (dir.filename() == "brightvale" && dir.parent_path().filename() == "libexec")
+      root = dir.parent_path().parent_path();
+    else
+      return std::nullopt;
     std::error_code ec;
     if (!fs::is_directory(root / "share" / "brightvale" / "Levels", ec)) return std::nullopt;
     return root;
@@ -46,14 +55,16 @@ std::optional<fs::path> InstalledContent() {
   return *prefix / "share" / "brightvale";
 }
 
-std::optional<fs::path> InstalledServices() {
+std::optional<fs::path> InstalledHelper(const std::string& name) {
   auto prefix = InstalledPrefix();
   if (!prefix) return std::nullopt;
-  fs::path p = *prefix / "libexec" / "brightvale" / "brightvale-services";
+  fs::path p = *prefix / "libexec" / "brightvale" / name;
   std::error_code ec;
   if (!fs::is_regular_file(p, ec)) return std::nullopt;
   return p;
 }
+
+std::optional<fs::path> InstalledServices() { return InstalledHelper("brightvale-services"); }
 
 fs::path UserDirectory(const char* variable, const char* fallback) {
   const char* xdg = std::getenv(variable);

@@ -2,7 +2,8 @@
 // installed copy alike.
 //
 // An installed copy is recognised by its layout, not by a path compiled in: the executable sits
-// in <prefix>/bin and <prefix>/share/brightvale holds the content (Levels/ in it). So a package
+// in <prefix>/bin (the game) or <prefix>/libexec/brightvale (its helpers) and
+// <prefix>/share/brightvale holds the content (Levels/ in it). So a package
 // unpacked anywhere, or a `cmake --install --prefix` into a temporary folder, finds its own files
 // from any working directory. A build tree has no such neighbour and keeps its compiled-in roots.
 //
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace Engine::InstallLayout {
 
@@ -23,8 +25,9 @@ std::filesystem::path ExecutablePath();
 std::optional<std::filesystem::path> InstalledPrefix();
 // The installed content root (<prefix>/share/brightvale), when installed.
 std::optional<std::filesystem::path> InstalledContent();
-// The services stand-in installed beside the game (<prefix>/libexec/brightvale/brightvale-services),
-// when it is there.
+// A helper program installed beside the game (<prefix>/libexec/brightvale/<name>), when it is there.
+std::optional<std::filesystem::path> InstalledHelper(const std::string& name);
+// The services stand-in: InstalledHelper("brightvale-services").
 std::optional<std::filesystem::path> InstalledServices();
 
 // The XDG folder `variable` names (absolute only), else $HOME/`fallback`, with "brightvale" appended.

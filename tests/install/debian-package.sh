@@ -13,7 +13,8 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.lo
 deb=$(ls "$work"/out/brightvale_*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/files"
 id=com.brightvale.Brightvale
-for f in ./usr/bin/brightvale ./usr/libexec/brightvale/brightvale-services ./usr/share/brightvale/Levels/1.json \
+for f in ./usr/bin/brightvale ./usr/libexec/brightvale/brightvale-services ./usr/libexec/brightvale/brightvale-levels \
+         ./usr/share/brightvale/Levels/1.json \
          ./usr/share/brightvale/Data/MessageCfg.json ./usr/share/applications/$id.desktop \
          ./usr/share/metainfo/$id.metainfo.xml ./usr/share/icons/hicolor/512x512/apps/$id.png \
          ./usr/share/icons/hicolor/scalable/apps/$id.svg; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, validates the desktop entry and the AppStream
 # metadata, and starts the installed game headless from another directory: on a packaged level,
-# and on the map, where it must bring up (and end) its installed services stand-in.
+# and on the map, where it must bring up (and end) its installed services stand-in; the installed
+# level checker plays a level too.
 #   tests/install/installed-game.sh BUILD_DIR
 set -euo pipefail
 build="$1"
@@ -12,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 id=com.brightvale.Brightvale
-for f in bin/brightvale libexec/brightvale/brightvale-services share/brightvale/Levels/1.json \
+for f in bin/brightvale libexec/brightvale/brightvale-services libexec/brightvale/brightvale-levels share/brightvale/Levels/1.json \
          share/brightvale/services/config_version.json share/applications/$id.desktop \
          share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
@@ -32,6 +33,9 @@ export XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="
   { cat "$work/level.log"; fail "the installed game did not play level 7"; }
 grep -q "Content from $prefix/share/brightvale\$" "$work/level.log" || { cat "$work/level.log"; fail "content not from the prefix"; }
 grep -q "bright_live_cost" "$work/level.log" || fail "level 7 did not start"
+
+# The level checker (the editor's live estimate) reads the same installed content.
+"$prefix/libexec/brightvale/brightvale-levels" 7 -k 1 >"$work/levels.log" 2>&1 || { cat "$work/levels.log"; fail "level checker"; }
 
 # The map asks the services: the installed stand-in comes up on a free port and goes with the game.
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
