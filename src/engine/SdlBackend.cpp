@@ -515,7 +515,8 @@ struct SdlBackend::Impl {
   }
 
   // FNV-1a over everything items [begin, end) of the list draw, the clear colour and the output size.
-  uint64_t Signature(size_t begin, size_t end) const {
+  // Without `origins` an item's place (its first corner) is left out: the caller compares it.
+  uint64_t Signature(size_t begin, size_t end, bool origins = true) const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const void* data, size_t n) {
       const auto* b = static_cast<const unsigned char*>(data);
@@ -537,15 +538,16 @@ struct SdlBackend::Impl {
       mixValue(item.rasterSize.x), mixValue(item.rasterSize.y);
       mixValue(item.grey), mixValue(item.clipped), mixValue(item.still);
       if (item.clipped) mixValue(item.clip.x), mixValue(item.clip.y), mixValue(item.clip.w), mixValue(item.clip.h);
-      // Positions count in whole output pixels: a slow drift (the map avatar's bob moves a
-      // twentieth of a pixel a frame) shows only when it reaches another pixel, so a nearly still
-      // screen is not drawn again every frame.
-      // The shape counts by its corners' offsets from the first (to a quarter pixel), so a moving
-      // quad changes the picture once per pixel it crosses, not once per corner.
+      // Places count in whole output pixels (a drift below a pixel, like the map avatar's bob of
+      // a twentieth of a pixel a frame, is no change); the shape by its corners' offsets from the
+      // first, to a quarter pixel, so a moving quad is one change, not one per corner.
       const Vec2 origin = item.vertices.empty() ? Vec2{} : item.vertices.front().position;
-      const int32_t ox = static_cast<int32_t>(std::lround(origin.x * s)),
-                    oy = static_cast<int32_t>(std::lround(origin.y * s));
-      mixValue(ox), mixValue(oy);
+      if (origins) {
+        const int32_t ox = static_cast<int32_t>(std::lround(origin.x * s)),
+                      oy = static_cast<int32_t>(std::lround(origin.y * s));
+        mixValue(ox), mixValue(oy);
+      }
+      mixValue(item.vertices.size());
       for (const DrawVertex& v : item.vertices) {
         const int32_t px = static_cast<int32_t>(std::lround((v.position.x - origin.x) * s * 4)),
                       py = static_cast<int32_t>(std::lround((v.position.y - origin.y) * s * 4));
@@ -556,6 +558,27 @@ struct SdlBackend::Impl {
     return h;
   }
   uint64_t Signature() const { return Signature(0, list.items.size()); }
+
+  // Each item's first corner where it was last presented (same items, same order: the shape
+  // signature matched).
+  std::vector<Vec2> shownOrigins;
+  bool MovedSinceShown() const {
+    if (shownOrigins.size() != list.items.size()) return true;
+    const float s = Scale();
+    for (size_t i = 0; i < list.items.size(); ++i) {
+      const auto& v = list.items[i].vertices;
+      const Vec2 o = v.empty() ? Vec2{} : v.front().position;
+      if (std::fabs(o.x - shownOrigins[i].x) * s >= 1 || std::fabs(o.y - shownOrigins[i].y) * s >= 1) return true;
+    }
+    return false;
+  }
+  void NoteShownOrigins() {
+    shownOrigins.resize(list.items.size());
+    for (size_t i = 0; i < list.items.size(); ++i) {
+      const auto& v = list.items[i].vertices;
+      shownOrigins[i] = v.empty() ? Vec2{} : v.front().position;
+    }
+  }
 
   void Draw(Runtime& rt) {
     BuildList(rt);
@@ -1055,9 +1078,11 @@ void SdlBackend::Render(Runtime& rt) {
   // Nobody sees a minimised window: nothing is built or drawn until it comes back.
   if (Minimized()) return;
   impl_->BuildList(rt);
-  const uint64_t signature = impl_->Signature();
-  // Nothing on screen changed: the last frame stays presented and nothing is drawn.
-  if (!impl_->mustRedraw && signature == impl_->shownSignature) return;
+  // Nothing on screen changed: the last frame stays presented and nothing is drawn. An item
+  // counts as moved once it stands a whole output pixel away from where it was last drawn, so
+  // several slow drifts redraw together, not each on its own pixel crossings.
+  const uint64_t signature = impl_->Signature(0, impl_->list.items.size(), false);
+  if (!impl_->mustRedraw && signature == impl_->shownSignature && !impl_->MovedSinceShown()) return;
   impl_->Paint();
   const double wallStart = MonotonicMs(), cpuStart = ThreadCpuMs();
   SDL_RenderPresent(impl_->renderer);
@@ -1066,6 +1091,7 @@ void SdlBackend::Render(Runtime& rt) {
   const Vec2 out = impl_->Output();
   impl_->cost.screens = out.x * out.y > 0 ? impl_->pixels / (static_cast<double>(out.x) * out.y) : 0;
   impl_->shownSignature = signature;
+  impl_->NoteShownOrigins();
   impl_->mustRedraw = false;
 }
 
