@@ -33,6 +33,15 @@ class GamepadWindow : public ::testing::Test {
     rt->Backend().PushGamepad(*rt, b);
     rt->RunFor(seconds);
   }
+  // A fresh profile, the window and the game's first scene for these options.
+  void Open(const std::string& name, uint64_t seed, const App::AppOptions& options) {
+    TestSupport::FreshWindowProfile(name, seed);
+    rt = TestSupport::MakeWindowRuntime(&sdl);
+    ASSERT_NE(rt, nullptr);
+    std::string error;
+    ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
+    rt->LoadScene(App::RegisterScenes(*rt, options));
+  }
   void TearDown() override {
     if (rt) App::UninstallPlatform();
     rt.reset();
@@ -44,14 +53,9 @@ class GamepadWindow : public ::testing::Test {
 
 TEST_F(GamepadWindow, PausesClosesThePopupAndPlaysALevel) {
   if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
-  TestSupport::FreshWindowProfile("gamepad", 21);
-  rt = TestSupport::MakeWindowRuntime(&sdl);
-  ASSERT_NE(rt, nullptr);
   App::AppOptions options;
   options.level = 2;
-  std::string error;
-  ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
-  rt->LoadScene(App::RegisterScenes(*rt, options));
+  ASSERT_NO_FATAL_FAILURE(Open("gamepad", 21, options));
   App::KeyboardNav* nav = App::StartKeyboardNav(*rt);
   rt->RunFor(1.5);
   Scenes::GameScene* scene = Scenes::GameScene::Instance;
@@ -87,19 +91,14 @@ TEST_F(GamepadWindow, PausesClosesThePopupAndPlaysALevel) {
 // by gamepad, the bar shows it, and B closes the popup.
 TEST_F(GamepadWindow, SetsTheMusicLevelInTheSettings) {
   if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
-  TestSupport::FreshWindowProfile("gamepad-settings", 23);
   // A fresh start: no level just played, so the map opens no dialog of its own over the popup.
   auto& match = Tilecraft::Game::Common::PuzzleMatchManager::Instance();
   match.lastSelectedLevel = 0;
   match.unlockedNextLevel = false;
   match.IsLastLevelSuccess = false;
-  rt = TestSupport::MakeWindowRuntime(&sdl);
-  ASSERT_NE(rt, nullptr);
   App::AppOptions options;
   options.map = true;
-  std::string error;
-  ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
-  rt->LoadScene(App::RegisterScenes(*rt, options));
+  ASSERT_NO_FATAL_FAILURE(Open("gamepad-settings", 23, options));
   App::KeyboardNav* nav = App::StartKeyboardNav(*rt);
   rt->RunFor(1.5);
   ASSERT_NE(Scenes::LevelScene::Instance, nullptr);
@@ -128,15 +127,10 @@ TEST_F(GamepadWindow, SetsTheMusicLevelInTheSettings) {
 
 TEST_F(GamepadWindow, AControllerPluggedInAndOut) {
   if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
-  TestSupport::FreshWindowProfile("gamepad-plug", 22);
-  rt = TestSupport::MakeWindowRuntime(&sdl);
-  ASSERT_NE(rt, nullptr);
   // A level opens directly: the message table speaks the player's language at once.
   App::AppOptions options;
   options.level = 1;
-  std::string error;
-  ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
-  rt->LoadScene(App::RegisterScenes(*rt, options));
+  ASSERT_NO_FATAL_FAILURE(Open("gamepad-plug", 22, options));
   rt->RunFor(0.5);
   EXPECT_EQ(sdl->GamepadCount(), 0);
 
