@@ -1,10 +1,17 @@
 // The desktop window under a private Xvfb: resized to landscape and to fullscreen, the game keeps
 // its 9:16 picture centred between black bars (checked in the screenshots), and leaving
-// fullscreen brings back the size the player chose. Screenshots land in <build>/screenshots/window-*.png.
+// fullscreen brings back the size the player chose; the game started twice on one profile comes
+// back in the mode it was left in. Screenshots land in <build>/screenshots/window-*.png.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
 
 #include "app/Scenes.h"
 #include "app/Startup.h"
@@ -91,6 +98,37 @@ TEST(DesktopWindow, ResizedAndFullscreenKeepTheLetterbox) {
 
   App::UninstallPlatform();
   rt.reset();
+}
+
+// The game itself, twice on one profile: the mode and size a player leaves with come back.
+std::string RunGame(const std::string& args) {
+  const std::string cmd = std::string(BV_BINARY_DIR) + "/brightvale --software --frames 20 " + args + " 2>&1";
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+  char buf[4096];
+  while (pipe && fgets(buf, sizeof buf, pipe.get())) out += buf;
+  return out;
+}
+
+TEST(DesktopWindow, TheModeAndSizeComeBackAtTheNextStart) {
+  TestSupport::Xvfb xvfb;
+  if (!xvfb.Start("1280x1024x24")) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  auto profile = std::filesystem::temp_directory_path() / ("bv-window-mode-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(profile);
+  const std::string p = " --profile " + profile.string() + " --level 1";
+
+  std::string first = RunGame("--fullscreen" + p);
+  EXPECT_NE(first.find("(fullscreen)"), std::string::npos) << first;
+  std::string second = RunGame(p);
+  EXPECT_NE(second.find("Window 450x800 (fullscreen)"), std::string::npos) << second;
+  // --window is for one run: it neither comes back nor replaces the remembered size.
+  std::string third = RunGame("--window 300x600" + p);
+  EXPECT_NE(third.find("Window 300x600 (fullscreen)"), std::string::npos) << third;
+  std::ifstream in(profile / "settings.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\"windowWidth\": 450"), std::string::npos) << text.str();
+  std::filesystem::remove_all(profile);
 }
 
 }  // namespace
