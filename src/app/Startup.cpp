@@ -179,12 +179,15 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   // (the id the host gave an earlier run); a new player starts from the host's own record.
   hostOptions.wallet = [](std::function<void(std::optional<Brightvale::Desktop::HostWallet>)> done) {
     if (Common::CommonPrefsMgr::Instance().LotteryServiceUserId().empty()) return done(std::nullopt);
-    Brightvale::LuckyDogControl::Instance().Client().GetUserInfo(
-        [done](std::optional<Network::Lottery::UserInfoV1Response> info) {
-          auto cash = info ? Brightvale::LuckyDogControl::ParseCash(info->cash) : std::nullopt;
-          if (!cash) return done(std::nullopt);
-          done(Brightvale::Desktop::HostWallet{info->point, *cash});
-        });
+    // Not while a reward is being settled: its credit would come on top of figures holding it.
+    Brightvale::CashRewardControl::Instance().WhenSettled([done] {
+      Brightvale::LuckyDogControl::Instance().Client().GetUserInfo(
+          [done](std::optional<Network::Lottery::UserInfoV1Response> info) {
+            auto cash = info ? Brightvale::LuckyDogControl::ParseCash(info->cash) : std::nullopt;
+            if (!cash) return done(std::nullopt);
+            done(Brightvale::Desktop::HostWallet{info->point, *cash});
+          });
+    });
   };
   Brightvale::Desktop::DesktopHost::Install(hostOptions, &rt);
   if (!rt.Backend().IsHeadless()) Brightvale::Desktop::DesktopHostPages::Create(rt);
@@ -207,13 +210,6 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   // Reward rules: a reward left unsettled by a stopped run, the wallet in step with the service
   // whenever the game comes back to the foreground.
   Brightvale::CashRewardControl::Instance().RecoverPendingReward();
-  // The check-in calendar's cash days pay through the cash rules and show the balance.
-  auto& daily = Brightvale::DailyRewardControl::Instance();
-  daily.cashBagCents = [] { return Brightvale::CashRewardControl::Instance().GetCashReward(); };
-  daily.receiveCash = [](int cents, std::function<void(float)> paid) {
-    Brightvale::CashRewardControl::Instance().ReceiveCashReward(cents, std::move(paid));
-  };
-  daily.showBalance = [](float cash, bool redeem) { Brightvale::BalanceDialog::Open(cash, {}, redeem); };
   // After a reward the rating prompt may be offered; a finished reward flow leads back to the map.
   Brightvale::RewardFlow::OfferRating() = [] { Brightvale::ViewControl::ShowRateDialog(); };
   Brightvale::RewardFlow::BackToMap() = [] { Tilecraft::Game::Scenes::ReturnToMap(true); };

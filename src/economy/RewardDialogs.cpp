@@ -165,6 +165,11 @@ void RewardBox::OpenBox(BoxType boxType, float value) {
   Show(boxType, value, false);
 }
 
+void RewardBox::ShowPaid(BoxType boxType, float value) {
+  Common::GameCore::AudioMgr::Instance().PlayClipById(kSoundOpen);
+  Show(boxType, value, false);
+}
+
 void RewardBox::Lose(BoxType boxType, float value) { Show(boxType, value, true); }
 
 // ---- flow hooks ----
@@ -273,7 +278,9 @@ void StarRewardDialog::OnShow() {
           cashFailed_ = true;
           OnCashAnswer(0);
         },
-        {{"_stars_reward_count", PlayerPrefsMgr::Instance().StarsRewardCount() + 1}, {"_current_stars", 0}});
+        Claim{"star-" + std::to_string(PlayerPrefsMgr::Instance().StarsRewardCount()),
+              {{"_stars_reward_count", PlayerPrefsMgr::Instance().StarsRewardCount() + 1}, {"_current_stars", 0}},
+              {}});
   }
   StarAnimation(cur + starNum);
 }
@@ -387,12 +394,28 @@ void StarRewardDialog::OpenOne(RewardBox& box) {
   auto& cash = CashRewardControl::Instance();
   int gen = generation_;
   RewardBox* target = &box;
+  // Named by the reward and the box's place in the order of opening (the record is counted once
+  // the boxes show, so this reward is the one before).
+  std::string name = "star-" + std::to_string(PlayerPrefsMgr::Instance().StarsRewardCount() - 1) + "-box" +
+                     std::to_string(openCount);
+  // A refused box stays closed and counts as not opened: the same press is offered again, and
+  // continue leads on in any case.
+  int opening = openCount;
+  auto refused = [this, gen, opening](std::optional<StarReward> putBack) {
+    if (gen != generation_) return;
+    if (openCount == opening) --openCount;
+    if (putBack) starRewards.insert(starRewards.begin(), *putBack);
+    ShowContinue();
+  };
   if (cash.CanRewardCash() && openCount == cashIndex) {
-    cash.ReceiveCashReward(cash.GetCashReward(), [this, gen, target](float value) {
-      if (gen != generation_) return;
-      target->OpenBox(BoxType::Cash, value);
-      WaitForSeconds(1.2, [value] { BalanceDialog::Open(value, {}, false); });
-    });
+    cash.ReceiveCashReward(
+        cash.GetCashReward(),
+        [this, gen, target](float value) {
+          if (gen != generation_) return;
+          target->ShowPaid(BoxType::Cash, value);
+          WaitForSeconds(1.2, [value] { BalanceDialog::Open(value, {}, false); });
+        },
+        [refused] { refused(std::nullopt); }, Claim{name, {}, {}});
   } else if (!starRewards.empty()) {
     StarReward r = starRewards.front();
     starRewards.erase(starRewards.begin());
@@ -400,9 +423,9 @@ void StarRewardDialog::OpenOne(RewardBox& box) {
       cash.ReceiveCoinReward(
           r.amount,
           [this, gen, target](int coins) {
-            if (gen == generation_) target->OpenBox(BoxType::Coin, static_cast<float>(coins));
+            if (gen == generation_) target->ShowPaid(BoxType::Coin, static_cast<float>(coins));
           },
-          true);
+          true, [refused, r] { refused(r); }, Claim{name, {}, {}});
     } else {
       box.OpenBox(r.type, static_cast<float>(r.amount));
     }
@@ -523,11 +546,16 @@ void LevelRewardBoxDialog::OnShow() {
   auto& cash = CashRewardControl::Instance();
   auto& prefs = PlayerPrefsMgr::Instance();
   int count = prefs.LevelBoxRewardCount();
-  std::vector<ClaimWrite> claim{{"_level_box_reward_count", count + 1}};
-  claim.insert(claim.end(), extraClaim.begin(), extraClaim.end());
+  // The booster box is drawn now and credited with the main prize, in the same transaction, so a
+  // kill after the payment cannot leave it out.
+  StarReward booster = LevelModel::Instance().GetLevelReward();
+  Claim claim{"lbox-" + std::to_string(count), {{"_level_box_reward_count", count + 1}}, {booster}};
+  claim.marks.insert(claim.marks.end(), extraClaim.begin(), extraClaim.end());
   extraClaim.clear();
+  auto paid = std::move(onPaid);
+  onPaid = nullptr;
   int gen = generation_;
-  // A refused payment still lets the player leave; the box count stays (no claim recorded).
+  // A refused payment still lets the player leave; nothing is counted or taken.
   auto failed = [this, gen] {
     if (gen != generation_) return;
     ScaleTo(claim_.Get(), 1, 0.2f);
@@ -537,30 +565,31 @@ void LevelRewardBoxDialog::OnShow() {
   if (cash.CanRewardCash() && cashBox) {
     cash.ReceiveCashReward(
         cash.GetCashReward(),
-        [this, gen](float value) {
-          if (gen == generation_) Finish(BoxType::Cash, value);
+        [this, gen, booster, paid](float value) {
+          if (paid) paid();
+          if (gen == generation_) Finish(BoxType::Cash, value, booster);
         },
         failed, claim);
   } else {
     int coins = LevelModel::Instance().GetCoinReward();
     cash.ReceiveCoinReward(
         coins,
-        [this, gen](int c) {
-          if (gen == generation_) Finish(BoxType::Coin, static_cast<float>(c));
+        [this, gen, booster, paid](int c) {
+          if (paid) paid();
+          if (gen == generation_) Finish(BoxType::Coin, static_cast<float>(c), booster);
         },
         true, failed, claim);
   }
 }
 
-void LevelRewardBoxDialog::Finish(BoxType kind, float value) {
+void LevelRewardBoxDialog::Finish(BoxType kind, float value, StarReward booster) {
   if (claim_) claim_->localScale = {0, 0, 1};
   mainBox = Engine::Random::Shared().Range(0, 2);
   RewardBox* main = boxes_[static_cast<size_t>(mainBox)].get();
   RewardBox* other = boxes_[static_cast<size_t>(1 - mainBox)].get();
-  main->OpenBox(kind, value);
+  main->ShowPaid(kind, value);
   if (kind == BoxType::Cash) WaitForSeconds(1.0, [value] { BalanceDialog::Open(value, {}, false); });
-  StarReward r = LevelModel::Instance().GetLevelReward();
-  other->OpenBox(r.type, static_cast<float>(r.amount));
+  other->ShowPaid(booster.type, static_cast<float>(booster.amount));
   int gen = generation_;
   WaitForSeconds(1.0, [this, gen] {
     if (gen == generation_) ScaleTo(claim_.Get(), 1, 0.2f);
@@ -714,16 +743,16 @@ void LevelChest::Press(int level, std::function<void()> hideButton) {
                                BalanceDialog::Open(value, {}, false);
                                if (hideButton) hideButton();
                              },
-                             {}, {{chestKey, 1}});
+                             {}, Claim{"chest-" + std::to_string(level), {{chestKey, 1}}, {}});
       return;
     }
     auto* ui = UIMgr::Instance();
     if (!ui) return;
     auto& boxes = ui->GetView<LevelRewardBoxDialog>();
+    // Taken with the boxes' payment; a refused payment leaves the chest offered.
     boxes.extraClaim = {{chestKey, 1}};
+    boxes.onPaid = hideButton;
     boxes.Open();
-    // Taken once the boxes are paid for; a refused payment undoes the mark with the claim.
-    if (hideButton) hideButton();
   });
 }
 

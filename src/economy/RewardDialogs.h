@@ -48,6 +48,8 @@ class RewardBox {
   std::function<void(RewardBox&)> OnBoxClick;
   // Plays the opening sound, shows the item and credits it (see CreditBoxItem).
   void OpenBox(BoxType boxType, float value);
+  // Plays the opening sound and shows the item; credits nothing (the payment that answered did).
+  void ShowPaid(BoxType boxType, float value);
   // Shows what the box held without crediting it.
   void Lose(BoxType boxType, float value);
   void EnableAnim(bool on);
@@ -165,11 +167,13 @@ class LevelRewardBoxDialog : public Common::GameCore::Dialog {
   bool ClaimShown() const;
   // Which box held the main prize (0 or 1), -1 before.
   int mainBox = -1;
-  // More claim writes that go out with this opening's payment (the chest's mark); used once.
+  // More marks written with this opening's payment (the chest's mark), and what runs once it is
+  // paid (the gift button hides); both used by the next opening only.
   std::vector<ClaimWrite> extraClaim;
+  std::function<void()> onPaid;
 
  private:
-  void Finish(BoxType kind, float value);
+  void Finish(BoxType kind, float value, StarReward booster);
   std::vector<std::unique_ptr<RewardBox>> boxes_;
   Engine::Weak<Engine::Node> claim_;
   int generation_ = 0;
@@ -241,9 +245,9 @@ struct LevelChest {
   // 0 none, 1 gift chest, 2 money chest (LevelModel.GetChestType).
   static int Kind(int level);
   // The press: opens the offer; after a watched video a money chest pays cash (and the balance
-  // dialog) and a gift chest opens the level reward boxes; then the chest is taken and
-  // hideButton runs. A video not watched changes nothing. The chest's mark goes out with the
-  // payment's claim, so a payment that fails leaves the chest offered.
+  // dialog) and a gift chest opens the level reward boxes; once paid the chest is taken and
+  // hideButton runs. A video not watched changes nothing. The chest's mark is written with the
+  // payment, so a payment that fails leaves the chest offered.
   static void Press(int level, std::function<void()> hideButton);
 };
 

@@ -60,9 +60,13 @@ class LotteryV1HttpClient : public HttpClient::BaseHttpClient {
   // handle(transport code, none) on a transport failure; (service code, data) for 10003, 10004
   // and 10014; (service code, none) otherwise (-1 for an answer that is no envelope). A failure
   // is retried three times, then the retry dialog asks, unless prompt is Report: then handle hears it.
+  // requestId (letters, digits, "-", "_"; sent as "request_id") names the claim: the service
+  // pays one identity once and answers every repeat with the first answer. Draws travel on a
+  // connection of their own, so the transport never re-sends one by itself.
   void StartLotteryById(const std::vector<int>& ids,
                         std::function<void(int code, std::optional<ActivityResult>)> handle,
-                        HttpClient::RetryPrompt prompt = HttpClient::RetryPrompt::Dialog);
+                        HttpClient::RetryPrompt prompt = HttpClient::RetryPrompt::Dialog,
+                        const std::string& requestId = {});
   void Consume(double price, std::function<void(int64_t orderId)> handle);
   void GetCurrency(std::function<void(std::string currency, double rate)> handle);
 
