@@ -42,7 +42,8 @@ std::optional<FaultRule> ParseFaultRule(const std::string& text, std::string* er
     } else if (key == "garbage" && eq == std::string::npos) {
       rule.garbage = true;
     } else if (key == "code" && ParseInt(value, &rule.code)) {
-    } else if (key == "bonus" && ParseInt(value, &rule.bonusCoins) && rule.bonusCoins > 0 && rule.bonusCoins <= 1000000) {
+    } else if (key == "bonus" && ParseInt(value, &rule.bonusCoins) && rule.bonusCoins > 0 &&
+               rule.bonusCoins <= 1000000) {
     } else if (key == "delay" && ParseInt(value, &rule.delayMs) && rule.delayMs >= 0 && rule.delayMs <= 600000) {
     } else if (key == "status" && ParseInt(value, &rule.status) && rule.status >= 100 && rule.status <= 599) {
     } else if (key == "rate") {
@@ -56,7 +57,8 @@ std::optional<FaultRule> ParseFaultRule(const std::string& text, std::string* er
       }
     } else {
       *error =
-          "unknown or invalid fault setting (delay=MS, status=CODE, drop, code=N, empty, garbage, bonus=N, rate=P): " + item;
+          "unknown or invalid fault setting (delay=MS, status=CODE, drop, code=N, empty, garbage, bonus=N, rate=P): " +
+          item;
       return std::nullopt;
     }
   }

@@ -1,11 +1,11 @@
 #include "Services.h"
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
-#include <cctype>
-#include <deque>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>

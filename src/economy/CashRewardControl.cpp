@@ -139,7 +139,7 @@ Json ToJson(const CashRewardControl::Entry& e) {
   Json marks = Json::array(), items = Json::array();
   for (auto& m : e.marks) marks.push_back({m.key, m.value});
   for (auto& i : e.items) items.push_back({static_cast<int>(i.type), i.amount});
-  return Json{{"rid", e.rid}, {"name", e.name},   {"ids", e.ids},     {"cash", e.cash},
+  return Json{{"rid", e.rid},     {"name", e.name}, {"ids", e.ids},   {"cash", e.cash},
               {"coins", e.coins}, {"marks", marks}, {"items", items}, {"at", e.at}};
 }
 
@@ -335,7 +335,8 @@ void CashRewardControl::OnAnswer(const std::string& rid, int code, const std::op
   // A service code is the service's word: nothing was paid for this identity. Anything else (no
   // answer, an answer that does not read, a registration that did not happen) says nothing, so
   // the entry stays to be settled by sending its identity again.
-  bool definite = code >= Network::Lottery::LotteryCode::Success && code != Network::Lottery::LotteryCode::NotRegistered;
+  bool definite =
+      code >= Network::Lottery::LotteryCode::Success && code != Network::Lottery::LotteryCode::NotRegistered;
   Engine::Log::Warning("reward \"" + it->name + "\" answered " + std::to_string(code) +
                        (definite ? "; nothing is credited and it may be claimed again"
                                  : "; it stays in the journal and is settled with the service later"));

@@ -6,6 +6,7 @@
 #include "economy/GameModel.h"
 #include "economy/LevelModel.h"
 #include "economy/PlayerPrefsMgr.h"
+#include "economy/SmallDialogs.h"
 #include "economy/StarsRewardControl.h"
 #include "economy/UserModel.h"
 #include "economy/ViewControl.h"
@@ -143,6 +144,8 @@ void RewardBox::Shake() {
 
 void RewardBox::Show(BoxType boxType, float value, bool lost) {
   opened_ = true;
+  shownType_ = boxType;
+  shownValue_ = value;
   EnableAnim(false);
   if (ad_) ad_->SetActive(false);
   if (closed_) closed_->SetActive(false);
@@ -396,8 +399,8 @@ void StarRewardDialog::OpenOne(RewardBox& box) {
   RewardBox* target = &box;
   // Named by the reward and the box's place in the order of opening (the record is counted once
   // the boxes show, so this reward is the one before).
-  std::string name = "star-" + std::to_string(PlayerPrefsMgr::Instance().StarsRewardCount() - 1) + "-box" +
-                     std::to_string(openCount);
+  std::string name =
+      "star-" + std::to_string(PlayerPrefsMgr::Instance().StarsRewardCount() - 1) + "-box" + std::to_string(openCount);
   // A refused box stays closed and counts as not opened: the same press is offered again, and
   // continue leads on in any case.
   int opening = openCount;
@@ -738,12 +741,13 @@ void LevelChest::Press(int level, std::function<void()> hideButton) {
     std::string chestKey = "_has_get_chest_" + std::to_string(level);
     if (kind == 2) {
       auto& cash = CashRewardControl::Instance();
-      cash.ReceiveCashReward(cash.GetCashReward(),
-                             [hideButton](float value) {
-                               BalanceDialog::Open(value, {}, false);
-                               if (hideButton) hideButton();
-                             },
-                             {}, Claim{"chest-" + std::to_string(level), {{chestKey, 1}}, {}});
+      cash.ReceiveCashReward(
+          cash.GetCashReward(),
+          [hideButton](float value) {
+            BalanceDialog::Open(value, {}, false);
+            if (hideButton) hideButton();
+          },
+          {}, Claim{"chest-" + std::to_string(level), {{chestKey, 1}}, {}});
       return;
     }
     auto* ui = UIMgr::Instance();
@@ -811,6 +815,8 @@ T* OpenView() {
 bool PressNextRewardButton() {
   auto* ui = UIMgr::Existing();
   if (!ui) return false;
+  // A payment the network failed asks above the waiting view: retry, as a player would.
+  if (auto* v = OpenView<NetworkErrorDialog>()) return Press(*v, "Panel/btn_retry");
   if (ui->GetState<WaitingView>() == EViewState::Open && ui->GetView<WaitingView>().IsShowing) return false;
   if (auto* v = OpenView<BalanceDialog>()) return Press(*v, "Panel/btn_ok");
   if (auto* v = OpenView<RedeemDialog>()) return Press(*v, "Panel/btn_close");

@@ -58,6 +58,9 @@ class RewardBox {
   // Closed again: visible, badge and animation off.
   void Reset();
   bool IsOpened() const { return opened_; }
+  // What the opened box shows: its kind and amount (cash in the local currency).
+  BoxType ShownType() const { return shownType_; }
+  float ShownValue() const { return shownValue_; }
   bool IsVisible() const;
   void SetVisible(bool visible);
   Engine::Node* Node() const { return node_.Get(); }
@@ -67,6 +70,8 @@ class RewardBox {
   Engine::Weak<Engine::Node> node_, closed_, ad_, opened_node_;
   Engine::TweenHandle anim_;
   bool opened_ = false;
+  BoxType shownType_ = BoxType::Coin;
+  float shownValue_ = 0;
 };
 
 // Where a finished star reward leads: the level map (the flow installs this; default: the scene
@@ -258,7 +263,7 @@ bool OpenRewardView(const std::string& className);
 std::vector<std::string> RewardViewNames();
 
 // Presses the next button of the reward dialog on top, as a player would (the autopilot calls
-// it every few frames). True when it pressed something.
+// it every few frames), the network-error dialog's retry first. True when it pressed something.
 bool PressNextRewardButton();
 
 }  // namespace Brightvale

@@ -54,7 +54,7 @@ class SigninRewardBoxDialog : public Common::GameCore::Dialog {
 
   int boxCount = 1;
   std::function<void(bool)> rewardFinish;
-  Claim claim;  // the day's marks, written with the first payout
+  Claim claim;                       // the day's marks, written with the first payout
   bool isMoreClick = false;          // the video replay is running
   Engine::Random* random = nullptr;  // null: the shared generator
 

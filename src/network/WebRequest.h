@@ -87,8 +87,8 @@ class WebRequest {
   // Exchange state, kept by BaseHttpClient.
   std::shared_ptr<Engine::HttpRequest> request;
   long statusCode = 0;
-  std::string rawBody;  // the body bytes as received
-  bool timedOut = false;  // the transport's time-out ended it (RespCode 1)
+  std::string rawBody;      // the body bytes as received
+  bool timedOut = false;    // the transport's time-out ended it (RespCode 1)
   bool superseded = false;  // a retry (or the retry dialog) takes over this failure
   bool awaitingDialog = false;
   bool handled = false;  // HandleResp has run for this request

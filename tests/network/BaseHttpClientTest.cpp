@@ -91,11 +91,12 @@ TEST(BaseHttpClient, TimeOutRunsOnWallTimeNotOnTheFrameClock) {
 
   rt.RunFor(120);  // two virtual minutes in a moment of wall time
   EXPECT_EQ(out.calls, 0);
-  ASSERT_TRUE(NetTest::Pump(rt, [&] { return out.calls > 0; }, 5));
+  ASSERT_TRUE(NetTest::Pump(
+      rt, [&] { return out.calls > 0; }, 5));
   double waited = wall.Now();
   EXPECT_EQ(out.code, ToInt(RespCode::Timeout));
   EXPECT_GE(waited, 0.6);
-  EXPECT_LT(waited, 2.4);  // the time-out, not the late answer
+  EXPECT_LT(waited, 2.4);          // the time-out, not the late answer
   EXPECT_EQ(rt.Time().time, 0.0);  // scaled time never moved
   EXPECT_TRUE(req->timedOut);
 

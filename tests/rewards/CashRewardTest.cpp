@@ -281,7 +281,8 @@ TEST_F(RewardsTest, KilledBetweenTheAnswerAndTheCreditPaysExactlyOnce) {
 TEST_F(RewardsTest, KilledWhileTheDrawWasOutSettlesItWithTheService) {
   NetTest::TempDir ledger;
   auto db = ledger.Path() / "services.db";
-  services = std::make_unique<NetTest::ServicesProcess>(std::vector<std::string>{"--fault", "/api/v1/lottery:delay=300,drop"}, db);
+  services = std::make_unique<NetTest::ServicesProcess>(
+      std::vector<std::string>{"--fault", "/api/v1/lottery:delay=300,drop"}, db);
   prefs.SetString(Network::kLotteryServiceUserId, "unpaid_user");
   client = std::make_unique<RewardTest::DrawClient>(NetTest::Row(3, services->Origin()), prefs);
   LuckyDogControl::Instance().SetClient(client.get());
