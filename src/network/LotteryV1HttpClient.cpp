@@ -84,7 +84,7 @@ void LotteryV1HttpClient::HandleResp(int code, WebRequestPtr req) {
 
 WebRequestPtr LotteryV1HttpClient::NewRequest(std::string url, std::string method) {
   auto req = WebRequest::Create(std::move(url), std::move(method));
-  req->SetTimeout(kTimeoutSeconds);
+  req->SetTimeout(timeoutSeconds);
   return req;
 }
 

@@ -84,6 +84,8 @@ class LotteryV1HttpClient : public HttpClient::BaseHttpClient {
   std::string lotteryUserInfo;
   std::string userId;
   bool bNewUser = false;
+  // The own time-out of every request (tests shorten it).
+  float timeoutSeconds = kTimeoutSeconds;
 
  private:
   // At most one hand-over each way per call, so a service that keeps answering "not registered"
