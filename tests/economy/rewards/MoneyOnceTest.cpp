@@ -15,7 +15,9 @@
 #include "economy/DailyRewardControl.h"
 #include "economy/DailyRewardDialog.h"
 #include "economy/GameModel.h"
+#include "economy/RewardConfigs.h"
 #include "economy/RewardDialogs.h"
+#include "economy/SigninRewardBoxDialog.h"
 #include "engine/Store.h"
 #include "framework/TimeMgr.h"
 #include "framework/Toast.h"
@@ -301,5 +303,92 @@ TEST_F(MoneyOnce, ALevelBoxKilledAfterItsPaymentGetsItsBoosterOnceAtTheNextStart
   int gained = stock() - before;
   EXPECT_TRUE(gained == 1 || gained == 2) << gained;  // one tool reward of the level table
   EXPECT_GE(UserModel::Instance().CoinCount(), 1000);
+  ExpectWalletIsTheLedger();
+}
+
+// Case 5: refused payments consume nothing and always leave a button forward.
+TEST_F(MoneyOnce, ARefusedFreeStarBoxStaysClosedAndIsOfferedAgain) {
+  StartOn({"--fault", "/api/v1/lottery:code=10002"}, "star_user");
+  Register();
+  RewardRecordSources::Instance().starReward = [](int key) -> std::optional<StarRewardData> {
+    StarRewardData d;
+    d.key = key;
+    d.request_stars = 9;
+    d.reward_buy = 1;
+    d.cash_index = 2;  // the free box pays cash
+    return d;
+  };
+  PlayerPrefsMgr::Instance().SetCurrentStars(7);
+  StarRewardDialog::Open(3);
+  auto& d = Common::GameCore::UIMgr::Instance()->GetView<StarRewardDialog>();
+  Advance(1.5 + 1.1 + 2.0);
+  ASSERT_TRUE(d.Box(0)->IsVisible());
+  d.OnBoxClick(*d.Box(0));
+  ASSERT_TRUE(PumpUntil([&] { return !CashRewardControl::Instance().HasPendingReward(); }));
+  Advance(0.3);  // the button scales in
+  ASSERT_TRUE(d.ContinueShown());
+  EXPECT_FALSE(d.Box(0)->IsOpened());
+  EXPECT_EQ(d.openCount, 1);  // still the free one
+  d.OnBoxClick(*d.Box(0));
+  PumpUntil([&] { return client->draws.size() == 2; });
+  EXPECT_EQ(client->draws.size(), 2u);
+  EXPECT_EQ(host->Count("WatchVideoBridge"), 0);  // offered again for free, no video asked
+  EXPECT_EQ(UserModel::Instance().CashValue(), 0);
+  RewardRecordSources::Instance().starReward = nullptr;
+  Common::GameCore::UIMgr::Instance()->DelView<StarRewardDialog>();
+}
+
+TEST_F(MoneyOnce, RefusedDayPayoutsLeaveTheDayOfferedWithAWayForward) {
+  StartOn({"--fault", "/api/v1/lottery:code=10002"}, "refused_user");
+  Register();
+  auto& prefs = PlayerPrefsMgr::Instance();
+  // Day 4: two sign-in boxes whose coins the service refuses. The boxes say so and can be left.
+  std::vector<bool> results;
+  DailyRewardControl::Instance().GetDailyReward(4, [&](bool ok) { results.push_back(ok); });
+  ASSERT_TRUE(PumpUntil([&] { return !results.empty(); }));
+  EXPECT_EQ(results, std::vector<bool>{false});
+  auto& boxes = Common::GameCore::UIMgr::Instance()->GetView<SigninRewardBoxDialog>();
+  Advance(0.3);
+  auto* go = boxes.Find("Panel/btn_continue");
+  ASSERT_TRUE(go);
+  EXPECT_TRUE(go->ActiveInHierarchy() && go->localScale.x > 0.5f) << "a button forward";
+  EXPECT_FALSE(prefs.IsTodayCheckIn());
+  boxes.CloseImmediately();
+
+  // Day 3's cash, refused: a second press asks again at once.
+  prefs.SetCheckInDay(3);
+  auto& calendar = Common::GameCore::UIMgr::Instance()->GetView<DailyRewardDialog>();
+  calendar.Open();
+  Advance(0.6);
+  size_t before = client->draws.size();
+  for (int press = 1; press <= 2; ++press) {
+    calendar.Find<UIButton>(DailyRewardDialog::ItemPath(3))->OnPointerClick({});
+    ASSERT_TRUE(PumpUntil([&] { return client->draws.size() == before + static_cast<size_t>(press); }));
+    PumpUntil([] { return false; }, 0.2);
+  }
+  EXPECT_FALSE(prefs.IsTodayCheckIn());
+  EXPECT_EQ(prefs.AllCheckInTime(), 0);
+  EXPECT_EQ(UserModel::Instance().CashValue(), 0);
+  EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
+}
+
+// A stored journal that does not read (a member of the wrong type, an unknown form) never stops
+// the start: it is logged and treated as absent.
+TEST_F(MoneyOnce, AJournalThatDoesNotReadIsLoggedAndTreatedAsAbsent) {
+  StartOn({}, "broken_user");
+  Register();
+  auto& p = Common::CommonPrefsMgr::Instance();
+  for (const char* stored : {R"([{"rid":5,"name":"x","ids":[8015],"cash":0,"coins":1}])",
+                             R"([{"rid":"r","name":"x","ids":["8015"],"cash":"0","coins":1}])", R"("just text")",
+                             R"({"at":"soon","point":"many","cashValue":null,"coins":"1","claim":7})"}) {
+    SCOPED_TRACE(stored);
+    p.SetString(CashRewardControl::kJournalKey, stored);
+    std::optional<bool> paid;
+    CashRewardControl::Instance().RecoverPendingReward([&](bool v) { paid = v; });
+    ASSERT_TRUE(PumpUntil([&] { return paid.has_value(); }));
+    EXPECT_FALSE(*paid);
+    EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
+  }
+  EXPECT_TRUE(client->draws.empty());
   ExpectWalletIsTheLedger();
 }
