@@ -44,7 +44,7 @@ constexpr size_t kMaxDrawIds = 500;
 // transport that re-sends by itself, a captured request) runs once.
 constexpr int64_t kStampWindowMs = 5 * 60 * 1000;
 // A request identity: letters, digits, "-" and "_" (the client sends it unencoded).
-constexpr size_t kMaxRequestIdLength = 64;
+constexpr size_t kMaxRequestIdLength = 128;
 
 // Extra coins the fault rules give the draw of the request this worker thread serves.
 thread_local int tlsBonusCoins = 0;
@@ -377,7 +377,7 @@ struct Server::Impl {
     if (unknown) return Envelope(res, kUnknownActivity, nullptr);
     std::string requestId = Param(req, "request_id");
     if (req.has_param("request_id") && !IsRequestId(requestId))
-      return Refuse(res, 400, "request_id must be 1 to 64 letters, digits, - or _");
+      return Refuse(res, 400, "request_id must be 1 to 128 letters, digits, - or _");
     int64_t cash = 0, coins = 0;
     Json awards = Json::array();
     for (const Activity* a : activities) {

@@ -251,7 +251,8 @@ void CashRewardControl::ReceiveReward(int cashReward, int coinReward, std::funct
     if (!claim.name.empty() && e.name == claim.name) rid = e.rid;  // the same reward, still being paid
   if (rid.empty()) {
     Entry e;
-    e.rid = rid = NewRequestId();
+    // The claim's name leads the identity, so the service's ledger says what each draw paid for.
+    e.rid = rid = (claim.name.empty() ? std::string() : claim.name + "_") + NewRequestId();
     e.name = claim.name;
     e.ids = ids;
     e.cash = cash;

@@ -75,7 +75,8 @@ TEST(TimeHttpClient, TheTimeOutIsWallTimeNotTheFrameClock) {
   });
   rt.RunFor(30);
   EXPECT_EQ(a.calls, 0);
-  ASSERT_TRUE(NetTest::Pump(rt, [&] { return a.calls > 0; }, 8));
+  ASSERT_TRUE(NetTest::Pump(
+      rt, [&] { return a.calls > 0; }, 8));
   EXPECT_EQ(a.calls, 1);
   EXPECT_TRUE(a.ok);
   EXPECT_GT(a.time, 0);
