@@ -242,6 +242,7 @@ void StarRewardDialog::OnShow() {
   cashRewardValue = 0;
   cashAnswered = false;
   barDone_ = waiting_ = revealed_ = finished_ = cashFailed_ = false;
+  refusals = 0;
   starRewards.clear();
   if (continue_) continue_->localScale = {0, 0, 1};
   if (bar_) bar_->SetActive(true);
@@ -406,6 +407,7 @@ void StarRewardDialog::OpenOne(RewardBox& box) {
   int opening = openCount;
   auto refused = [this, gen, opening](std::optional<StarReward> putBack) {
     if (gen != generation_) return;
+    ++refusals;
     if (openCount == opening) --openCount;
     if (putBack) starRewards.insert(starRewards.begin(), *putBack);
     ShowContinue();
@@ -826,7 +828,8 @@ bool PressNextRewardButton() {
   if (auto* v = OpenView<StarRewardDialog>()) {
     // The free box first, then one video box, then continue.
     if (v->ContinueShown()) return Press(*v, "Panel/btn_continue");
-    if (v->openCount <= 2)
+    // A box the service refused is offered again; the autopilot leads on instead of insisting.
+    if (v->openCount <= 2 && v->refusals == 0)
       for (int i = 0; i < 3; ++i)
         if (auto* box = v->Box(i);
             box && box->IsVisible() && !box->IsOpened() && box->Node() && box->Node()->ActiveInHierarchy())

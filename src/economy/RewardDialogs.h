@@ -102,6 +102,7 @@ class StarRewardDialog : public Common::GameCore::SubDialogBase {
   float cashRewardValue = 0;
   bool cashAnswered = false;
   int openCount = 1;
+  int refusals = 0;  // box payments refused in this showing (the box stays closed)
   std::vector<StarReward> starRewards;
   int requestStars = 0;
   float BarWidth() const { return barWidth_; }

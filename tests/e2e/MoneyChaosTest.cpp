@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <random>
 #include <thread>
@@ -205,4 +206,34 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
   EXPECT_LE(d.checkIns, 7);
   EXPECT_EQ(maxBox, d.levelBoxes - 1) << "level boxes paid and counted differ";
   EXPECT_LT(wall, 300) << "the chaos run must stay bounded";
+}
+
+// A profile that cannot be written (here: its directory cannot even be made) plays on, tells the
+// player once that progress and rewards cannot be saved, and the ledger does not move.
+TEST(MoneyChaos, AProfileThatCannotBeWrittenShowsTheNoticeAndTheLedgerDoesNotMove) {
+  NetTest::TempDir dir;
+  const fs::path file = dir.Path() / "a-file", db = dir.Path() / "services.db", log = dir.Path() / "game.log";
+  { std::ofstream(file) << "x"; }
+  NetTest::ServicesProcess services({}, db);
+  pid_t pid = StartGame(file / "profile", services.Origin(), 300, 5, log);
+  int status = Wait(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  size_t notices = 0;
+  for (size_t at = text.find("code=all_toast_show, obj=, ent=Your progress cannot be saved"); at != std::string::npos;
+       at = text.find("code=all_toast_show, obj=, ent=Your progress cannot be saved", at + 1))
+    ++notices;
+  EXPECT_EQ(notices, 1u) << "the notice, once";
+  EXPECT_NE(text.find("autopilot: level 1 won"), std::string::npos) << "the game plays on";
+  EXPECT_EQ(LotteryPosts(services), 0);
+  sqlite3* s = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db.c_str(), &s, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(s, "SELECT count(*), coalesce(sum(cash_cents), 0) + coalesce(sum(point), 0) FROM users", -1, &st,
+                     nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int64(st, 1), 0) << "nothing was paid";
+  sqlite3_finalize(st);
+  sqlite3_close(s);
 }
