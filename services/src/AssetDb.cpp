@@ -157,7 +157,10 @@ std::optional<DrawOutcome> AssetDb::RecordDraw(const std::string& userId, const 
   ins.Bind(1, userId).Bind(2, lotteryIds).Bind(3, cashCents).Bind(4, coins).Bind(5, nowMs);
   if (ins.Step() != SQLITE_DONE) return std::nullopt;
   int64_t id = sqlite3_last_insert_rowid(db_);
-  DrawOutcome outcome{id, cashCents, coins};
+  DrawOutcome outcome;
+  outcome.drawId = id;
+  outcome.cashCents = cashCents;
+  outcome.coins = coins;
   if (!requestId.empty()) {
     outcome.answer = answerOf ? answerOf(id) : std::string();
     Stmt req(db_,

@@ -341,7 +341,7 @@ TEST_F(MoneyOnce, ARefusedFreeStarBoxStaysClosedAndIsOfferedAgain) {
 TEST_F(MoneyOnce, RefusedDayPayoutsLeaveTheDayOfferedWithAWayForward) {
   StartOn({"--fault", "/api/v1/lottery:code=10002"}, "refused_user");
   Register();
-  auto& prefs = PlayerPrefsMgr::Instance();
+  auto& game = PlayerPrefsMgr::Instance();
   // Day 4: two sign-in boxes whose coins the service refuses. The boxes say so and can be left.
   std::vector<bool> results;
   DailyRewardControl::Instance().GetDailyReward(4, [&](bool ok) { results.push_back(ok); });
@@ -352,11 +352,11 @@ TEST_F(MoneyOnce, RefusedDayPayoutsLeaveTheDayOfferedWithAWayForward) {
   auto* go = boxes.Find("Panel/btn_continue");
   ASSERT_TRUE(go);
   EXPECT_TRUE(go->ActiveInHierarchy() && go->localScale.x > 0.5f) << "a button forward";
-  EXPECT_FALSE(prefs.IsTodayCheckIn());
+  EXPECT_FALSE(game.IsTodayCheckIn());
   boxes.CloseImmediately();
 
   // Day 3's cash, refused: a second press asks again at once.
-  prefs.SetCheckInDay(3);
+  game.SetCheckInDay(3);
   auto& calendar = Common::GameCore::UIMgr::Instance()->GetView<DailyRewardDialog>();
   calendar.Open();
   Advance(0.6);
@@ -366,8 +366,8 @@ TEST_F(MoneyOnce, RefusedDayPayoutsLeaveTheDayOfferedWithAWayForward) {
     ASSERT_TRUE(PumpUntil([&] { return client->draws.size() == before + static_cast<size_t>(press); }));
     PumpUntil([] { return false; }, 0.2);
   }
-  EXPECT_FALSE(prefs.IsTodayCheckIn());
-  EXPECT_EQ(prefs.AllCheckInTime(), 0);
+  EXPECT_FALSE(game.IsTodayCheckIn());
+  EXPECT_EQ(game.AllCheckInTime(), 0);
   EXPECT_EQ(UserModel::Instance().CashValue(), 0);
   EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
 }
