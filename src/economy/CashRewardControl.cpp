@@ -390,6 +390,14 @@ void CashRewardControl::WhenSettled(std::function<void()> fn) {
 
 void CashRewardControl::Resume() { Process(); }
 
+void CashRewardControl::ForgetInFlight() {
+  sending_ = false;
+  stalled_ = false;
+  waiters_.clear();
+  whenSettled_.clear();
+  recoverDone_.clear();
+}
+
 void CashRewardControl::ReceiveCashReward(int cashReward, std::function<void(float)> callBack, Failed onFailed,
                                           Claim claim) {
   ShowWaiting(true);

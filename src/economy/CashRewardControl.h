@@ -106,6 +106,9 @@ class CashRewardControl : public BaseControl<CashRewardControl> {
   void WhenSettled(std::function<void()> fn);
   // Another draw may go out (the wallet sync calls it when it ends).
   void Resume();
+  // Forgets what is in flight in this process (another service client never answers the old
+  // one's draws); the journal stays and is settled by the next claim or start.
+  void ForgetInFlight();
 
   // Sources of the switch and the cap (InstallHostABValues or the A/B records); defaults off, 9000.
   std::function<bool()> giftCardSwitch;

@@ -17,6 +17,14 @@ Network::Lottery::LotteryV1HttpClient& LuckyDogControl::Client() {
   return client_ ? *client_ : LotteryV1HttpClient::Instance();
 }
 
+void LuckyDogControl::SetClient(Network::Lottery::LotteryV1HttpClient* client) {
+  client_ = client;
+  syncing_ = false;
+  syncDeferred_ = false;
+  syncWaiting_.clear();
+  CashRewardControl::Instance().ForgetInFlight();
+}
+
 std::optional<float> LuckyDogControl::ParseCash(const std::string& text) {
   if (text.empty()) return std::nullopt;
   char* end = nullptr;

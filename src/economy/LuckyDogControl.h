@@ -43,12 +43,7 @@ class LuckyDogControl : public BaseControl<LuckyDogControl> {
 
   // The client used (default: the user-asset singleton); tests point it at their own.
   // Another client (tests, teardown) starts the sync afresh.
-  void SetClient(Network::Lottery::LotteryV1HttpClient* client) {
-    client_ = client;
-    syncing_ = false;
-    syncDeferred_ = false;
-    syncWaiting_.clear();
-  }
+  void SetClient(Network::Lottery::LotteryV1HttpClient* client);
   Network::Lottery::LotteryV1HttpClient& Client();
   static constexpr double kUserInfoRetrySeconds = 1.0;
 

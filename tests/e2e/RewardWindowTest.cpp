@@ -245,6 +245,7 @@ TEST_F(RewardWindow, ARefusingServiceClosesTheWaitingViewWithTheToastAndPaysNoth
       EXPECT_TRUE(UIMgr::Instance()->GetView<LevelRewardBoxDialog>().ClaimShown());  // the player can leave
       EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
     } else {
+      Run(1.0);  // the dialog's opening animation
       Shot("9-network-error");
       EXPECT_TRUE(IsOpen<NetworkErrorDialog>());
       EXPECT_TRUE(UIMgr::Instance()->GetView<WaitingView>().IsShowing);  // the payment is still on its way
