@@ -130,10 +130,10 @@ TEST_F(RewardsTest, GiftCardSwitchOffCreditsCoinsLocallyAndNoCash) {
   EXPECT_EQ(UserModel::Instance().CoinCount(), 1500);
   EXPECT_EQ(UserModel::Instance().CashValue(), 0);
   EXPECT_TRUE(client->draws.empty());
-  // The wallet sync is a gift-card feature too.
+  // The wallet sync is a gift-card feature too: nothing is asked.
   bool synced = false;
   LuckyDogControl::Instance().GetUserInfo([&] { synced = true; });
-  PumpUntil([] { return false; }, 0.2);
+  EXPECT_EQ(client->SentCount(), 0);
   EXPECT_FALSE(synced);
 }
 
