@@ -319,6 +319,7 @@ void CashRewardControl::OnAnswer(const std::string& rid, int code, const std::op
       ApplyClaim(entry.marks, entry.items);
       WriteJournal(journal);
     }
+    ++credits_;
     paidSinceRecover_ = true;
     std::vector<Waiter> done;
     for (auto w = waiters_.begin(); w != waiters_.end();)

@@ -104,6 +104,8 @@ class CashRewardControl : public BaseControl<CashRewardControl> {
   void RecoverPendingReward(std::function<void(bool paid)> done = {});
   // Runs fn once nothing is in the journal (at once when it is empty).
   void WhenSettled(std::function<void()> fn);
+  // Credits made in this run: figures asked for before one of them are older than the wallet.
+  int Credits() const { return credits_; }
   // Another draw may go out (the wallet sync calls it when it ends).
   void Resume();
   // Forgets what is in flight in this process (another service client never answers the old
@@ -137,6 +139,7 @@ class CashRewardControl : public BaseControl<CashRewardControl> {
   void Drained();
   void SettleLegacy(std::function<void(bool)> done);
   bool StoreWritable();
+  int credits_ = 0;
   bool sending_ = false;
   bool stalled_ = false;
   bool paidSinceRecover_ = false;

@@ -31,16 +31,17 @@ using Clock = std::chrono::steady_clock;
 fs::path GameBinary() { return fs::path(BV_BINARY_DIR) / "brightvale"; }
 
 // Starts the game; the child's output goes to log.
-pid_t StartGame(const fs::path& profile, const std::string& origin, double seconds, uint64_t seed,
-                const fs::path& log) {
+pid_t StartGame(const fs::path& profile, const std::string& origin, double seconds, uint64_t seed, const fs::path& log,
+                bool autopilot = true) {
   pid_t pid = fork();
   if (pid == 0) {
     FILE* out = std::freopen(log.c_str(), "a", stdout);
     (void)out;
     dup2(fileno(stdout), 2);
     std::string s = std::to_string(seconds), sd = std::to_string(seed);
-    execl(GameBinary().c_str(), "brightvale", "--headless", "--autopilot", "--giftcard", "on", "--profile",
-          profile.c_str(), "--services", origin.c_str(), "--seconds", s.c_str(), "--seed", sd.c_str(), nullptr);
+    execl(GameBinary().c_str(), "brightvale", "--headless", autopilot ? "--autopilot" : "--map", "--giftcard", "on",
+          "--profile", profile.c_str(), "--services", origin.c_str(), "--seconds", s.c_str(), "--seed", sd.c_str(),
+          nullptr);
     _exit(127);
   }
   return pid;
@@ -58,8 +59,9 @@ struct Device {
   float cash = 0;
   int nextLevel = 0;
   bool pending = false;
-  int checkIns = 0, levelBoxes = 0;
+  int checkIns = 0, levelBoxes = 0, starRewards = 0;
   std::string userId;
+  std::map<int, bool> chests;  // level -> taken, for levels 5, 10, ... 100
 };
 
 Device ReadDevice(const fs::path& profile) {
@@ -75,6 +77,8 @@ Device ReadDevice(const fs::path& profile) {
   d.pending = !p.GetString(Brightvale::CashRewardControl::kJournalKey).empty();
   d.checkIns = prefs.AllCheckInTime();
   d.levelBoxes = prefs.LevelBoxRewardCount();
+  d.starRewards = prefs.StarsRewardCount();
+  for (int level = 5; level <= 100; level += 5) d.chests[level] = prefs.HasGetChest(level);
   d.userId = p.LotteryServiceUserId();
   Engine::Store::CloseShared();
   p.ClearCache();
@@ -129,7 +133,7 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
   const fs::path profile = dir.Path() / "profile", db = dir.Path() / "services.db", log = dir.Path() / "game.log";
   std::mt19937 rng(20270103);
   const auto started = Clock::now();
-  int kills = 0, killsAfterDraw = 0, runs = 0, lastLevel = 0;
+  int kills = 0, killsAfterDraw = 0, runs = 0, lastLevel = 0, settledDays = 0;
   auto checkProgress = [&](const char* when) {
     Device d = ReadDevice(profile);
     EXPECT_GE(d.nextLevel, lastLevel) << "progress went backward " << when;
@@ -168,13 +172,25 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
     ++runs;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "day " << day << " status " << status;
     checkProgress("after a day");
+    // Between the start's sync and this exit the wallet moved by credits alone: with nothing
+    // left in flight, it is the ledger.
+    Device now = ReadDevice(profile);
+    if (!now.pending && !now.userId.empty()) {
+      Ledger l = ReadLedger(db, now.userId);
+      EXPECT_EQ(now.coins, l.point) << "day " << day;
+      EXPECT_EQ(static_cast<int64_t>(std::llround(now.cash * 100)), l.cashCents) << "day " << day;
+      ++settledDays;
+    }
   }
-  // A quiet run against a service without faults settles whatever is left.
+  // Starts without play against a service without faults settle whatever is left. The virtual
+  // clock of a headless run can end a run before an answer arrives: start again until settled.
   {
     NetTest::ServicesProcess services({"--time-offset", "168h"}, db);
-    pid_t pid = StartGame(profile, services.Origin(), 30, 7, log);
-    int status = Wait(pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int quiet = 0; quiet < 5 && (quiet == 0 || ReadDevice(profile).pending); ++quiet) {
+      pid_t pid = StartGame(profile, services.Origin(), 20, 7, log, false);
+      int status = Wait(pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
   }
   checkProgress("at the end");
   double wall = std::chrono::duration<double>(Clock::now() - started).count();
@@ -184,10 +200,11 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
   Ledger l = ReadLedger(db, d.userId);
   std::printf(
       "[ chaos ] %d runs, %d kills (%d right after a draw), %.1f s wall; level %d, %d check-ins, "
-      "%lld draws, ledger %lld cents %lld coins, device %.2f %d\n",
-      runs, kills, killsAfterDraw, wall, d.nextLevel, d.checkIns, static_cast<long long>(l.draws),
+      "%d days compared, %lld draws, ledger %lld cents %lld coins, device %.2f %d\n",
+      runs, kills, killsAfterDraw, wall, d.nextLevel, d.checkIns, settledDays, static_cast<long long>(l.draws),
       static_cast<long long>(l.cashCents), static_cast<long long>(l.point), d.cash, d.coins);
   EXPECT_GE(kills, 20);
+  EXPECT_GE(settledDays, 1) << "no day ended with nothing in flight to compare";
   EXPECT_GT(l.draws, 0);
   EXPECT_FALSE(d.pending) << "a claim was left unsettled";
   // The wallet is the ledger, to the cent and coin.
@@ -201,6 +218,12 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
     if (claim.starts_with("daily-") && claim.find("-replay") == std::string::npos)
       maxDaily = std::max(maxDaily, std::stoi(claim.substr(6)));
     if (claim.starts_with("lbox-")) maxBox = std::max(maxBox, std::stoi(claim.substr(5)));
+    if (claim.starts_with("chest-")) {
+      EXPECT_TRUE(d.chests[std::stoi(claim.substr(6))]) << claim << " paid, not taken";
+    }
+    if (claim.starts_with("star-") && claim.find("-box") == std::string::npos) {
+      EXPECT_GT(d.starRewards, std::stoi(claim.substr(5))) << claim << " paid, not counted";
+    }
   }
   EXPECT_LE(maxDaily, d.checkIns) << "a check-in day was paid but not marked";
   EXPECT_LE(d.checkIns, 7);
