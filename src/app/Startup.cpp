@@ -224,13 +224,6 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
     Brightvale::Statistic::Upload(Brightvale::Statistic::Enter(), "", "");
     Brightvale::ViewControl::Instance();  // dialog sounds, as the splash would install them
   }
-  // The check-in calendar's cash days pay through the cash rules and show the balance.
-  auto& daily = Brightvale::DailyRewardControl::Instance();
-  daily.cashBagCents = [] { return Brightvale::CashRewardControl::Instance().GetCashReward(); };
-  daily.receiveCash = [](int cents, std::function<void(float)> paid) {
-    Brightvale::CashRewardControl::Instance().ReceiveCashReward(cents, std::move(paid));
-  };
-  daily.showBalance = [](float cash, bool redeem) { Brightvale::BalanceDialog::Open(cash, {}, redeem); };
   // After a reward the rating prompt may be offered; a finished reward flow leads back to the map.
   Brightvale::RewardFlow::OfferRating() = [] { Brightvale::ViewControl::ShowRateDialog(); };
   Brightvale::RewardFlow::BackToMap() = [] { Tilecraft::Game::Scenes::ReturnToMap(true); };
