@@ -5,6 +5,8 @@
 #include <set>
 #include <string_view>
 
+#include "app/AutopilotGamepad.h"
+#include "app/KeyboardNav.h"
 #include "app/PlayerScreens.h"
 #include "board/GameBoard.h"
 #include "board/LevelBot.h"
@@ -55,6 +57,7 @@ AutopilotFigures& Figures() {
 class AutopilotDriver final : public Behaviour {
  public:
   explicit AutopilotDriver(uint64_t seed) : rng_(seed) {}
+  void UseGamepad(KeyboardNav& nav) { pad_ = std::make_unique<AutopilotGamepad>(nav); }
 
   void Update() override {
     Runtime* rt = Runtime::Current();
@@ -63,6 +66,13 @@ class AutopilotDriver final : public Behaviour {
     if (!pending_.empty()) {
       rt->GetInput().Queue(pending_.front());
       pending_.pop_front();
+      return;
+    }
+    if (pad_ && pad_->Busy()) {
+      pad_->Step(*rt);
+      Figures().gamepadButtons = pad_->Pushed();
+      Figures().gamepadFallbacks = pad_->Fallbacks();
+      if (!pad_->Busy()) busyUntil_ = now + 0.2;  // the press lands over the next frames
       return;
     }
     if (now < busyUntil_ || Tilecraft::Core::Transition::Running()) return;
@@ -180,8 +190,12 @@ class AutopilotDriver final : public Behaviour {
     if (!rect) return;
     Rect r = rect->GetScreenRect();
     Vec2 p{r.x + r.w / 2, r.y + r.h / 2};
-    pending_.push_back({InputEvent::Kind::PointerDown, p});
-    pending_.push_back({InputEvent::Kind::PointerUp, p});
+    if (pad_) {
+      pad_->PressButton(node);
+    } else {
+      pending_.push_back({InputEvent::Kind::PointerDown, p});
+      pending_.push_back({InputEvent::Kind::PointerUp, p});
+    }
     ++Figures().presses;
     ++Figures().pressesByScreen[screen];
     // Presses count towards giving up only while one screen stays: a new screen starts afresh.
@@ -210,7 +224,9 @@ class AutopilotDriver final : public Behaviour {
     auto point = [&](int x, int y) { return cam->WorldToScreen(board.tilePositions[x + y * board.Width()]); };
     const Vec2 a = point(move.x1, move.y1), b = point(move.x2, move.y2);
     using Kind = InputEvent::Kind;
-    if (move.doubleTap) {
+    if (pad_) {
+      pad_->PlayMove(move);
+    } else if (move.doubleTap) {
       pending_.insert(pending_.end(),
                       {{Kind::PointerDown, a}, {Kind::PointerUp, a}, {Kind::PointerDown, a}, {Kind::PointerUp, a}});
     } else {
@@ -273,6 +289,7 @@ class AutopilotDriver final : public Behaviour {
   static constexpr std::string_view kOnce = "once:";
   std::set<std::string> spentOnce_;  // screen + "|" + path of the once-paths pressed this run
   Random rng_;
+  std::unique_ptr<AutopilotGamepad> pad_;
   std::deque<InputEvent> pending_;
   double busyUntil_ = 0;
   std::string looking_;
@@ -292,7 +309,7 @@ class AutopilotDriver final : public Behaviour {
 
 }  // namespace
 
-void StartAutopilot(Runtime& rt, uint64_t seed) {
+void StartAutopilot(Runtime& rt, uint64_t seed, AutopilotHand hand) {
   Figures() = {};
   Tilecraft::Game::Scenes::RegisterFlowAutopilotButtons();
   AutopilotButtons::Register(Tilecraft::Game::Scenes::kGameSceneName, {});
@@ -305,7 +322,8 @@ void StartAutopilot(Runtime& rt, uint64_t seed) {
                                                 "RedeemPage/Panel/btn_retry", "RedeemPage/Panel/btn_close"});
   AutopilotButtons::Register("HostBusyPage", {});
   Node* node = rt.PersistentRoot().CreateChild("Autopilot");
-  node->AddComponent<AutopilotDriver>(seed);
+  auto* driver = node->AddComponent<AutopilotDriver>(seed);
+  if (hand == AutopilotHand::Gamepad) driver->UseGamepad(*StartKeyboardNav(rt));
 }
 
 const AutopilotFigures& GetAutopilotFigures() { return Figures(); }
@@ -320,6 +338,8 @@ std::string AutopilotSummary(double seconds) {
                       {"presses", f.presses},
                       {"stuck_backs", f.stuckBacks},
                       {"backs_by_screen", f.backsByScreen},
+                      {"gamepad_buttons", f.gamepadButtons},
+                      {"gamepad_fallbacks", f.gamepadFallbacks},
                       {"presses_by_screen", f.pressesByScreen}};
   return "autopilot: " + j.dump();
 }

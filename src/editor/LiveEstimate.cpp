@@ -1,5 +1,7 @@
 #include "editor/LiveEstimate.h"
 
+#include "engine/InstallLayout.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -56,6 +58,7 @@ int GamesInProgress(const std::string& text) {
 
 std::string LiveEstimate::DefaultTool() {
   if (const char* env = std::getenv("BRIGHTVALE_LEVELS_TOOL"); env && *env) return env;
+  if (auto installed = Engine::InstallLayout::InstalledHelper("brightvale-levels")) return installed->string();
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {

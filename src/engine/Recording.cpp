@@ -165,7 +165,7 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
       if (k == "k") {
         if (ev.size() != 2 || !ev[1].is_number_integer()) return bad("bad key event");
         int64_t key = ev[1].get<int64_t>();
-        if (key < 0 || key > static_cast<int64_t>(Engine::Key::Other)) return bad("unknown key");
+        if (key < 0 || key > static_cast<int64_t>(Engine::Key::Pause)) return bad("unknown key");
         e.kind = Engine::InputEvent::Kind::KeyDown;
         e.key = static_cast<Engine::Key>(key);
       } else {

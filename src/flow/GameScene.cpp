@@ -105,13 +105,13 @@ std::string BoosterPrompt(BoosterType type) {
   auto& cfg = ::Common::GameCore::ConfigMgr::Instance();
   switch (type) {
     case BoosterType::Lollipop:
-      return cfg.GetMessage("game_booster_remove");
+      return cfg.GetHint("game_booster_remove");
     case BoosterType::Bomb:
       return "Select a tile for the bomb:";
     case BoosterType::Switch:
       return cfg.GetMessage("game_booster_switch");
     case BoosterType::ColorBomb:
-      return cfg.GetMessage("game_booster_cross");
+      return cfg.GetHint("game_booster_cross");
   }
   return "";
 }
@@ -356,7 +356,9 @@ void GameScene::Update() {
     gameBoard->SetCountdownPaused(away || PausePopupOpen());
   }
   if (gameBoard && level) Ended(judge_.CheckPendingLoss(*gameBoard));
-  if (gameStarted && !gameFinished && !HasOpenPopup() && Runtime::Current()->GetInput().BackPressed()) {
+  // The back key, or a gamepad's Start, pauses a level in play.
+  const Input& keys = Runtime::Current()->GetInput();
+  if (gameStarted && !gameFinished && !HasOpenPopup() && (keys.BackPressed() || keys.KeyPressed(Key::Pause))) {
     OnPauseButtonPressed();
     return;
   }

@@ -82,6 +82,9 @@ TEST_F(GameFeelWindow, NumbersAndPiecesInTheAirThePulseAndTheLandingStars) {
   ASSERT_NE(rt, nullptr);
   App::AppOptions options;
   options.level = 14;  // collect red candies
+  // No services run here: with the cash economy off the win dialog's coins are local, and no
+  // network-error dialog (the road of a failing payout) covers the stars.
+  options.giftcard = "off";
   std::string error;
   ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
   rt->LoadScene(App::RegisterScenes(*rt, options));
