@@ -77,6 +77,7 @@ void BaseHttpClient::Complete(WebRequestPtr req) {
     Engine::Log::Warning(
         "HttpClient: " + req->method + " " + req->url + " failed: code " + std::to_string(ToInt(code)) +
         (http.IsNetworkError() ? " (" + http.Error() + ")" : " (status " + std::to_string(http.ResponseCode()) + ")"));
+  if (code == RespCode::HttpError && TakeOverRefusal(req)) return;
   Response(ToInt(code), req);
 }
 
@@ -130,6 +131,7 @@ void BaseHttpClient::RetrySend(WebRequestPtr old) {
   req->freshConnection = old->freshConnection;
   for (auto& [name, value] : old->header) req->SetRequestHeader(name, value);
   req->attempt = old->attempt + 1;
+  req->stampResynced = old->stampResynced;
   PrepareWebRequest(req);
 }
 

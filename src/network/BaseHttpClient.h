@@ -41,6 +41,9 @@ class BaseHttpClient {
   // A fresh request with the old path, method, callback, body, flags, args and headers; args2 is
   // not copied, so PrepareWebRequest signs it anew.
   virtual void RetrySend(WebRequestPtr oldRequest);
+  // A refusal the client can mend itself before any retry or report (a stale stamp): true when
+  // it takes the request over, and then neither retries nor HandleResp see this answer.
+  virtual bool TakeOverRefusal(WebRequestPtr) { return false; }
 
   const std::string& DevicesInfo() const { return devicesInfo_; }
   int64_t TimeStamp() const;
@@ -59,6 +62,8 @@ class BaseHttpClient {
 
  protected:
   std::string devicesInfo_;
+  // Expires with the client: what is called back later checks it first.
+  std::weak_ptr<char> AliveToken() const { return alive_; }
 
  private:
   void Complete(WebRequestPtr webRequest);

@@ -1,5 +1,6 @@
 #include "network/HttpHelper.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/Crypto.h"
@@ -14,6 +15,11 @@ namespace {
 std::function<int64_t()>& TimeSource() {
   static std::function<int64_t()> source;
   return source;
+}
+
+int64_t& LastUniqueStamp() {
+  static int64_t last = 0;
+  return last;
 }
 
 // A coroutine, not a capturing lambda: the action travels as a parameter so it cannot dangle.
@@ -34,11 +40,20 @@ int64_t HttpHelper::GetTimeStamp() {
   return Engine::DeviceClock::UtcMs();
 }
 
-void HttpHelper::SetTimeSource(std::function<int64_t()> source) { TimeSource() = std::move(source); }
+void HttpHelper::SetTimeSource(std::function<int64_t()> source) {
+  TimeSource() = std::move(source);
+  LastUniqueStamp() = 0;
+}
 
 void HttpHelper::AnchorTimeStamps(int64_t serverUtcMs) {
   auto wall = std::make_shared<Engine::WallClock>();
   SetTimeSource([wall, serverUtcMs] { return serverUtcMs + static_cast<int64_t>(wall->Now() * 1000); });
+}
+
+int64_t HttpHelper::NextUniqueStamp() {
+  int64_t& last = LastUniqueStamp();
+  last = std::max(GetTimeStamp(), last + 1);
+  return last;
 }
 
 std::optional<std::string> HttpHelper::EncryptString(std::string_view text, std::string_view desKey) {

@@ -25,7 +25,11 @@ class HttpHelper {
   // From now on stamps follow the service's clock: serverUtcMs plus the wall time since this call.
   // Wall time, not the game clock, which runs virtual under --headless: the service checks a
   // stamp against its own clock.
+  // Stamps before the first anchor may be far off (a device clock ahead of the service), so the
+  // rule "each stamp above the last" starts over at every anchor: NextUniqueStamp is GetTimeStamp,
+  // raised to at least 1 ms above the previous stamp handed out since the last anchor.
   static void AnchorTimeStamps(int64_t serverUtcMs);
+  static int64_t NextUniqueStamp();
   static void SetTimeSource(std::function<int64_t()> source);
 
   // DES-ECB with PKCS#7, key = the first 8 bytes of the UTF-8 key text. None (logged, key never

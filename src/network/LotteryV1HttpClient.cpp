@@ -9,7 +9,9 @@
 #include "engine/JsonMapper.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "network/AppFace.h"
 #include "network/HttpHelper.h"
+#include "network/TimeHttpClient.h"
 
 namespace Network::Lottery {
 
@@ -56,6 +58,12 @@ LotteryV1HttpClient::LotteryV1HttpClient(Config::ServerPrefixCfg row, IPrefs& pr
 }
 
 void LotteryV1HttpClient::Init() {
+  resyncTime = [](std::function<void(bool)> done) {
+    WebTime::TimeHttpClient::Instance().RequestNetWorkTime([done](bool ok, int64_t serverMs) {
+      if (ok) HttpHelper::AnchorTimeStamps(serverMs);
+      done(ok);
+    });
+  };
   ApiKey = row_.apiKey;
   ApiSecret = row_.apiSecret;
   prefix = Config::ServerPrefixes::EffectivePrefix(row_, bOfficialServer);
@@ -69,12 +77,11 @@ void LotteryV1HttpClient::Init() {
 void LotteryV1HttpClient::Authenticate(WebRequest& req) {
   // The service refuses a signature it has seen: two requests of one user never share a stamp,
   // so two identical queries sent within a millisecond are still two requests.
-  static int64_t lastStamp = 0;
-  lastStamp = std::max(TimeStamp(), lastStamp + 1);
+  const int64_t stamp = HttpHelper::NextUniqueStamp();
   req.SendTo(prefix);
   req.SetArgs2("api_key", ApiKey);
   req.SetArgs2("device", HttpHelper::UrlBase64Encoding(lotteryUserInfo));
-  req.SetArgs2("timestamp", std::to_string(lastStamp));
+  req.SetArgs2("timestamp", std::to_string(stamp));
   req.SetRequestHeader2("Content-Type", "application/json");
   req.SetRequestHeader2("Authorization", HttpHelper::Signature(req, ApiSecret));
 }
@@ -82,6 +89,19 @@ void LotteryV1HttpClient::Authenticate(WebRequest& req) {
 void LotteryV1HttpClient::PrepareWebRequest(WebRequestPtr req) {
   Authenticate(*req);
   SendWebRequest(req);
+}
+
+bool LotteryV1HttpClient::TakeOverRefusal(WebRequestPtr req) {
+  if (req->statusCode != 401 || req->stampResynced || !resyncTime) return false;
+  Engine::Log::Warning("LotteryV1HttpClient: " + req->url + " refused (401): syncing the time and sending it again");
+  req->superseded = true;
+  if (req->bIndicator) AppFace::Instance().ShowIndicator(false);
+  resyncTime([this, alive = AliveToken(), req](bool) {
+    if (alive.expired()) return;
+    req->stampResynced = true;
+    RetrySend(req);
+  });
+  return true;
 }
 
 void LotteryV1HttpClient::HandleResp(int code, WebRequestPtr req) {

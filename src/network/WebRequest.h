@@ -91,8 +91,9 @@ class WebRequest {
   bool timedOut = false;    // the transport's time-out ended it (RespCode 1)
   bool superseded = false;  // a retry (or the retry dialog) takes over this failure
   bool awaitingDialog = false;
-  bool handled = false;  // HandleResp has run for this request
-  int attempt = 1;       // 1 for the first send, +1 per retry
+  bool handled = false;        // HandleResp has run for this request
+  int attempt = 1;             // 1 for the first send, +1 per retry
+  bool stampResynced = false;  // a refusal already led to a fresh time sync and this re-send
 
   // The URL as sent: prefix + url + query (args, then args2).
   std::string ComposeUrl() const;

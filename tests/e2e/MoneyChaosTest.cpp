@@ -231,6 +231,39 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
   EXPECT_LT(wall, 300) << "the chaos run must stay bounded";
 }
 
+// A device clock an hour ahead of the services: what is signed before the first time sync is
+// refused, and everything after it must carry the services' time. A returning player (one run
+// on a true clock first) gets through the loading view to play, and the wallet is the ledger.
+TEST(MoneyChaos, ADeviceClockAnHourAheadOfTheServicesStillLoadsAndKeepsTheWalletEqualToTheLedger) {
+  NetTest::TempDir dir;
+  const fs::path profile = dir.Path() / "profile", db = dir.Path() / "services.db";
+  {
+    NetTest::ServicesProcess services({"--quiet"}, db);
+    ASSERT_TRUE(services.Running());
+    int status = Wait(StartGame(profile, services.Origin(), 60, 3, dir.Path() / "first.log"));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  const fs::path log = dir.Path() / "ahead.log";
+  NetTest::ServicesProcess services({"--time-offset", "-1h"}, db);
+  ASSERT_TRUE(services.Running());
+  int status = Wait(StartGame(profile, services.Origin(), 120, 4, log));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("autopilot: level"), std::string::npos) << "the loading view never finished";
+  std::string served = services.LogText();
+  size_t after = served.find("getCurrentTime");
+  ASSERT_NE(after, std::string::npos) << "no time sync";
+  EXPECT_NE(served.find("GET /api/v2/user 200", after), std::string::npos) << "no wallet answered after the time sync";
+  Device d = ReadDevice(profile);
+  ASSERT_FALSE(d.userId.empty());
+  Ledger l = ReadLedger(db, d.userId);
+  EXPECT_FALSE(d.pending) << "a claim was left unsettled";
+  EXPECT_EQ(d.coins, l.point);
+  EXPECT_EQ(static_cast<int64_t>(std::llround(d.cash * 100)), l.cashCents);
+  for (auto& [claim, paid] : l.claims) EXPECT_EQ(paid, 1) << claim << " paid " << paid << " times";
+}
+
 // A profile that cannot be written (here: its directory cannot even be made) plays on, tells the
 // player once that progress and rewards cannot be saved, and the ledger does not move.
 TEST(MoneyChaos, AProfileThatCannotBeWrittenShowsTheNoticeAndTheLedgerDoesNotMove) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Crypto.h"
+#include "engine/Time.h"
 #include "network/HttpHelper.h"
 #include "network/WebRequest.h"
 
@@ -91,4 +92,21 @@ TEST(HttpHelper, DesMatchesKnownAnswersAndRoundTrips) {
   EXPECT_FALSE(HttpHelper::EncryptString("x", "short"));
   EXPECT_EQ(HttpHelper::UrlBase64EncodingWithDES("x", "short"), "");
   EXPECT_FALSE(HttpHelper::DecryptString("1234567", "candy-key-2024"));
+}
+
+// Stamps rise by at least 1 ms, but only within one anchor: a clock that ran ahead before the
+// first sync must not hold every later stamp in its future.
+TEST(HttpHelper, UniqueStampsRiseWithinAnAnchorAndFollowANewAnchorBack) {
+  using Network::HttpClient::HttpHelper;
+  const int64_t now = Engine::DeviceClock::UtcMs();
+  HttpHelper::SetTimeSource([now] { return now + 3600000; });
+  const int64_t ahead = HttpHelper::NextUniqueStamp();
+  EXPECT_EQ(ahead, now + 3600000);
+  EXPECT_EQ(HttpHelper::NextUniqueStamp(), ahead + 1);
+  HttpHelper::AnchorTimeStamps(now);
+  const int64_t anchored = HttpHelper::NextUniqueStamp();
+  EXPECT_GE(anchored, now);
+  EXPECT_LT(anchored, now + 60000);
+  EXPECT_GT(HttpHelper::NextUniqueStamp(), anchored);
+  HttpHelper::SetTimeSource({});
 }

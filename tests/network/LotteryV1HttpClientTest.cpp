@@ -10,6 +10,7 @@
 #include "network/LotteryV1HttpClient.h"
 #include "network/ServicesProcess.h"
 #include "network/TestFace.h"
+#include "network/TimeHttpClient.h"
 
 using namespace Network::Lottery;
 using Network::MemoryPrefs;
@@ -392,4 +393,59 @@ TEST(LotteryV1HttpClient, AnswersThatAreNotTheEnvelopeAreFailures) {
       EXPECT_EQ(code, LotteryCode::Success);  // the envelope is fine, its data is not
     }
   }
+}
+
+// The device clock is an hour ahead of the service's: the first stamps fall outside its window.
+// One time sync mends it, and the refused request goes again with its identity, paid once.
+TEST(LotteryV1HttpClient, AStampRefusedAsStaleLeadsToOneTimeSyncAndTheSameRequestAgain) {
+  NetTest::ServicesProcess services({"--time-offset", "-1h"});
+  NetTest::ScopedFace face;
+  Engine::Runtime rt;
+  MemoryPrefs prefs;
+  Network::HttpClient::HttpHelper::SetTimeSource({});
+  Network::WebTime::TimeHttpClient time(NetTest::Row(1, services.Origin()));
+  RecordingClient client(NetTest::Row(3, services.Origin()), prefs);
+  int syncs = 0;
+  client.resyncTime = [&](std::function<void(bool)> done) {
+    ++syncs;
+    time.RequestNetWorkTime([done](bool ok, int64_t serverMs) {
+      if (ok) Network::HttpClient::HttpHelper::AnchorTimeStamps(serverMs);
+      done(ok);
+    });
+  };
+  ASSERT_TRUE(AskUser(rt, [&](auto h) { client.UserSync(h); }).info);
+  EXPECT_EQ(syncs, 1);
+  EXPECT_EQ(client.sent, (std::vector<std::string>{"POST /api/v2/user/sync", "POST /api/v2/user/sync"}));
+
+  // Stamps stay with the service's clock from here on, however far the device's ran before.
+  client.sent.clear();
+  DrawAnswer d = Draw(rt, client, {7947}, 10);
+  ASSERT_TRUE(d.result);
+  EXPECT_EQ(syncs, 1);
+  EXPECT_EQ(client.sent.size(), 1u);
+
+  // A refused draw (the clock jumps an hour on after the sync) goes again under its identity.
+  Network::HttpClient::HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs(); });
+  client.sent.clear();
+  DrawAnswer again = Draw(rt, client, {7947}, 10);
+  ASSERT_TRUE(again.result);
+  EXPECT_EQ(again.calls, 1);
+  EXPECT_EQ(syncs, 2);
+  EXPECT_EQ(client.sent.size(), 2u);
+  UserAnswer u = AskUser(rt, [&](auto h) { client.GetUserInfo(h); });
+  ASSERT_TRUE(u.info);
+  EXPECT_EQ(u.info->cash, "2.00") << "each draw paid once";
+
+  // A sync that does not help: the second refusal takes the ordinary road, no third sync.
+  client.resyncTime = [&](std::function<void(bool)> done) {
+    ++syncs;
+    Network::HttpClient::HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs(); });
+    done(true);
+  };
+  Network::HttpClient::HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs(); });
+  UserAnswer refused = AskUser(rt, [&](auto h) { client.GetUserInfo(h); });
+  EXPECT_EQ(refused.calls, 1);
+  EXPECT_FALSE(refused.info);
+  EXPECT_EQ(syncs, 3);
+  Network::HttpClient::HttpHelper::SetTimeSource({});
 }
