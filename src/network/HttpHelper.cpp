@@ -40,12 +40,14 @@ int64_t HttpHelper::GetTimeStamp() {
   return Engine::DeviceClock::UtcMs();
 }
 
-void HttpHelper::SetTimeSource(std::function<int64_t()> source) {
-  TimeSource() = std::move(source);
-  LastUniqueStamp() = 0;
-}
+void HttpHelper::SetTimeSource(std::function<int64_t()> source) { TimeSource() = std::move(source); }
 
 void HttpHelper::AnchorTimeStamps(int64_t serverUtcMs) {
+  // Stamps a little ahead (the answer's own travel time) are caught up with in moments; keeping
+  // them keeps a re-sent request from repeating an earlier stamp, which the service refuses as a
+  // replay. Stamps further ahead came from a device clock that is off: start over from the
+  // service's time.
+  if (LastUniqueStamp() > serverUtcMs + kAnchorSlackMs) LastUniqueStamp() = 0;
   auto wall = std::make_shared<Engine::WallClock>();
   SetTimeSource([wall, serverUtcMs] { return serverUtcMs + static_cast<int64_t>(wall->Now() * 1000); });
 }

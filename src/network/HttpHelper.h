@@ -25,9 +25,11 @@ class HttpHelper {
   // From now on stamps follow the service's clock: serverUtcMs plus the wall time since this call.
   // Wall time, not the game clock, which runs virtual under --headless: the service checks a
   // stamp against its own clock.
-  // Stamps before the first anchor may be far off (a device clock ahead of the service), so the
-  // rule "each stamp above the last" starts over at every anchor: NextUniqueStamp is GetTimeStamp,
-  // raised to at least 1 ms above the previous stamp handed out since the last anchor.
+  // NextUniqueStamp is GetTimeStamp, raised to at least 1 ms above the previous one. Stamps before
+  // the first anchor may be far off (a device clock ahead of the service): an anchor more than
+  // kAnchorSlackMs behind the last stamp starts the rule over, so later stamps are not held in
+  // that future.
+  static constexpr int64_t kAnchorSlackMs = 10000;
   static void AnchorTimeStamps(int64_t serverUtcMs);
   static int64_t NextUniqueStamp();
   static void SetTimeSource(std::function<int64_t()> source);

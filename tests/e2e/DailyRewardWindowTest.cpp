@@ -215,10 +215,11 @@ TEST(DailyRewardWindow, ClaimsDayOneAndOffersDayTwoAfterTheClockMovesPastMidnigh
   TestSupport::Xvfb xvfb;
   BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   NetTest::TempDir profile;
-  // The services' day is at its next noon on the first run and 26 hours on for the second, so neither
-  // run has a midnight inside it, whatever time the test runs at.
+  // The services' day is at its noon on the first run and 26 hours on for the second, so neither
+  // run has a midnight inside it, whatever time the test runs at. The first may be behind the
+  // device's clock or ahead of it.
   const int64_t nowS = Engine::DeviceClock::UtcMs() / 1000;
-  const int64_t toNoon = (12 * 3600 - nowS % 86400 + 86400) % 86400;  // the next noon: always forward
+  const int64_t toNoon = 12 * 3600 - nowS % 86400;
   {
     NetTest::ServicesProcess services({"--time-offset", std::to_string(toNoon) + "s"});
     ASSERT_TRUE(services.Running());

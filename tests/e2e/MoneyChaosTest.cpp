@@ -140,8 +140,10 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
     lastLevel = std::max(lastLevel, d.nextLevel);
   };
   for (int day = 0; day < 7; ++day) {
-    // Each day the service's clock is a day further on: the game's daily rules follow it.
-    std::string offset = std::to_string(day * 24) + "h";
+    // Each day the service's clock is a day further on: the game's daily rules follow it. The
+    // first day it is 90 minutes behind the device's, so the device's own stamps are refused
+    // until the game has asked the service's time.
+    std::string offset = std::to_string(day * 24 * 60 - 90) + "m";
     std::string seed = std::to_string(day + 1);
     NetTest::ServicesProcess services(
         {"--time-offset", offset, "--seed", seed, "--fault", "/api/v1/lottery:status=500,rate=0.12", "--fault",

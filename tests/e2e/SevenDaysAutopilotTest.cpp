@@ -38,14 +38,13 @@ Day ReadDay(const std::filesystem::path& file, size_t& from) {
   return day;
 }
 
-// Minutes from now to the next noon UTC, and `days` days on. Always forward: a services clock
-// behind the device's is another test's matter (the wallet's stamps, signed before the first
-// time sync, would run ahead of it).
+// Minutes from now to noon UTC of the day `days` ahead. In the afternoon the first day's services
+// clock is behind the device's, in the morning ahead: the game must work with either.
 long OffsetToNoon(int days) {
   const auto now = std::chrono::system_clock::now();
   const long minuteOfDay =
       static_cast<long>(std::chrono::duration_cast<std::chrono::minutes>(now.time_since_epoch()).count() % 1440);
-  return days * 1440L + (720 - minuteOfDay + 1440) % 1440;
+  return days * 1440L + (720 - minuteOfDay);
 }
 
 std::string LastLine(const std::filesystem::path& file, const std::string& prefix) {
