@@ -40,7 +40,10 @@ int64_t HttpHelper::GetTimeStamp() {
   return Engine::DeviceClock::UtcMs();
 }
 
-void HttpHelper::SetTimeSource(std::function<int64_t()> source) { TimeSource() = std::move(source); }
+void HttpHelper::SetTimeSource(std::function<int64_t()> source) {
+  TimeSource() = std::move(source);
+  LastUniqueStamp() = 0;
+}
 
 void HttpHelper::AnchorTimeStamps(int64_t serverUtcMs) {
   // Stamps a little ahead (the answer's own travel time) are caught up with in moments; keeping
@@ -49,7 +52,7 @@ void HttpHelper::AnchorTimeStamps(int64_t serverUtcMs) {
   // service's time.
   if (LastUniqueStamp() > serverUtcMs + kAnchorSlackMs) LastUniqueStamp() = 0;
   auto wall = std::make_shared<Engine::WallClock>();
-  SetTimeSource([wall, serverUtcMs] { return serverUtcMs + static_cast<int64_t>(wall->Now() * 1000); });
+  TimeSource() = [wall, serverUtcMs] { return serverUtcMs + static_cast<int64_t>(wall->Now() * 1000); };
 }
 
 int64_t HttpHelper::NextUniqueStamp() {

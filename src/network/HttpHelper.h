@@ -32,6 +32,7 @@ class HttpHelper {
   static constexpr int64_t kAnchorSlackMs = 10000;
   static void AnchorTimeStamps(int64_t serverUtcMs);
   static int64_t NextUniqueStamp();
+  // A new source (tests) also starts the rising-stamp rule over.
   static void SetTimeSource(std::function<int64_t()> source);
 
   // DES-ECB with PKCS#7, key = the first 8 bytes of the UTF-8 key text. None (logged, key never

@@ -92,7 +92,10 @@ void LotteryV1HttpClient::PrepareWebRequest(WebRequestPtr req) {
 }
 
 bool LotteryV1HttpClient::TakeOverRefusal(WebRequestPtr req) {
-  if (req->statusCode != 401 || req->stampResynced || !resyncTime) return false;
+  // Only requests with an identity: a repeat of one is answered, never paid, twice. The wallet's
+  // queries are asked again by their callers, by then on the synced clock.
+  const bool identified = req->args.find("request_id=") != std::string::npos;
+  if (req->statusCode != 401 || !identified || req->stampResynced || !resyncTime) return false;
   Engine::Log::Warning("LotteryV1HttpClient: " + req->url + " refused (401): syncing the time and sending it again");
   req->superseded = true;
   if (req->bIndicator) AppFace::Instance().ShowIndicator(false);

@@ -395,57 +395,72 @@ TEST(LotteryV1HttpClient, AnswersThatAreNotTheEnvelopeAreFailures) {
   }
 }
 
-// The device clock is an hour ahead of the service's: the first stamps fall outside its window.
-// One time sync mends it, and the refused request goes again with its identity, paid once.
-TEST(LotteryV1HttpClient, AStampRefusedAsStaleLeadsToOneTimeSyncAndTheSameRequestAgain) {
+// The device clock is an hour ahead of the service's, so its stamps fall outside the window.
+// A draw refused for it leads to one time sync and goes again with its identity, paid once; a
+// query takes the ordinary road (its caller asks again).
+TEST(LotteryV1HttpClient, ADrawRefusedForItsStampSyncsTheTimeOnceAndGoesAgainWithItsIdentity) {
+  using Network::HttpClient::HttpHelper;
   NetTest::ServicesProcess services({"--time-offset", "-1h"});
   NetTest::ScopedFace face;
   Engine::Runtime rt;
   MemoryPrefs prefs;
-  Network::HttpClient::HttpHelper::SetTimeSource({});
+  HttpHelper::SetTimeSource({});
   Network::WebTime::TimeHttpClient time(NetTest::Row(1, services.Origin()));
   RecordingClient client(NetTest::Row(3, services.Origin()), prefs);
   int syncs = 0;
   client.resyncTime = [&](std::function<void(bool)> done) {
     ++syncs;
     time.RequestNetWorkTime([done](bool ok, int64_t serverMs) {
-      if (ok) Network::HttpClient::HttpHelper::AnchorTimeStamps(serverMs);
+      if (ok) HttpHelper::AnchorTimeStamps(serverMs);
       done(ok);
     });
   };
+  EXPECT_FALSE(AskUser(rt, [&](auto h) { client.UserSync(h); }).info);
+  EXPECT_EQ(syncs, 0);
+  HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs() - 3600000; });
   ASSERT_TRUE(AskUser(rt, [&](auto h) { client.UserSync(h); }).info);
-  EXPECT_EQ(syncs, 1);
-  EXPECT_EQ(client.sent, (std::vector<std::string>{"POST /api/v2/user/sync", "POST /api/v2/user/sync"}));
 
-  // Stamps stay with the service's clock from here on, however far the device's ran before.
+  auto draw = [&](const std::string& id) {
+    DrawAnswer a;
+    client.StartLotteryById(
+        {7947},
+        [&a](int code, std::optional<ActivityResult> r) {
+          ++a.calls;
+          a.code = code;
+          a.result = std::move(r);
+        },
+        Network::HttpClient::RetryPrompt::Report, id);
+    NetTest::Pump(
+        rt, [&] { return a.calls > 0; }, 10);
+    NetTest::Pump(
+        rt, [] { return false; }, 0.05);
+    return a;
+  };
+  HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs(); });  // the device's clock again
   client.sent.clear();
-  DrawAnswer d = Draw(rt, client, {7947}, 10);
+  DrawAnswer d = draw("daily-1_aa");
   ASSERT_TRUE(d.result);
+  EXPECT_EQ(d.calls, 1);
+  EXPECT_EQ(syncs, 1);
+  EXPECT_EQ(client.sent, (std::vector<std::string>{"POST /api/v1/lottery", "POST /api/v1/lottery"}));
+  // From the sync on, stamps follow the service's clock.
+  client.sent.clear();
+  ASSERT_TRUE(draw("daily-2_bb").result);
   EXPECT_EQ(syncs, 1);
   EXPECT_EQ(client.sent.size(), 1u);
-
-  // A refused draw (the clock jumps an hour on after the sync) goes again under its identity.
-  Network::HttpClient::HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs(); });
-  client.sent.clear();
-  DrawAnswer again = Draw(rt, client, {7947}, 10);
-  ASSERT_TRUE(again.result);
-  EXPECT_EQ(again.calls, 1);
-  EXPECT_EQ(syncs, 2);
-  EXPECT_EQ(client.sent.size(), 2u);
   UserAnswer u = AskUser(rt, [&](auto h) { client.GetUserInfo(h); });
   ASSERT_TRUE(u.info);
   EXPECT_EQ(u.info->cash, "2.00") << "each draw paid once";
 
-  // A sync that does not help: the second refusal takes the ordinary road, no third sync.
+  // A sync that does not help: the second refusal takes the ordinary road, no further sync.
   client.resyncTime = [&](std::function<void(bool)> done) {
     ++syncs;
-    Network::HttpClient::HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs(); });
     done(true);
   };
-  Network::HttpClient::HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs(); });
-  UserAnswer refused = AskUser(rt, [&](auto h) { client.GetUserInfo(h); });
+  HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs(); });
+  DrawAnswer refused = draw("daily-3_cc");
   EXPECT_EQ(refused.calls, 1);
-  EXPECT_FALSE(refused.info);
-  EXPECT_EQ(syncs, 3);
-  Network::HttpClient::HttpHelper::SetTimeSource({});
+  EXPECT_FALSE(refused.result);
+  EXPECT_EQ(syncs, 2);
+  HttpHelper::SetTimeSource({});
 }
