@@ -228,7 +228,14 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
     }
   }
   EXPECT_LE(maxDaily, d.checkIns) << "a check-in day was paid but not marked";
-  EXPECT_LE(d.checkIns, 7);
+  // Each of the seven days was claimed and marked, kills and faults or not; a day that pays
+  // through the service (a box may hold boosters only, so days 1 and 2 often do not) was paid
+  // exactly once (above).
+  EXPECT_EQ(d.checkIns, 7);
+  std::string paidDays;
+  for (int n = 1; n <= 7; ++n)
+    if (l.claims.contains("daily-" + std::to_string(n))) paidDays += " " + std::to_string(n);
+  std::printf("[ chaos ] check-in days paid through the service:%s\n", paidDays.c_str());
   EXPECT_EQ(maxBox, d.levelBoxes - 1) << "level boxes paid and counted differ";
   EXPECT_LT(wall, 300) << "the chaos run must stay bounded";
 }
