@@ -14,6 +14,7 @@
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
 #include "engine/SpriteRenderer.h"
+#include "support/Need.h"
 #include "support/Xvfb.h"
 
 using namespace Engine;
@@ -53,7 +54,7 @@ std::string Bytes(const std::filesystem::path& file) {
 
 TEST(FrameCostWindow, AnUnchangedFrameDrawsNothingAndAChangeDrawsAgain) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   Window w;
   ASSERT_NE(w.sdl, nullptr);
   w.rt->Frame();
@@ -71,7 +72,7 @@ TEST(FrameCostWindow, AnUnchangedFrameDrawsNothingAndAChangeDrawsAgain) {
 // pixels as drawing it every frame, and fewer pixels drawn per frame.
 TEST(FrameCostWindow, AStillPanelJoinsThePreDrawnLayerWithTheSamePixels) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   const auto dir = std::filesystem::path(BV_BINARY_DIR) / "still-panel-test";
   std::filesystem::create_directories(dir);
   struct Frame {
@@ -129,7 +130,7 @@ TEST(FrameCostWindow, AStillPanelJoinsThePreDrawnLayerWithTheSamePixels) {
 
 TEST(FrameCostWindow, TheRasterCacheGivesTheSamePixelsAndSurvivesABrokenFile) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   const auto dir = std::filesystem::path(BV_BINARY_DIR) / "raster-cache-test";
   std::filesystem::remove_all(dir);
   auto shot = [&](const std::string& name) {
