@@ -805,8 +805,7 @@ struct SdlBackend::Impl {
     if (++pendingFrames < kJoinAfter) return false;
     if (!joinedTexture || joinedW != stillW || joinedH != stillH) {
       if (joinedTexture) SDL_DestroyTexture(joinedTexture);
-      joinedTexture =
-          SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, stillW, stillH);
+      joinedTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, stillW, stillH);
       joinedW = stillW, joinedH = stillH;
       joinedSignature = 0;
       if (!joinedTexture) return false;

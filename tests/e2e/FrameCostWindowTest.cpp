@@ -100,7 +100,7 @@ TEST(FrameCostWindow, AStillPanelJoinsThePreDrawnLayerWithTheSamePixels) {
     w.candy->localPosition = {0, candyY, 0};
     // The panel joins after it has stayed the same for a while; the candy moves every frame.
     for (int i = 0; i < 40; ++i) {
-      w.candy->localPosition.x = 0.01f * static_cast<float>(i);
+      w.candy->localPosition.x = 0.05f * static_cast<float>(i);
       w.rt->Frame();
     }
     f.screens = w.sdl->LastPresentCost().screens;
