@@ -107,6 +107,12 @@ bool IsCjkNoStart(uint32_t cp) {
                                           0x30A5, 0x30A7, 0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7};
   return std::find(std::begin(kNoStart), std::end(kNoStart), cp) != std::end(kNoStart);
 }
+// Latin closing punctuation written after a Chinese or Japanese character ("か?"): it stays on
+// that character's line too.
+bool IsLatinNoStart(uint32_t cp) {
+  return cp == '!' || cp == '?' || cp == '.' || cp == ',' || cp == ':' || cp == ';' || cp == ')' || cp == ']' ||
+         cp == '%' || cp == 0x2026;
+}
 bool IsCjkNoEnd(uint32_t cp) {
   return cp == 0x3008 || cp == 0x300A || cp == 0x300C || cp == 0x300E || cp == 0x3010 || cp == 0xFF08;
 }
@@ -434,7 +440,8 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
       const std::string& font = kind == Piece::Word ? FontFor(main, cp, size) : main;
       bool cjk = IsCjk(cp);
       // Kinsoku: a closing mark joins the character before it; an opening bracket the one after.
-      if (cjk && IsCjkNoStart(cp) && last && last->kind == Piece::Word) last->breakAfter = false;
+      if (((cjk && IsCjkNoStart(cp)) || IsLatinNoStart(cp)) && last && last->kind == Piece::Word)
+        last->breakAfter = false;
       if (last && kind != Piece::Newline && last->kind == kind && last->font == font && last->size == size &&
           last->color == span.color && last->colorSet == span.colorSet && !last->breakAfter && !cjk) {
         last->text += glyph;
@@ -515,6 +522,7 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
           bool lineHasWord = false;
           for (auto& x : target->pieces) lineHasWord = lineHasWord || x.kind == Piece::Word;
           if (lineHasWord && target->width + g.width > maxW + 0.5f) {
+            result.brokeWord = true;
             lines.emplace_back();
             lines.back().wrapped = true;
             target = &lines.back();
@@ -540,6 +548,40 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
       }
     }
     k = end;
+  }
+
+  // A Japanese or Chinese paragraph never ends on a wrapped line of one character (a lone "か?"
+  // under a full line): the line before hands it its last character.
+  for (size_t li = 1; li < lines.size(); ++li) {
+    LineBuild& lb = lines[li];
+    LineBuild& prev = lines[li - 1];
+    bool last = li + 1 == lines.size() || !lines[li + 1].wrapped;
+    if (!lb.wrapped || !last || lb.pieces.empty() || prev.pieces.size() < 3) continue;
+    size_t glyphs = 0;
+    bool cjkOnly = true;
+    for (const Piece& p : lb.pieces) {
+      if (p.kind != Piece::Word || !p.quad.empty()) { cjkOnly = false; break; }
+      size_t i = 0;
+      while (i < p.text.size()) {
+        uint32_t cp = NextCodepoint(p.text, i);
+        if (!IsCjkNoStart(cp) && !IsLatinNoStart(cp)) ++glyphs;
+        if (!IsCjk(cp) && !IsLatinNoStart(cp)) cjkOnly = false;
+      }
+    }
+    const Piece& moved = prev.pieces.back();
+    uint32_t head = 0;
+    if (!moved.text.empty()) {
+      size_t i = 0;
+      head = NextCodepoint(moved.text, i);
+    }
+    const Piece& before = prev.pieces[prev.pieces.size() - 2];
+    if (!cjkOnly || glyphs > 1 || moved.kind != Piece::Word || !moved.breakAfter || !IsCjk(head) ||
+        IsCjkNoStart(head) || (before.kind == Piece::Word && !before.breakAfter))
+      continue;
+    lb.pieces.insert(lb.pieces.begin(), moved);
+    lb.width += moved.width;
+    prev.width -= moved.width;
+    prev.pieces.pop_back();
   }
 
   // 3. Metrics and runs. Runs merge neighbours of one style so a line becomes few textures.
