@@ -568,20 +568,31 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
         if (!IsCjk(cp) && !IsLatinNoStart(cp)) cjkOnly = false;
       }
     }
-    const Piece& moved = prev.pieces.back();
-    uint32_t head = 0;
-    if (!moved.text.empty()) {
+    if (!cjkOnly || glyphs > 1) continue;
+    // The shortest tail of the line before that may start a line: a character that is no closing
+    // mark, after a piece that may end one ("しょ" moves whole).
+    auto headOf = [](const Piece& p) {
       size_t i = 0;
-      head = NextCodepoint(moved.text, i);
+      return p.text.empty() ? uint32_t{0} : NextCodepoint(p.text, i);
+    };
+    size_t j = prev.pieces.size();
+    while (j > 1) {
+      --j;
+      const Piece& p = prev.pieces[j];
+      const Piece& before = prev.pieces[j - 1];
+      if (p.kind != Piece::Word || !p.quad.empty() || !IsCjk(headOf(p))) {
+        j = 0;
+        break;
+      }
+      if (!IsCjkNoStart(headOf(p)) && (before.kind != Piece::Word || before.breakAfter)) break;
     }
-    const Piece& before = prev.pieces[prev.pieces.size() - 2];
-    if (!cjkOnly || glyphs > 1 || moved.kind != Piece::Word || !moved.breakAfter || !IsCjk(head) ||
-        IsCjkNoStart(head) || (before.kind == Piece::Word && !before.breakAfter))
-      continue;
-    lb.pieces.insert(lb.pieces.begin(), moved);
-    lb.width += moved.width;
-    prev.width -= moved.width;
-    prev.pieces.pop_back();
+    if (j < 2) continue;  // keep at least two pieces on the line before
+    float movedWidth = 0;
+    for (size_t q = j; q < prev.pieces.size(); ++q) movedWidth += prev.pieces[q].width;
+    lb.pieces.insert(lb.pieces.begin(), prev.pieces.begin() + static_cast<std::ptrdiff_t>(j), prev.pieces.end());
+    prev.pieces.erase(prev.pieces.begin() + static_cast<std::ptrdiff_t>(j), prev.pieces.end());
+    lb.width += movedWidth;
+    prev.width -= movedWidth;
   }
 
   // 3. Metrics and runs. Runs merge neighbours of one style so a line becomes few textures.
