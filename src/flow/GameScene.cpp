@@ -107,7 +107,7 @@ std::string BoosterPrompt(BoosterType type) {
     case BoosterType::Lollipop:
       return cfg.GetMessage("game_booster_remove");
     case BoosterType::Bomb:
-      return "Select a tile for the bomb:";
+      return cfg.GetMessage("game_booster_bomb");
     case BoosterType::Switch:
       return cfg.GetMessage("game_booster_switch");
     case BoosterType::ColorBomb:

@@ -190,9 +190,8 @@ std::string BuyBoostersDialog::Description() const {
   switch (boosterType) {
     case BoosterType::Lollipop:
       return cfg.GetMessage("game_booster_remove");
-    // The bomb's description has always been this literal.
     case BoosterType::Bomb:
-      return "Destroy all the adjacent tiles.";
+      return cfg.GetMessage("booster_bomb_desc");
     case BoosterType::Switch:
       return cfg.GetMessage("game_booster_switch");
     case BoosterType::ColorBomb:
