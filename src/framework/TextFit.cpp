@@ -77,8 +77,9 @@ std::string LineFlaw(const Engine::Text& text, const Engine::TextLayoutResult& l
   return {};
 }
 
-// The boxes of a text's letter runs in canvas units.
-std::vector<Engine::Rect> InkRects(const Engine::Text& text) {
+}  // namespace
+
+std::vector<Engine::Rect> TextInkRects(const Engine::Text& text) {
   std::vector<Engine::Rect> out;
   const Engine::Node* node = text.GetNode();
   Engine::Rect r = Engine::RectTransform::NodeRect(node);
@@ -95,6 +96,8 @@ std::vector<Engine::Rect> InkRects(const Engine::Text& text) {
   }
   return out;
 }
+
+namespace {
 
 // The alpha the node's canvas groups give it (a faded-out panel hides nothing).
 float GroupAlpha(const Engine::Node& node) {
@@ -116,7 +119,7 @@ bool IsBelow(const Engine::Node& node, const Engine::Node& ancestor) {
 // Which drawn node, coming after the text in drawing order, hides part of its letters.
 std::string CoveredBy(const Engine::Node& root, const Engine::Text& text, const std::vector<Engine::Node*>& order,
                       size_t at) {
-  std::vector<Engine::Rect> ink = InkRects(text);
+  std::vector<Engine::Rect> ink = TextInkRects(text);
   if (ink.empty()) return {};
   for (size_t k = at + 1; k < order.size(); ++k) {
     const Engine::Node* other = order[k];
