@@ -3,6 +3,7 @@
 #include "flow/GameUi.h"
 
 #include "FlowFixture.h"
+#include "framework/Toast.h"
 #include "board/GameState.h"
 #include "economy/DailyRewardDialog.h"
 #include "economy/UserModel.h"
@@ -167,6 +168,9 @@ TEST_F(GameViewTest, TheLivesPlusOpensTheShopOnlyBelowFullLives) {
   ASSERT_EQ(Brightvale::LivesSystem::Instance().Lives(), maxLives);
   Tap(plus);
   EXPECT_FALSE(IsOpen<Brightvale::Game::BuyLivesDialog>());
+  EXPECT_EQ(::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Toast>().Message(),
+            ::Common::GameCore::ConfigMgr::Instance().GetMessage("home_lives_full"))
+      << "a press on a full counter says why nothing opens";
   Brightvale::LivesSystem::Instance().RemoveLife();
   rt->RunFor(1);
   Tap(plus);
