@@ -25,6 +25,7 @@
 #include "economy/SmallDialogs.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/Image.h"
+#include "engine/Mask.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
 #include "engine/SdlBackend.h"
@@ -40,6 +41,8 @@
 #include "framework/TextFit.h"
 #include "guide/GuideControl.h"
 #include "guide/GuideView.h"
+#include "support/Pixels.h"
+#include "support/WindowGame.h"
 #include "support/Xvfb.h"
 
 namespace {
@@ -336,5 +339,145 @@ TEST_P(ScreenCheck, RedeemFiguresAreGroupedByThousands) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenCheck, ::testing::ValuesIn(kLanguages),
                          [](const auto& param) { return std::string(param.param.column); });
+
+// The image as ARGB8888 (null when unreadable); the caller frees it.
+SDL_Surface* LoadArgb(const std::string& file) {
+  SDL_Surface* raw = IMG_Load(file.c_str());
+  if (!raw) return nullptr;
+  SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(raw);
+  return img;
+}
+TestSupport::Rgb At(const SDL_Surface* img, int x, int y) {
+  Uint32 v = static_cast<const Uint32*>(img->pixels)[y * (img->pitch / 4) + x];
+  return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+}
+int Distance(TestSupport::Rgb a, TestSupport::Rgb b) {
+  return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+// A texture seam inside a node's box: a row of pixels that differs from both rows beside it
+// while they agree with each other, along most of the box's middle. Returns the row, or -1.
+int SeamLine(const SDL_Surface* img, const SDL_Rect& box) {
+  const int x0 = box.x + box.w / 5, x1 = box.x + box.w * 4 / 5;
+  for (int y = std::max(1, box.y); y < std::min(img->h - 1, box.y + box.h); ++y) {
+    int line = 0;
+    for (int x = x0; x < x1; ++x) {
+      TestSupport::Rgb up = At(img, x, y - 1), here = At(img, x, y), down = At(img, x, y + 1);
+      line += Distance(up, here) > 60 && Distance(here, down) > 60 && Distance(up, down) <= 60;
+    }
+    if (line > (x1 - x0) / 2) return y;
+  }
+  return -1;
+}
+
+// The share of a node's opaque pixels (the same drawn over black and over white strips) that
+// something else covers in the full picture.
+double CoveredShare(const SDL_Surface* full, const SDL_Surface* onBlack, const SDL_Surface* onWhite,
+                    const SDL_Rect& box) {
+  long own = 0, covered = 0;
+  for (int y = box.y; y < box.y + box.h; ++y)
+    for (int x = box.x; x < box.x + box.w; ++x) {
+      TestSupport::Rgb a = At(onBlack, x, y);
+      if (Distance(a, At(onWhite, x, y)) > 12) continue;  // see-through: what lies under shows
+      ++own;
+      covered += Distance(At(full, x, y), a) > 40;
+    }
+  return own ? static_cast<double>(covered) / static_cast<double>(own) : 0;
+}
+
+// The map where two scenery strips meet: the current level's button and glow stand across the
+// boundary (level 7 on the first strip's top edge) and are drawn whole, on a phone's screen and
+// a large one.
+TEST(ScreenCheckMap, NoSeamCutsTheLevelButtonsWhereTwoStripsMeet) {
+  TestSupport::Xvfb xvfb;
+  if (!xvfb.Start("1120x1960x24")) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  auto shots = std::filesystem::path(BV_BINARY_DIR) / "screenshots";
+  std::filesystem::create_directories(shots);
+  for (auto [w, h] : {std::pair{360, 640}, std::pair{1080, 1920}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    auto profile = TestSupport::FreshWindowProfile("screen-map", 29);
+    Common::CommonPrefsMgr::Instance().ClearCache();
+    Engine::Store::Shared().SetInt("next_level", 7);
+    auto& match = Tilecraft::Game::Common::PuzzleMatchManager::Instance();
+    match.lastSelectedLevel = 0;
+    match.unlockedNextLevel = match.IsLastLevelSuccess = false;
+    Engine::SdlBackendOptions so;
+    so.width = w;
+    so.height = h;
+    so.softwareRenderer = true;
+    auto backend = Engine::SdlBackend::Create(so);
+    ASSERT_NE(backend, nullptr);
+    Engine::SdlBackend* sdl = backend.get();
+    Engine::RuntimeOptions ro;
+    ro.backend = std::move(backend);
+    Engine::Runtime rt(std::move(ro));
+    App::AppOptions options;
+    options.map = true;
+    options.profileDir = profile.string();
+    std::string error;
+    ASSERT_TRUE(App::InstallPlatform(rt, options, error)) << error;
+    Tilecraft::Game::Scenes::LevelScene::DialogHooks().ready = [](int) {};
+    rt.LoadScene(App::RegisterScenes(rt, options));
+    rt.RunFor(1);
+    auto* map = Tilecraft::Game::Scenes::LevelScene::Instance;
+    ASSERT_NE(map, nullptr);
+    map->scrollRect->SetPosition(-1258);  // level 7's centre, 22 units under the strips' boundary
+    map->scrollRect->UpdateVisibleStrips();
+    rt.RunFor(0.5);
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    std::string file = (shots / ("screen-map-seam-" + size + ".png")).string();
+    ASSERT_TRUE(sdl->Screenshot(file));
+    // The same frame without the strips, the buttons over the view's own plain ground, black and
+    // then white: what stays the same is drawn opaquely, and must be what the full frame shows.
+    std::vector<Engine::Image*> strips;
+    for (const auto& child : map->scrollRect->Content()->GetNode()->Children())
+      if (auto* image = child->GetComponent<Engine::Image>()) strips.push_back(image);
+    ASSERT_FALSE(strips.empty());
+    Engine::Node* view = map->scrollRect->GetNode();
+    auto* ground = view->GetComponent<Engine::Image>();
+    auto* mask = view->GetComponent<Engine::Mask>();
+    ASSERT_TRUE(ground && mask);
+    const Engine::Color groundColor = ground->color;
+    const bool maskShown = mask->showMaskGraphic;
+    for (Engine::Image* image : strips) image->SetEnabled(false);
+    mask->showMaskGraphic = true;
+    auto plain = [&](Engine::Color c, const std::string& name) {
+      ground->color = c;
+      rt.Frame();
+      std::string f = (shots / ("screen-map-seam-" + size + "-" + name + ".png")).string();
+      EXPECT_TRUE(sdl->Screenshot(f));
+      return LoadArgb(f);
+    };
+    SDL_Surface* onBlack = plain({0, 0, 0, 1}, "black");
+    SDL_Surface* onWhite = plain({1, 1, 1, 1}, "white");
+    for (Engine::Image* image : strips) image->SetEnabled(true);
+    ground->color = groundColor;
+    mask->showMaskGraphic = maskShown;
+    SDL_Surface* full = LoadArgb(file);
+    ASSERT_TRUE(full && onBlack && onWhite);
+    for (int level : {6, 7, 8}) {
+      Engine::Node* button = map->ButtonFor(level)->GetNode();
+      for (const char* part : {"Button", "Shine"}) {
+        Engine::Node* n = button->Find(part);
+        if (!n || !n->ActiveInHierarchy()) continue;
+        Engine::Rect r = n->GetComponent<Engine::RectTransform>()->GetScreenRect();
+        Engine::Vec2 a = sdl->LogicalToWindow({r.x, r.y}), b = sdl->LogicalToWindow({r.x + r.w, r.y + r.h});
+        SDL_Rect box{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x - a.x),
+                     static_cast<int>(b.y - a.y)};
+        if (box.x < 0 || box.y < 0 || box.x + box.w > full->w || box.y + box.h > full->h) continue;
+        EXPECT_EQ(SeamLine(full, box), -1) << "a seam line across level " << level << "'s " << part << " (" << file << ")";
+        if (std::string(part) == "Button") {
+          EXPECT_LT(CoveredShare(full, onBlack, onWhite, box), 0.02)
+              << "level " << level << "'s button is partly drawn over (" << file << ")";
+        }
+      }
+    }
+    for (SDL_Surface* img : {full, onBlack, onWhite}) SDL_FreeSurface(img);
+    App::UninstallPlatform();
+    Tilecraft::Game::Scenes::LevelScene::DialogHooks() = {};
+  }
+  Engine::Store::CloseShared();
+}
 
 }  // namespace
