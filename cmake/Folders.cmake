@@ -50,8 +50,7 @@ target_compile_definitions(bv_editor PUBLIC
 file(GLOB_RECURSE bv_app_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
 list(FILTER bv_app_srcs EXCLUDE REGEX "/src/app/main\\.cpp$")
 add_library(bv_app STATIC ${bv_app_srcs})
-# The autopilot plays with the level checker's bot (tools/levels).
-target_link_libraries(bv_app PUBLIC bv_flow bv_levelbot bv_editor CLI11::CLI11)
+target_link_libraries(bv_app PUBLIC bv_flow bv_editor CLI11::CLI11)
 add_executable(brightvale ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 target_link_libraries(brightvale PRIVATE bv_app)
 

@@ -5,6 +5,7 @@
 
 #include "app/PlayerScreens.h"
 #include "board/GameBoard.h"
+#include "board/LevelBot.h"
 #include "economy/LivesSystem.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -23,7 +24,6 @@
 #include "framework/UIMgr.h"
 #include "guide/GuideControl.h"
 #include "guide/GuideView.h"
-#include "levels/LevelBot.h"
 
 namespace App {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "economy/CommonPrefsMgr.h"
-#include "economy/GiftCardABTest.h"
+#include "economy/GiftCardABConfig.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/UserModel.h"
 #include "economy/ViewControl.h"

@@ -1,6 +1,6 @@
 #include <nlohmann/json.hpp>
 
-#include "app/Recording.h"
+#include "app/ReplaySummary.h"
 #include "board/GameBoard.h"
 #include "board/Goal.h"
 #include "engine/Runtime.h"

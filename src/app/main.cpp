@@ -8,7 +8,7 @@
 #include "app/AppOptions.h"
 #include "app/Autopilot.h"
 #include "app/KeyboardNav.h"
-#include "app/Recording.h"
+#include "app/ReplaySummary.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
 #include "board/FileUtils.h"
@@ -20,6 +20,7 @@
 #include "engine/HeadlessBackend.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Recording.h"
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
 #include "flow/GameScene.h"
@@ -69,10 +70,10 @@ int main(int argc, char** argv) {
   if (exitCode >= 0) return exitCode;
 
   // A replay brings its own seed and level.
-  App::Recording replay;
+  Engine::Recording replay;
   if (!options.replay.empty()) {
     std::string error;
-    if (!App::LoadRecording(options.replay, replay, error)) {
+    if (!Engine::LoadRecording(options.replay, replay, error)) {
       std::fprintf(stderr, "brightvale: %s\n", error.c_str());
       return 1;
     }
@@ -161,10 +162,10 @@ int main(int argc, char** argv) {
   // The keyboard plays too in the window (the editor reads its own keys).
   if (!options.headless && !options.editor && !options.gallery) App::StartKeyboardNav(rt);
 
-  App::Recorder recorder;
+  Engine::Recorder recorder;
   if (!options.record.empty()) {
     std::string error;
-    App::Recording header{seed, options.level, options.levelFile, {}};
+    Engine::Recording header{seed, options.level, options.levelFile, {}};
     if (!recorder.Open(options.record, header, error)) {
       std::fprintf(stderr, "brightvale: %s\n", error.c_str());
       return 1;
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
   while (!rt.QuitRequested()) {
     if (replaying) {
       if (replayFrame >= replay.frames.size()) break;
-      const App::RecordedFrame& f = replay.frames[replayFrame++];
+      const Engine::RecordedFrame& f = replay.frames[replayFrame++];
       rt.GetInput().SetLiveInput(false);
       for (auto& e : f.events) rt.GetInput().Queue(e);
       rt.Frame(f.dt);

@@ -603,15 +603,15 @@ void EditorView::Play() {
   s.estimatedRevision = -1;
   s.playTesting = true;
   Engine::Log::Info("editor: play-testing " + s.path);
-  PlayTest(*Engine::Runtime::Current(), file, kSceneName, [](const PlayTestResult& r) {
+  TryOut(*Engine::Runtime::Current(), file, kSceneName, [](const TryOutResult& r) {
     switch (r.outcome) {
-      case PlayTestResult::Outcome::Won:
+      case TryOutResult::Outcome::Won:
         SetStatus("editor_status_played_won", {std::to_string(r.score), std::to_string(r.limitLeft)});
         break;
-      case PlayTestResult::Outcome::Lost:
+      case TryOutResult::Outcome::Lost:
         SetStatus("editor_status_played_lost", {std::to_string(r.score)});
         break;
-      case PlayTestResult::Outcome::Left:
+      case TryOutResult::Outcome::Left:
         SetStatus("editor_status_played_left", {std::to_string(r.score)});
         break;
     }

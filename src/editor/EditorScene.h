@@ -7,7 +7,7 @@
 
 #include "editor/LevelDocument.h"
 #include "editor/LiveEstimate.h"
-#include "editor/PlayTest.h"
+#include "editor/TryOut.h"
 
 namespace Engine {
 class Runtime;

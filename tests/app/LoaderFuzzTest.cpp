@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Recording.h"
 #include "board/FileUtils.h"
 #include "board/GameConfiguration.h"
 #include "board/Level.h"
 #include "engine/Log.h"
+#include "engine/Recording.h"
 #include "framework/AudioCfg.h"
 #include "framework/ConfigMgr.h"
 
@@ -121,17 +121,17 @@ TEST_F(FuzzDir, HostileNumbersAndMistypedMembersAreRefusedWithTheirPlace) {
   EXPECT_NE(error.find("game_configuration: gravitySpeed[0]: the number 1e400"), std::string::npos) << error;
 
   for (const char* levelFile : {"5", "null", "[\"a\"]"}) {
-    App::Recording rec;
+    Engine::Recording rec;
     std::string text =
         std::string("{\"brightvale_recording\":1,\"seed\":1,\"level\":2,\"level_file\":") + levelFile + "}\n";
-    EXPECT_FALSE(App::LoadRecording(Write("header.jsonl", text), rec, error)) << levelFile;
+    EXPECT_FALSE(Engine::LoadRecording(Write("header.jsonl", text), rec, error)) << levelFile;
     EXPECT_NE(error.find("header.jsonl:1: the header's \"level_file\" must be text"), std::string::npos) << error;
   }
-  App::Recording rec;
-  EXPECT_FALSE(App::LoadRecording(Write("key.jsonl",
-                                        "{\"brightvale_recording\":1,\"seed\":1,\"level\":2}\n"
-                                        "{\"dt\":0.1,\"e\":[[\"k\",4294967297]]}\n"),
-                                  rec, error));
+  Engine::Recording rec;
+  EXPECT_FALSE(Engine::LoadRecording(Write("key.jsonl",
+                                           "{\"brightvale_recording\":1,\"seed\":1,\"level\":2}\n"
+                                           "{\"dt\":0.1,\"e\":[[\"k\",4294967297]]}\n"),
+                                     rec, error));
   EXPECT_NE(error.find(":2: unknown key"), std::string::npos) << error;
 }
 
@@ -178,9 +178,9 @@ TEST_F(FuzzDir, MutatedInputsAreRefusedOrLoadedNeverAborted) {
   }
   for (int i = 0; i < 1500; ++i) {
     std::string text = Mutate(kRecording, rng);
-    App::Recording rec;
+    Engine::Recording rec;
     std::string error;
-    bool ok = App::LoadRecording(Write("run.jsonl", text), rec, error);
+    bool ok = Engine::LoadRecording(Write("run.jsonl", text), rec, error);
     tally(ok, error, text);
   }
   Common::GameCore::ConfigMgr::ResetInstance();

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "levels/LevelBot.h"
+#include "board/LevelBot.h"
 
 namespace {
 

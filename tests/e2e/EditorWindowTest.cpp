@@ -88,7 +88,7 @@ int RunCommand(const std::string& command) {
 
 }  // namespace
 
-TEST(EditorWindow, BuildsSavesPlayTestsAndComesBack) {
+TEST(EditorWindow, BuildsSavesTriesOutAndComesBack) {
   TestSupport::Xvfb xvfb;
   if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
   SdlBackendOptions opt;

@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppOptions.h"
-#include "app/Recording.h"
 #include "app/Scenes.h"
 #include "board/GameBoard.h"
 #include "board/Tile.h"
@@ -17,6 +16,7 @@
 #include "engine/Canvas.h"
 #include "engine/Device.h"
 #include "engine/Random.h"
+#include "engine/Recording.h"
 #include "engine/Runtime.h"
 #include "engine/Store.h"
 #include "guide/GuideControl.h"
@@ -44,9 +44,9 @@ Played RecordGame(const std::string& path, const std::filesystem::path& profile)
   App::AppOptions options;
   options.level = kLevel;
   rt.LoadScene(App::RegisterScenes(rt, options));
-  App::Recorder recorder;
+  Engine::Recorder recorder;
   std::string error;
-  EXPECT_TRUE(recorder.Open(path, App::Recording{kSeed, kLevel, "", {}}, error)) << error;
+  EXPECT_TRUE(recorder.Open(path, Engine::Recording{kSeed, kLevel, "", {}}, error)) << error;
   auto frame = [&] {
     rt.Frame();
     recorder.AddFrame(rt.Time().clockStep, rt.GetInput().AppliedThisFrame());

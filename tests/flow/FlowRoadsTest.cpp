@@ -1,7 +1,7 @@
 // The roads' own defaults: the gift-card switch read from the host's A/B data, and the scene
 // clearing itself.
 #include "DialogFixture.h"
-#include "economy/GiftCardABTest.h"
+#include "economy/GiftCardABConfig.h"
 
 using namespace Brightvale::Game;
 using FlowRoadsTest = FlowTest::DialogTest;

@@ -16,14 +16,14 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/Recording.h"
 #include "board/FileUtils.h"
 #include "board/Goal.h"
 #include "board/Level.h"
+#include "board/LevelBot.h"
 #include "board/Utils.h"
 #include "engine/Log.h"
+#include "engine/Recording.h"
 #include "levels/HtmlReport.h"
-#include "levels/LevelBot.h"
 
 namespace {
 
@@ -208,11 +208,11 @@ bool WriteRecording(const std::string& dir, const LevelCheck::BotOptions& o, int
                     const std::vector<LevelCheck::RecordedFrame>& frames) {
   std::filesystem::create_directories(dir);
   std::string path = dir + "/level" + std::to_string(o.level) + "-game" + std::to_string(game) + ".jsonl";
-  App::Recording header;
+  Engine::Recording header;
   header.seed = o.seed;
   header.level = o.level;
   header.levelFile = o.levelFile;
-  App::Recorder rec;
+  Engine::Recorder rec;
   std::string error;
   if (!rec.Open(path, header, error)) {
     std::fprintf(stderr, "\ncannot write %s: %s\n", path.c_str(), error.c_str());

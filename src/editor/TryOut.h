@@ -1,4 +1,4 @@
-// Play-testing from the editor: the one place that knows which scene plays a level. It opens the
+// Trying a level out from the editor: the one place that knows which scene plays a level. It opens the
 // level file in the game's play scene exactly as a player gets it and goes back to the editor's
 // scene when the level has ended (after the end panel has been seen) or on the back key.
 #pragma once
@@ -12,16 +12,16 @@ class Runtime;
 
 namespace Editor {
 
-struct PlayTestResult {
+struct TryOutResult {
   enum class Outcome { Won, Lost, Left } outcome = Outcome::Left;
   int score = 0;
   int limitLeft = 0;  // moves (or seconds) left when the goals were met
 };
 
 // Seconds the end panel stays before the editor comes back.
-constexpr double kPlayTestEndSeconds = 2.0;
+constexpr double kTryOutEndSeconds = 2.0;
 
-void PlayTest(Engine::Runtime& rt, const std::string& levelFile, const std::string& returnScene,
-              std::function<void(const PlayTestResult&)> onEnd);
+void TryOut(Engine::Runtime& rt, const std::string& levelFile, const std::string& returnScene,
+            std::function<void(const TryOutResult&)> onEnd);
 
 }  // namespace Editor

@@ -1,4 +1,4 @@
-#include "economy/BaseABTest.h"
+#include "economy/BaseABConfig.h"
 
 #include "host/GameToPlatform.h"
 

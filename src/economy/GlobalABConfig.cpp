@@ -1,4 +1,4 @@
-#include "economy/GlobalABTest.h"
+#include "economy/GlobalABConfig.h"
 
 #include <climits>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "levels/LevelBot.h"
+#include "board/LevelBot.h"
 
 #include <algorithm>
 #include <cmath>

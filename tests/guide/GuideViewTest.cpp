@@ -1,6 +1,6 @@
 // The tutorial view over the framework's dialogs: the start booster raised above the dimming over
 // the level start dialog, the two-press balance walk-through, each shown once per installation.
-#include "DialogFixture.h"
+#include "flow/DialogFixture.h"
 
 #include "economy/GameModel.h"
 #include "engine/Graphic.h"

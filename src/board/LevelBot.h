@@ -1,7 +1,8 @@
-// The level checker's bot: plays one level headless on the virtual clock, through the same touches
-// a player would make (press, drag onto the neighbour, release; two taps for a double tap), and
-// reports how the attempt ended. It prefers combos and special candies, then moves that serve
-// an open goal, then long matches low on the board.
+// The bot: plays one level headless on the virtual clock, through the same touches a player would
+// make (press, drag onto the neighbour, release; two taps for a double tap), and reports how the
+// attempt ended. It prefers combos and special candies, then moves that serve an open goal, then
+// long matches low on the board. The level checker, the editor's estimate and the autopilot all
+// choose their moves with it.
 #pragma once
 
 #include <cstdint>

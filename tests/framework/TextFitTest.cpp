@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DialogFixture.h"
 #include "engine/RectTransform.h"
 #include "engine/Resources.h"
+#include "flow/DialogFixture.h"
 #include "framework/TextFit.h"
 #include "guide/GuideControl.h"
 

@@ -1,4 +1,4 @@
-#include "economy/GiftCardABTest.h"
+#include "economy/GiftCardABConfig.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "editor/PlayTest.h"
+#include "editor/TryOut.h"
 
 #include "board/GameBoard.h"
 #include "engine/Runtime.h"
@@ -15,10 +15,10 @@ using Tilecraft::Game::Scenes::GameScene;
 
 // Watches the game scene: once the attempt has ended and its end dialog is up (the win dialog or
 // the out-of-moves offer), waits a little so the designer sees it, then goes back.
-class PlayTestWatch final : public Engine::Behaviour {
+class TryOutWatch final : public Engine::Behaviour {
  public:
   std::string returnScene;
-  std::function<void(const PlayTestResult&)> onEnd;
+  std::function<void(const TryOutResult&)> onEnd;
   double endedAt = -1;
   bool done = false;
 
@@ -26,7 +26,7 @@ class PlayTestWatch final : public Engine::Behaviour {
     if (done) return;
     Engine::Runtime* rt = Engine::Runtime::Current();
     GameScene* scene = GameScene::Instance;
-    PlayTestResult result;
+    TryOutResult result;
     if (scene && scene->gameBoard) result.score = scene->gameBoard->gameState.score;
     if (rt->GetInput().BackPressed()) return Finish(*rt, result);
     if (!scene || !scene->gameFinished) return;
@@ -38,14 +38,14 @@ class PlayTestWatch final : public Engine::Behaviour {
     if (!won && !lost) return;
     const double now = rt->Time().unscaledTime;
     if (endedAt < 0) endedAt = now;
-    if (now - endedAt < kPlayTestEndSeconds) return;
-    result.outcome = won ? PlayTestResult::Outcome::Won : PlayTestResult::Outcome::Lost;
+    if (now - endedAt < kTryOutEndSeconds) return;
+    result.outcome = won ? TryOutResult::Outcome::Won : TryOutResult::Outcome::Lost;
     auto* face = Brightvale::Game::CurrentGameScene();
     result.limitLeft = won && face ? face->currentLimitBeforeAward() : 0;
     Finish(*rt, result);
   }
 
-  void Finish(Engine::Runtime& rt, const PlayTestResult& result) {
+  void Finish(Engine::Runtime& rt, const TryOutResult& result) {
     done = true;
     // The end dialogs belong to the game; the editor comes back without them.
     if (auto* ui = ::Common::GameCore::UIMgr::Existing()) {
@@ -63,13 +63,13 @@ int watchListener = -1;
 
 }  // namespace
 
-void PlayTest(Engine::Runtime& rt, const std::string& levelFile, const std::string& returnScene,
-              std::function<void(const PlayTestResult&)> onEnd) {
+void TryOut(Engine::Runtime& rt, const std::string& levelFile, const std::string& returnScene,
+            std::function<void(const TryOutResult&)> onEnd) {
   Tilecraft::Game::Scenes::NextGameSceneOptions().levelFile = levelFile;
   if (watchListener >= 0) rt.RemoveSceneLoadedListener(watchListener);
   watchListener = rt.AddSceneLoadedListener([&rt, returnScene, onEnd](const std::string& scene) {
     if (scene != Tilecraft::Game::Scenes::kGameSceneName) return;
-    auto* watch = rt.SceneRoot().CreateChild("PlayTestWatch")->AddComponent<PlayTestWatch>();
+    auto* watch = rt.SceneRoot().CreateChild("TryOutWatch")->AddComponent<TryOutWatch>();
     watch->returnScene = returnScene;
     watch->onEnd = onEnd;
     // One play-test per call: the listener goes once it has done its work.

@@ -1,10 +1,10 @@
-#include "app/Recording.h"
+#include "engine/Recording.h"
 
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
-namespace App {
+namespace Engine {
 namespace {
 
 using nlohmann::json;
@@ -150,4 +150,4 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
   return true;
 }
 
-}  // namespace App
+}  // namespace Engine

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/Recording.h"
+#include "engine/Recording.h"
 
-using namespace App;
+using namespace Engine;
 
 namespace {
 std::string TempFile(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }

@@ -13,7 +13,7 @@
 
 #include "engine/Input.h"
 
-namespace App {
+namespace Engine {
 
 struct RecordedFrame {
   double dt = 0;
@@ -45,12 +45,4 @@ class Recorder {
 // Reads a recording; false with a message naming the line when the file is missing or malformed.
 bool LoadRecording(const std::string& path, Recording& out, std::string& error);
 
-}  // namespace App
-
-namespace Engine {
-class Runtime;
-}
-namespace App {
-// One line of JSON describing the game at the end of a replay: level, score, moves used, goals.
-std::string ReplaySummary(Engine::Runtime& rt);
-}  // namespace App
+}  // namespace Engine

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "economy/BaseABTest.h"
+#include "economy/BaseABConfig.h"
 
 namespace Brightvale {
 

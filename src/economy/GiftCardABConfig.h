@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "economy/BaseABTest.h"
+#include "economy/BaseABConfig.h"
 
 namespace Brightvale {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "economy/EconomyTestSupport.h"
-#include "economy/GiftCardABTest.h"
-#include "economy/GlobalABTest.h"
+#include "economy/GiftCardABConfig.h"
+#include "economy/GlobalABConfig.h"
 
 using Brightvale::GiftCardABTest;
 using Brightvale::GlobalABTest;
