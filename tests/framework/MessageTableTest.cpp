@@ -107,7 +107,9 @@ TEST(MessageTable, TheFixedEnglishTextsPlayersReadAreTranslatedMessages) {
     for (const char* column : kColumns) {
       std::string text = row->value(column, "");
       EXPECT_FALSE(text.empty()) << column;
-      if (std::string(column) != "message") EXPECT_NE(text, l.english) << column << " is still English";
+      if (std::string(column) != "message") {
+        EXPECT_NE(text, l.english) << column << " is still English";
+      }
     }
   }
 }
