@@ -25,7 +25,7 @@ class ViewControl : public BaseControl<ViewControl> {
   static constexpr double kRetrySeconds = 1.0;
   // The toast of a failed server-time attempt (the system's own text, not a message key).
   static constexpr const char* kNetworkErrorToast = "Network Error";  // the analytics text
-  static constexpr const char* kNetworkErrorKey = "network_error";     // the text players read
+  static constexpr const char* kNetworkErrorKey = "network_error";    // the text players read
 
   void OnViewOpen(Common::GameCore::IView* view);
   void OnViewClose(Common::GameCore::IView* view);

@@ -560,7 +560,10 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
     size_t glyphs = 0;
     bool cjkOnly = true;
     for (const Piece& p : lb.pieces) {
-      if (p.kind != Piece::Word || !p.quad.empty()) { cjkOnly = false; break; }
+      if (p.kind != Piece::Word || !p.quad.empty()) {
+        cjkOnly = false;
+        break;
+      }
       size_t i = 0;
       while (i < p.text.size()) {
         uint32_t cp = NextCodepoint(p.text, i);

@@ -85,7 +85,7 @@ struct TextLayoutParams {
 struct TextLayoutResult {
   std::vector<TextRun> runs;
   std::vector<TextLine> lines;
-  Vec2 size;  // the widest line, the height of all lines
+  Vec2 size;               // the widest line, the height of all lines
   bool brokeWord = false;  // a word longer than the box was cut between its letters
 };
 

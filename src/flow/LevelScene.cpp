@@ -66,7 +66,29 @@ Engine::Sequence WalkAvatar(LevelScene* scene, Vec2 from, Vec2 to, bool openNext
   co_await Engine::WaitSeconds(LevelScene::kWalkSeconds);
   if (scene->avatar) scene->avatar->StartFloatingAnimation();
   if (scene->scrollRect) scene->scrollRect->vertical = true;
-  if (openNext) scene->OpenReadyDialog(next);
+  if (openNext) scene->OpenNextLevelDialog(next);
+}
+
+// After a win the next level's start dialog opens, but not over another dialog (the daily calendar
+// or a reward that opened with the map): it waits until the player has closed that one, and gives
+// up when the player opened a level's dialog meanwhile.
+Engine::Sequence OpenWhenDialogsClose(LevelScene* scene, int level) {
+  auto* ui = ::Common::GameCore::UIMgr::Instance();
+  if (!ui) co_return;
+  bool waited = false;
+  while (ui->GetLast(::Common::GameCore::EViewType::Dialog)) {
+    if (ui->GetState<Brightvale::Game::ReadyDialog>() == ::Common::GameCore::EViewState::Open) co_return;
+    waited = true;
+    co_await Engine::NextFrame();
+  }
+  // Closing a dialog can lead straight on to the next (a reward to the redeem dialog): one more
+  // frame lets it open first.
+  if (waited) co_await Engine::NextFrame();
+  if (ui->GetLast(::Common::GameCore::EViewType::Dialog)) {
+    Engine::StartSequence(scene->GetNode(), OpenWhenDialogsClose(scene, level));
+    co_return;
+  }
+  scene->OpenReadyDialog(level);
 }
 
 }  // namespace
@@ -143,7 +165,7 @@ void LevelScene::Start() {
     PlaceAvatar(target);
     if (avatar) avatar->StartFloatingAnimation();
     if (scrollRect) scrollRect->vertical = true;
-    if (match.IsLastLevelSuccess) OpenReadyDialog(std::min(match.lastSelectedLevel + 1, kLastLevel));
+    if (match.IsLastLevelSuccess) OpenNextLevelDialog(std::min(match.lastSelectedLevel + 1, kLastLevel));
   }
   if (match.lastSelectedLevel != 0 && !match.IsLastLevelSuccess) OpenRetryDialog(match.lastSelectedLevel);
   ::Common::GameCore::AudioMgr::Instance().PlayBGM(kMusicId);
@@ -199,6 +221,8 @@ void LevelScene::SetScrollViewPos(Node* position) {
   if (wanted < scrollRect->Position()) scrollRect->SetPosition(wanted);
   scrollRect->UpdateVisibleStrips();
 }
+
+void LevelScene::OpenNextLevelDialog(int level) { Engine::StartSequence(GetNode(), OpenWhenDialogsClose(this, level)); }
 
 void LevelScene::OpenReadyDialog(int level) {
   if (auto& hook = DialogHooks().ready) return hook(level);

@@ -78,6 +78,9 @@ class LevelScene : public Engine::Behaviour {
 
   // The flow's dialogs (see Dialogs).
   void OpenReadyDialog(int level);
+  // The start dialog that follows a win: opened at once, or once the dialogs open on the map
+  // (the daily calendar, a reward) are closed.
+  void OpenNextLevelDialog(int level);
   void OpenRetryDialog(int level);
   void OpenBuyLivesDialog();
   // Starts a level: the selected level is remembered and the game scene loads.

@@ -47,8 +47,7 @@ bool IsCjk(uint32_t cp) { return (cp >= 0x3040 && cp <= 0x30FF) || (cp >= 0x3400
 std::vector<std::string> LineTexts(const Engine::TextLayoutResult& layout) {
   std::vector<std::string> lines(layout.lines.size());
   for (const auto& run : layout.runs)
-    if (run.line >= 0 && static_cast<size_t>(run.line) < lines.size())
-      lines[static_cast<size_t>(run.line)] += run.text;
+    if (run.line >= 0 && static_cast<size_t>(run.line) < lines.size()) lines[static_cast<size_t>(run.line)] += run.text;
   return lines;
 }
 

@@ -277,3 +277,29 @@ TEST_F(LevelMapWindow, SettingsHelpRateAndNetworkErrorDialogsOverTheMap) {
 }
 
 }  // namespace
+
+// A win whose return to the map meets a dialog already open (the daily calendar opens with the
+// map on a new day): the next level's start dialog waits until that dialog is closed.
+TEST_F(LevelMapWindow, AfterAWinTheNextLevelsDialogWaitsForTheDialogOpenOnTheMap) {
+  const LevelScene* before = LevelScene::Instance;
+  Engine::Store::Shared().SetInt("next_level", 7);
+  auto& m = PuzzleMatchManager::Instance();
+  m.lastSelectedLevel = 6;
+  m.unlockedNextLevel = true;
+  m.IsLastLevelSuccess = true;
+  std::vector<int> ready;
+  LevelScene::DialogHooks().ready = [&](int level) { ready.push_back(level); };
+  auto* ui = Common::GameCore::UIMgr::Instance();
+  auto& dialog = ui->GetView<Brightvale::HelpDialog>();
+  dialog.Open();
+  ASSERT_NE(ui->GetLast(Common::GameCore::EViewType::Dialog), nullptr);
+  rt->LoadScene("LevelScene");
+  MapAgain(before);
+  rt->RunFor(LevelScene::kWalkDelay + LevelScene::kWalkSeconds + 0.5);
+  EXPECT_TRUE(ready.empty()) << "the start dialog opened over another dialog";
+  dialog.CloseImmediately();
+  rt->RunFor(0.2);
+  EXPECT_EQ(ready, std::vector<int>{7});
+  rt->RunFor(1);
+  EXPECT_EQ(ready, std::vector<int>{7}) << "opened once";
+}

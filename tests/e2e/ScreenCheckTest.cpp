@@ -57,9 +57,15 @@ struct LanguageCase {
 };
 
 const LanguageCase kLanguages[] = {
-    {ELanguage::Other, "message"},         {ELanguage::German, "de"},     {ELanguage::French, "fr"},
-    {ELanguage::Spanish, "es"},            {ELanguage::Portuguese, "pt"}, {ELanguage::Japanese, "jp"},
-    {ELanguage::Russian, "ru"},            {ELanguage::Thai, "th"},       {ELanguage::ChineseSimplified, "cn_sc"},
+    {ELanguage::Other, "message"},
+    {ELanguage::German, "de"},
+    {ELanguage::French, "fr"},
+    {ELanguage::Spanish, "es"},
+    {ELanguage::Portuguese, "pt"},
+    {ELanguage::Japanese, "jp"},
+    {ELanguage::Russian, "ru"},
+    {ELanguage::Thai, "th"},
+    {ELanguage::ChineseSimplified, "cn_sc"},
     {ELanguage::ChineseTraditional, "cn_tr"},
 };
 
@@ -466,7 +472,8 @@ TEST(ScreenCheckMap, NoSeamCutsTheLevelButtonsWhereTwoStripsMeet) {
         SDL_Rect box{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x - a.x),
                      static_cast<int>(b.y - a.y)};
         if (box.x < 0 || box.y < 0 || box.x + box.w > full->w || box.y + box.h > full->h) continue;
-        EXPECT_EQ(SeamLine(full, box), -1) << "a seam line across level " << level << "'s " << part << " (" << file << ")";
+        EXPECT_EQ(SeamLine(full, box), -1)
+            << "a seam line across level " << level << "'s " << part << " (" << file << ")";
         if (std::string(part) == "Button") {
           EXPECT_LT(CoveredShare(full, onBlack, onWhite, box), 0.02)
               << "level " << level << "'s button is partly drawn over (" << file << ")";

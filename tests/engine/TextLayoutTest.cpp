@@ -243,7 +243,7 @@ TEST(TextComponent, BestFitShrinksUntilTheTextFits) {
   EXPECT_GT(LayoutText(p).size.y, 80.5f);
   t->text = "Hi";
   EXPECT_EQ(t->FittedSize(), 60);  // short texts keep their size
-  t->text = "Congratulations!";  // two lines would hold it, but only cut inside the word
+  t->text = "Congratulations!";    // two lines would hold it, but only cut inside the word
   EXPECT_FALSE(t->Layout().brokeWord);
   EXPECT_LT(t->FittedSize(), 60);
 }

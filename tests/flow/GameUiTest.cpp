@@ -3,7 +3,6 @@
 #include "flow/GameUi.h"
 
 #include "FlowFixture.h"
-#include "framework/Toast.h"
 #include "board/GameState.h"
 #include "economy/DailyRewardDialog.h"
 #include "economy/UserModel.h"
@@ -16,6 +15,7 @@
 #include "flow/AdjustCanvasToResolution.h"
 #include "flow/GameView.h"
 #include "flow/ShopDialogs.h"
+#include "framework/Toast.h"
 
 namespace FlowTest {
 namespace {
