@@ -1,6 +1,11 @@
 // The stand-in's HTTP transport, on libmicrohttpd: one event thread watches every connection
 // (epoll), so idle and slow clients cost a socket and a little memory, never a thread; the
-// routes run on a small pool of workers while their connection is suspended. Request bodies are
+// routes run on a small pool of workers while their connection is suspended. In front of it a
+// gate (one more epoll thread) accepts each connection and reads its request head without taking
+// it off the socket: a head that is not, and cannot become, a well-formed HTTP/1.x request is
+// answered at once with the stand-in's JSON (RequestHead.h), since the library would answer in
+// HTML, twice, or only close it at its idle time-out; a good one is handed to the library. Every
+// answer closes its connection, so each request passes the gate. Request bodies are
 // bounded here, before any route or authentication: a declared length over the limit is refused
 // at once with 413, a chunked body that passes the limit closes its connection there (MHD takes
 // no answer in the middle of a body), and compressed bodies are refused with 415 (the stand-in

@@ -1,6 +1,7 @@
 #include "app/AppOptions.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
 
 #include "economy/RewardDialogs.h"
@@ -22,7 +23,10 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
                  "Language of the texts: de fr es pt ja ru th zh-cn zh-tw (also jp, cn_sc, cn_tr, zh-hans, zh-hant); "
                  "any other code reads English (default: from the locale)");
   cli.add_option("--window", window, "Window size in pixels, WxH (default 450x800)");
-  cli.add_option("--seed", o.seed, "Seed of the shared random generator (default: from the clock)");
+  // Read as text and checked here: the option library wraps a negative or oversized number.
+  std::string seedText;
+  auto* seed = cli.add_option(
+      "--seed", seedText, "Seed of the shared random generator, 0 to 18446744073709551615 (default: from the clock)");
   cli.add_flag("--headless", o.headless, "No window; run on a virtual clock (scripted runs)");
   cli.add_option("--frames", o.frames, "Stop after N frames");
   cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time");
@@ -64,6 +68,19 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
     return o;
   }
   o.editor = editor->count() > 0;
+  if (seed->count() > 0) {
+    uint64_t value = 0;
+    const char* end = seedText.data() + seedText.size();
+    auto [ptr, ec] = std::from_chars(seedText.data(), end, value);
+    const bool digits = !seedText.empty() && seedText.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || ec != std::errc() || ptr != end) {
+      std::fprintf(stderr, "brightvale: --seed wants a whole number from 0 to 18446744073709551615 (got \"%s\")\n",
+                   seedText.c_str());
+      exitCode = 2;
+      return o;
+    }
+    o.seed = value;
+  }
   if (!window.empty()) {
     int w = 0, h = 0;
     if (std::sscanf(window.c_str(), "%dx%d", &w, &h) != 2 || w < 100 || h < 100 || w > 8192 || h > 8192) {

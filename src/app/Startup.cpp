@@ -9,6 +9,7 @@
 #include "economy/LevelWebConfig.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/ViewControl.h"
+#include "economy/WatchVideoControl.h"
 #include "host/AdvertisementManager.h"
 
 #include "board/Boosters.h"
@@ -85,9 +86,9 @@ void InstallServerPrefixes() {
     Engine::Log::Error("Data/ServerPrefixCfg could not be read; the services use the local default address");
 }
 
-// The A/B records reach the rules that read them: lives, interstitials, the cash cap and the
-// gift-card switch (host pages, cash rewards, a re-read while the splash runs); remote level
-// layouts reach the level loader.
+// The A/B records reach the rules that read them: lives, interstitials, the cash cap, the daily
+// video allowances the midnight task refills and the gift-card switch (host pages, cash rewards,
+// a re-read while the splash runs); remote level layouts reach the level loader.
 void InstallRemoteRecords() {
   using Brightvale::GiftCardABTest;
   using Brightvale::GlobalABTest;
@@ -96,6 +97,9 @@ void InstallRemoteRecords() {
     return Tilecraft::Game::Common::LivesRecord{ab.live_init, ab.live_full, ab.live_cd};
   });
   Brightvale::AdvertisementManager::interstitialLevel = [] { return GlobalABTest::Instance().interstitial_level; };
+  auto& video = Brightvale::WatchVideoControl::Instance();
+  video.itemMax = [] { return GlobalABTest::Instance().item_max; };
+  video.liveTimes = [] { return GlobalABTest::Instance().live_times; };
   auto giftCard = [] { return GiftCardABTest::Instance().bSwitch; };
   Brightvale::CashRewardControl::Instance().giftCardSwitch = giftCard;
   Brightvale::CashRewardControl::Instance().balanceMax = [] { return GlobalABTest::Instance().balance_max; };
@@ -169,6 +173,9 @@ void ApplyFirstRunDefaults() {
 }
 
 bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string& error) {
+  // A level that ended (the next level reached, a level's stars, score or goal) is progress: the
+  // store's last good copy is taken then, so even a first session can be put back.
+  Engine::Store::SetProgressKeys({"next_level", "level_"});
   // Game templates use the framework's behaviours and the UI kit's 9-slice borders.
   Common::GameCore::RegisterFrameworkComponents(Engine::TemplateRegistry::Instance());
   Common::GameCore::RegisterUiKitBorders();
@@ -194,19 +201,31 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   Network::NetPrefs::Install(std::make_shared<ProtectedNetPrefs>());
   InstallServerPrefixes();
   InstallRemoteRecords();
+  // The wallet follows the service at launch and on every return, once the host has named the
+  // player: the service client keeps the user id it was made with, so made any earlier it would
+  // book this player's rewards under a throwaway id that the next start no longer uses.
+  auto syncWallet = [] {
+    if (!Common::CommonPrefsMgr::Instance().LotteryServiceUserId().empty())
+      Brightvale::LuckyDogControl::Instance().GetUserInfo();
+  };
+  // What talks to the services waits for the host interfaces: a service client reads the host's
+  // device information once, when it is made, and made before would send the built-in sample's
+  // for the whole run. So: a reward left unsettled by a stopped run, then the wallet.
+  auto withInterfaces = [syncWallet] {
+    InstallHostInterfaces();
+    Brightvale::CashRewardControl::Instance().RecoverPendingReward();
+    syncWallet();
+  };
   // A normal start installs the host interfaces and reports the launch in the splash scene; the
   // direct doors (a level, a level file, a replay, the gallery, the map, the calendar) have no splash.
-  Brightvale::Splash::SplashMgr::installInterfaces = InstallHostInterfaces;
+  Brightvale::Splash::SplashMgr::installInterfaces = withInterfaces;
   Brightvale::Splash::SplashMgr::seedFromClock = !options.seed.has_value();
   Common::GameCore::InitMgr::afterRecordClean = ApplyFirstRunDefaults;
   if (OpensDirectly(options)) {
-    InstallHostInterfaces();
+    withInterfaces();
     Brightvale::Statistic::Upload(Brightvale::Statistic::Enter(), "", "");
     Brightvale::ViewControl::Instance();  // dialog sounds, as the splash would install them
   }
-  // Reward rules: a reward left unsettled by a stopped run, the wallet in step with the service
-  // whenever the game comes back to the foreground.
-  Brightvale::CashRewardControl::Instance().RecoverPendingReward();
   // The check-in calendar's cash days pay through the cash rules and show the balance.
   auto& daily = Brightvale::DailyRewardControl::Instance();
   daily.cashBagCents = [] { return Brightvale::CashRewardControl::Instance().GetCashReward(); };
@@ -226,14 +245,6 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
     Brightvale::Game::GuideView::Show(Tilecraft::Game::Common::GuideStep::Balance,
                                       ui ? ui->FindView("BalanceDialog") : nullptr);
   };
-  // The wallet follows the service at launch and on every return, once the host has named the
-  // player: the service client keeps the user id it was made with, so made any earlier it would
-  // book this player's rewards under a throwaway id that the next start no longer uses.
-  auto syncWallet = [] {
-    if (!Common::CommonPrefsMgr::Instance().LotteryServiceUserId().empty())
-      Brightvale::LuckyDogControl::Instance().GetUserInfo();
-  };
-  syncWallet();
   rt.AddFocusListener([syncWallet](bool focused) {
     if (focused) syncWallet();
   });

@@ -220,7 +220,10 @@ int main(int argc, char** argv) {
   if (options.stats) PrintStats(rt);
   if (replaying) std::printf("%s\n", App::ReplaySummary(rt).c_str());
   if (options.autopilot) std::printf("%s\n", App::AutopilotSummary(rt.Time().time).c_str());
-  recorder.Close();
+  if (!recorder.Close()) {
+    std::fprintf(stderr, "brightvale: %s\n", recorder.Error().c_str());
+    status = 1;
+  }
   App::UninstallPlatform();
   return status;
 }

@@ -73,8 +73,12 @@ struct Level {
   std::unique_ptr<Level> Clone() const;
 };
 
-// Checks a decoded level before it is played: positive size, exactly width x height cells, at
-// least one colour, marshmallowStep not negative. False with a message naming the member.
+// The most moves or seconds a level may give.
+inline constexpr int kMaxLevelLimit = 1000000;
+
+// Checks a decoded level before it is played: positive size, exactly width x height cells, a
+// limit from 1 to kMaxLevelLimit, at least one colour, marshmallowStep not negative. False with
+// a message naming the member.
 bool ValidateLevel(const Level& level, std::string& error);
 
 }  // namespace Tilecraft::Game::Common

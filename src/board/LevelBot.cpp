@@ -12,6 +12,7 @@
 #include "board/LevelJudge.h"
 #include "board/Pools.h"
 #include "board/Utils.h"
+#include "engine/Assert.h"
 #include "engine/Camera.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
@@ -28,17 +29,26 @@ constexpr int kMaxRegenerations = 40;
 // so long frames skip idle time without changing the game.
 constexpr double kIdleStep = 0.25;
 
+// The parts of a move's value that a player model weighs (see MoveOption).
+struct ValueParts {
+  double goal = 0, special = 0, row = 0;
+  int cells = 0;
+  bool combo = false;
+};
+
 struct Candidate {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   bool doubleTap = false;
   double value = 0;
+  ValueParts parts;
 };
 
 class Bot {
  public:
   Bot(GameBoard& board, Engine::Random& rng) : board_(board), rng_(rng) {}
 
-  bool Choose(Candidate& out) {
+  // Every move seen, in scan order, each with the bot's value and its parts.
+  std::vector<Candidate> List() {
     const int w = board_.Width(), h = board_.Height();
     std::vector<Candidate> all;
     for (int y = 0; y < h; ++y) {
@@ -54,6 +64,7 @@ class Bot {
           if (!Orient(a, b, c)) continue;
           Tile* dragged = board_.GetTile(c.x1, c.y1);
           Tile* target = board_.GetTile(c.x2, c.y2);
+          parts_ = {};
           if (board_.comboDetector.GetCombo(target, dragged)) {
             c.value = ComboValue(a, b);
           } else if (Listed(a, b)) {
@@ -61,15 +72,24 @@ class Bot {
           } else {
             continue;
           }
+          c.parts = parts_;
           c.value += rng_.Range(0, 1000) / 1000.0;
           all.push_back(c);
         }
         if ((IsStriped(a) || IsWrapped(a)) && Selectable(x, y)) {
-          Candidate c{x, y, x, y, true, 14 + rng_.Range(0, 1000) / 1000.0};
+          Candidate c{x, y, x, y, true, 14 + rng_.Range(0, 1000) / 1000.0, {}};
+          c.parts.special = 14, c.parts.cells = 1;
           all.push_back(c);
         }
       }
     }
+    const double rows = std::max(1, h - 1);
+    for (auto& c : all) c.parts.row = std::max(c.y1, c.y2) / rows;
+    return all;
+  }
+
+  bool Choose(Candidate& out) {
+    std::vector<Candidate> all = List();
     if (all.empty()) return false;
     out = *std::max_element(all.begin(), all.end(),
                             [](const Candidate& l, const Candidate& r) { return l.value < r.value; });
@@ -89,11 +109,11 @@ class Bot {
   // Which piece is dragged onto which: the first that may be picked up.
   bool Orient(Tile* a, Tile* b, Candidate& c) const {
     if (Selectable(a->x, a->y) && Targetable(b->x, b->y)) {
-      c = {a->x, a->y, b->x, b->y, false, 0};
+      c = {a->x, a->y, b->x, b->y, false, 0, {}};
       return true;
     }
     if (Selectable(b->x, b->y) && Targetable(a->x, a->y)) {
-      c = {b->x, b->y, a->x, a->y, false, 0};
+      c = {b->x, b->y, a->x, a->y, false, 0, {}};
       return true;
     }
     return false;
@@ -144,7 +164,7 @@ class Bot {
     return n;
   }
 
-  double CellValue(int x, int y) const {
+  double CellValue(int x, int y) {
     auto* c = AsCandy(board_.GetTile(x, y));
     if (!c || c->color == CandyColor::Purple) return 0;
     const int l = Run(x, y, -1, 0, c->color), r = Run(x, y, 1, 0, c->color);
@@ -153,8 +173,11 @@ class Bot {
     double v = 0;
     auto take = [&](int cx, int cy) {
       Tile* t = board_.GetTile(cx, cy);
-      v += 1 + GoalValue(cx, cy);
-      if (IsSpecialCandy(t)) v += 12;
+      const double goal = GoalValue(cx, cy);
+      v += 1 + goal;
+      parts_.goal += goal;
+      ++parts_.cells;
+      if (IsSpecialCandy(t)) v += 12, parts_.special += 12;
     };
     take(x, y);
     if (hl >= 3)
@@ -163,12 +186,9 @@ class Bot {
     if (vl >= 3)
       for (int j = y - u; j <= y + d; ++j)
         if (j != y) take(x, j);
-    if (std::max(hl, vl) >= 5)
-      v += 40;
-    else if (hl >= 3 && vl >= 3)
-      v += 25;
-    else if (std::max(hl, vl) == 4)
-      v += 15;
+    const double shape = std::max(hl, vl) >= 5 ? 40 : (hl >= 3 && vl >= 3) ? 25 : std::max(hl, vl) == 4 ? 15 : 0;
+    v += shape;
+    parts_.special += shape;
     // Lower matches bring more down, and so more cascades.
     v += 2.0 * y / std::max(1, board_.Height());
     return v;
@@ -183,7 +203,7 @@ class Bot {
     return v;
   }
 
-  double ComboValue(Tile* a, Tile* b) const {
+  double ComboValue(Tile* a, Tile* b) {
     const bool sa = IsSpecialCandy(a), sb = IsSpecialCandy(b);
     double v = 0;
     if (IsColorBomb(a) && IsColorBomb(b))
@@ -194,12 +214,23 @@ class Bot {
       v = 55;
     else
       v = 22;
-    return v + GoalValue(a->x, a->y) + GoalValue(b->x, b->y);
+    const double goal = GoalValue(a->x, a->y) + GoalValue(b->x, b->y);
+    parts_.combo = true, parts_.special += v, parts_.goal += goal, parts_.cells += 2;
+    return v + goal;
   }
 
   GameBoard& board_;
   Engine::Random& rng_;
+  ValueParts parts_;  // of the move being valued
 };
+
+MoveOption ToOption(const Candidate& c) {
+  MoveOption o;
+  o.move = {c.x1, c.y1, c.x2, c.y2, c.doubleTap};
+  o.value = c.value, o.goal = c.parts.goal, o.special = c.parts.special;
+  o.cells = c.parts.cells, o.combo = c.parts.combo, o.row = c.parts.row;
+  return o;
+}
 
 }  // namespace
 
@@ -209,6 +240,13 @@ bool ChooseMove(GameBoard& board, Engine::Random& rng, BotMove& out) {
   if (!bot.Choose(c)) return false;
   out = {c.x1, c.y1, c.x2, c.y2, c.doubleTap};
   return true;
+}
+
+std::vector<MoveOption> ListMoves(GameBoard& board, Engine::Random& rng) {
+  Bot bot(board, rng);
+  std::vector<MoveOption> out;
+  for (const Candidate& c : bot.List()) out.push_back(ToOption(c));
+  return out;
 }
 
 BotSession::BotSession() = default;
@@ -314,6 +352,20 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
 
   board->StartGame();
   Bot bot(*board, botRandom);
+  // A player model's own draws, apart from the board's and the bot's.
+  Engine::Random playerRandom(options.seed * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull);
+  auto choose = [&](Candidate& c) {
+    if (!options.chooser) return bot.Choose(c);
+    std::vector<Candidate> all = bot.List();
+    if (all.empty()) return false;
+    std::vector<MoveOption> seen;
+    seen.reserve(all.size());
+    for (const Candidate& one : all) seen.push_back(ToOption(one));
+    const size_t pick = options.chooser->Choose(seen, playerRandom);
+    BV_ASSERT(pick < all.size());
+    c = all[std::min(pick, all.size() - 1)];
+    return true;
+  };
   double noMoveSince = -1;
   // One frame so the pieces' touch areas are placed before the first press.
   frame(kFrameStep, {});
@@ -328,7 +380,7 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
       continue;
     }
     Candidate c;
-    if (!bot.Choose(c)) {
+    if (!choose(c)) {
       if (noMoveSince < 0) noMoveSince = rt.Time().time;
       // A stuck board is reshuffled after the hint delay; wait for it.
       frame(nextStep(), {});

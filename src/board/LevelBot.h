@@ -44,6 +44,32 @@ struct RecordedFrame {
   std::vector<Engine::InputEvent> events;
 };
 
+// A move the bot would make now: drag the piece at (x1, y1) onto (x2, y2), or double-tap (x1, y1).
+struct BotMove {
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  bool doubleTap = false;
+};
+
+// One move the bot sees on a still board, with the parts of its value: a player model
+// (levels/PlayerModel.h) weighs these parts as a person would.
+struct MoveOption {
+  BotMove move;
+  double value = 0;    // the bot's own value, its tie-breaking draw included
+  double goal = 0;     // how much the move serves the open goals
+  double special = 0;  // what it earns from special candies: made, set off, or combined
+  int cells = 0;       // pieces the swap itself lines up (or 2 for a combo, 1 for a double tap)
+  bool combo = false;  // two pieces of which at least one is special swapped together
+  double row = 0;      // 0 at the top of the board, 1 at the bottom
+};
+
+// Picks one of the moves the bot sees; the level checker's player models implement it.
+class MoveChooser {
+ public:
+  virtual ~MoveChooser() = default;
+  // options is never empty; returns an index into it.
+  virtual size_t Choose(const std::vector<MoveOption>& options, Engine::Random& rng) const = 0;
+};
+
 struct BotOptions {
   int level = 1;
   std::string levelFile;  // wins over level
@@ -53,16 +79,15 @@ struct BotOptions {
   // plays the same rules with fewer frames (the animations are merely seen in fewer steps); 0.2
   // plays every packaged level exactly as 0.1 and 1/60 do (tests/board/LevelCheckTableTest.cpp).
   double frameStep = 0.2;
-};
-
-// A move the bot would make now: drag the piece at (x1, y1) onto (x2, y2), or double-tap (x1, y1).
-struct BotMove {
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  bool doubleTap = false;
+  // Who picks the moves: null for the bot itself (the best move it sees), else a player model,
+  // with draws of its own (the board and the bot's draws stay those of the seed).
+  const MoveChooser* chooser = nullptr;
 };
 
 // Picks the bot's move on a still board; false when it sees none (the board reshuffles then).
 bool ChooseMove(Tilecraft::Game::Common::GameBoard& board, Engine::Random& rng, BotMove& out);
+// Every move the bot sees on a still board, in its scan order (empty when it sees none).
+std::vector<MoveOption> ListMoves(Tilecraft::Game::Common::GameBoard& board, Engine::Random& rng);
 
 // Keeps the scene, the board and its pools from one game to the next game of the same level: the
 // next game lays the level out afresh on a clock restarted from zero, so it plays exactly as it

@@ -6,6 +6,7 @@
 #include "board/FileUtils.h"
 #include "board/GameConfiguration.h"
 #include "board/Level.h"
+#include "engine/FileRead.h"
 #include "engine/JsonMapper.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -198,14 +199,9 @@ template std::unique_ptr<GameConfiguration> LoadJsonData<GameConfiguration>(std:
 }  // namespace FileUtils
 
 std::unique_ptr<Level> LoadLevelFile(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return nullptr;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  auto level = FileUtils::LoadJsonData<Level>(buffer.str(), path, error);
+  auto text = Engine::ReadFileBounded(path, Engine::kMaxLevelFileBytes, error);
+  if (!text) return nullptr;
+  auto level = FileUtils::LoadJsonData<Level>(*text, path, error);
   if (level && !ValidateLevel(*level, error)) {
     error = path + ": " + error;
     return nullptr;

@@ -36,6 +36,13 @@ bool ValidateLevel(const Level& level, std::string& error) {
     error = "tiles: " + std::to_string(level.tiles.size()) + " cells where width x height is " + std::to_string(cells);
     return false;
   }
+  // The limit counts down by one per move or second: one that starts at zero or below would end
+  // the level before it begins (and at the lowest int, overflow).
+  if (level.limit < 1 || level.limit > kMaxLevelLimit) {
+    error =
+        "limit: must be from 1 to " + std::to_string(kMaxLevelLimit) + " (found " + std::to_string(level.limit) + ")";
+    return false;
+  }
   if (level.availableColors.empty()) {
     error = "availableColors: at least one colour is needed";
     return false;

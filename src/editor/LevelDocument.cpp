@@ -8,6 +8,7 @@
 
 #include "board/FileUtils.h"
 #include "board/Level.h"
+#include "engine/FileRead.h"
 
 namespace Editor {
 namespace {
@@ -373,14 +374,9 @@ void LevelDocument::Reset(const LevelData& data) {
 }
 
 bool LevelDocument::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+  auto text = Engine::ReadFileBounded(path, Engine::kMaxLevelFileBytes, error);
+  if (!text) return false;
+  auto doc = nlohmann::json::parse(*text, nullptr, false);
   if (doc.is_discarded()) {
     error = path + ": not valid JSON";
     return false;

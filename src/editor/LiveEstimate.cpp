@@ -128,9 +128,11 @@ void LiveEstimate::Restart(const LevelData& level) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    // Each worker plays its own games: seeds do not overlap.
+    // Each worker plays its own games: seeds do not overlap. The bot alone: the estimate is its
+    // win rate and the player models would double the wait.
     std::vector<std::string> args = {
-        tool_, "--file", levelFile_, "-k", std::to_string(games), "--seed", std::to_string(1 + i), "--json"};
+        tool_,      "--file", levelFile_, "-k", std::to_string(games), "--seed", std::to_string(1 + i),
+        "--player", "bot",    "--json"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -51,6 +51,9 @@ class JsonFieldReader;
 // "<member path>: <reason> (line L, column C)" (a number beyond a double, 1e400, is such a
 // failure, as is malformed text); out is then left null.
 bool ParseJsonText(std::string_view text, Json& out, std::string& error);
+// True when text is well-formed UTF-8 (no stray, overlong or surrogate sequences). A text that is
+// not cannot be written into JSON: nlohmann's dump throws on it.
+bool IsUtf8(std::string_view text);
 
 template <class Base>
 struct JsonKind {

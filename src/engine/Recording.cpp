@@ -1,8 +1,14 @@
 #include "engine/Recording.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/FileRead.h"
+#include "engine/Log.h"
 
 namespace Engine {
 namespace {
@@ -28,6 +34,8 @@ const char* KindCode(Engine::InputEvent::Kind k) {
 }  // namespace
 
 bool Recorder::Open(const std::string& path, const Recording& header, std::string& error) {
+  path_ = path;
+  error_.clear();
   out_.open(path, std::ios::trunc);
   if (!out_) {
     error = "cannot write the recording file " + path;
@@ -35,8 +43,23 @@ bool Recorder::Open(const std::string& path, const Recording& header, std::strin
   }
   json h = {
       {"brightvale_recording", 1}, {"seed", header.seed}, {"level", header.level}, {"level_file", header.levelFile}};
+  // The header is flushed at once, so a file that takes nothing (a full disk) is found now.
   out_ << h.dump() << "\n";
+  out_.flush();
+  Check();
+  if (!error_.empty()) {
+    error = error_;
+    out_.close();
+    return false;
+  }
   return true;
+}
+
+void Recorder::Check() {
+  if (out_ || !error_.empty()) return;
+  error_ =
+      "could not write the recording file " + path_ + " (" + std::strerror(errno) + "); the recording is incomplete";
+  Engine::Log::Error(error_);
 }
 
 void Recorder::FlushRun() {
@@ -63,20 +86,27 @@ void Recorder::AddFrame(double dt, const std::vector<Engine::InputEvent>& events
   }
   out_ << json{{"dt", dt}, {"e", e}}.dump() << "\n";
   out_.flush();  // a crash report must hold the input up to the crash
+  Check();
 }
 
-void Recorder::Close() {
-  if (!out_.is_open()) return;
-  FlushRun();
-  out_.close();
+bool Recorder::Close() {
+  if (out_.is_open()) {
+    FlushRun();
+    out_.flush();
+    Check();
+    out_.close();
+    Check();
+  }
+  return error_.empty();
 }
 
 bool LoadRecording(const std::string& path, Recording& out, std::string& error) {
-  std::ifstream in(path);
-  if (!in) {
-    error = "cannot read the recording file " + path;
+  auto text = Engine::ReadFileBounded(path, Engine::kMaxRecordingBytes, error);
+  if (!text) {
+    error = "cannot read the recording file " + error;
     return false;
   }
+  std::istringstream in(std::move(*text));
   std::string line;
   int lineNo = 0;
   bool header = false;
@@ -87,6 +117,10 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
     auto bad = [&](const std::string& what) {
       error = path + ":" + std::to_string(lineNo) + ": " + what;
       return false;
+    };
+    auto tooLong = [&] {
+      return bad("the recording runs past " + std::to_string(kMaxRecordedFrames) + " frames (" +
+                 std::to_string(kMaxRecordedFrames / 216000) + " hours at 60 frames a second)");
     };
     if (j.is_discarded() || !j.is_object()) return bad("not a JSON object");
     if (!header) {
@@ -107,10 +141,14 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
       return bad("a frame needs a \"dt\" from 0 to 3600 seconds");
     double dt = j["dt"].get<double>();
     if (j.contains("n")) {
-      if (!j["n"].is_number_unsigned() || j["n"].get<uint64_t>() > 10'000'000) return bad("bad frame count \"n\"");
-      for (uint64_t i = 0; i < j["n"].get<uint64_t>(); ++i) out.frames.push_back({dt, {}});
+      if (!j["n"].is_number_unsigned() || j["n"].get<uint64_t>() > kMaxRecordedFrames)
+        return bad("bad frame count \"n\"");
+      const uint64_t n = j["n"].get<uint64_t>();
+      if (out.frames.size() + n > kMaxRecordedFrames) return tooLong();
+      out.frames.insert(out.frames.end(), static_cast<size_t>(n), RecordedFrame{dt, {}});
       continue;
     }
+    if (out.frames.size() + 1 > kMaxRecordedFrames) return tooLong();
     RecordedFrame f{dt, {}};
     if (!j.contains("e") || !j["e"].is_array()) return bad("a frame needs \"e\" (events) or \"n\"");
     for (auto& ev : j["e"]) {

@@ -32,17 +32,28 @@ class Recorder {
   // Opens the file and writes the header; false (with a message in error) when it cannot.
   bool Open(const std::string& path, const Recording& header, std::string& error);
   void AddFrame(double dt, const std::vector<Engine::InputEvent>& events);
-  void Close();
+  // Writes what is left and closes; false when any write of the recording failed (a full disk).
+  bool Close();
   ~Recorder() { Close(); }
+  // The first failed write ("" while every write went through); the recording is incomplete.
+  const std::string& Error() const { return error_; }
 
  private:
   void FlushRun();
+  void Check();
   std::ofstream out_;
+  std::string path_;
+  std::string error_;
   double runDt_ = 0;
   int runCount_ = 0;
 };
 
-// Reads a recording; false with a message naming the line when the file is missing or malformed.
+// The most frames a recording may hold: 5 hours at 60 frames a second (a replay plays every one).
+inline constexpr uint64_t kMaxRecordedFrames = 5 * 216000;
+
+// Reads a recording; false with a message naming the line when the file is missing or malformed,
+// is not a regular file of at most Engine::kMaxRecordingBytes, or holds more than
+// kMaxRecordedFrames frames.
 bool LoadRecording(const std::string& path, Recording& out, std::string& error);
 
 }  // namespace Engine

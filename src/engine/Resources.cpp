@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/FileRead.h"
 #include "engine/JsonMapper.h"
 #include "engine/Log.h"
 #include "engine/Template.h"
@@ -74,14 +75,10 @@ std::optional<fs::path> Resources::FindFile(std::string_view path, std::initiali
 std::optional<std::string> Resources::TryLoadText(std::string_view path) {
   auto file = FindFile(path, {".json", ".txt"});
   if (!file) return Missing("text", path);
-  std::ifstream in(*file, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (!in && !in.eof()) {
-    Log::Warning("Resources: cannot read " + file->string());
-    return std::nullopt;
-  }
-  return ss.str();
+  std::string error;
+  auto text = ReadFileBounded(file->string(), kMaxContentTextBytes, error);
+  if (!text) Log::Warning("Resources: " + error);
+  return text;
 }
 
 std::string Resources::LoadText(std::string_view path) { return TryLoadText(path).value_or(std::string()); }
@@ -100,10 +97,13 @@ nlohmann::json Resources::LoadJson(std::string_view path) {
     Missing("JSON", path);
     return nlohmann::json(nlohmann::json::value_t::discarded);
   }
-  std::ifstream in(*file, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ParseJson(ss.str(), file->string());
+  std::string error;
+  auto text = ReadFileBounded(file->string(), kMaxContentTextBytes, error);
+  if (!text) {
+    Log::Warning("Resources: " + error);
+    return nlohmann::json(nlohmann::json::value_t::discarded);
+  }
+  return ParseJson(*text, file->string());
 }
 
 Node* Resources::LoadTemplate(std::string_view path, Node* parent) {

@@ -44,6 +44,11 @@ std::function<void(std::string_view)>& WriteObserver() {
   return observer;
 }
 
+std::vector<std::string>& ProgressKeys() {
+  static std::vector<std::string> prefixes;
+  return prefixes;
+}
+
 // What SQLite really holds in a value column, for a log line.
 const char* ColumnKind(int sqliteType) {
   switch (sqliteType) {
@@ -131,6 +136,7 @@ struct Store::Db {
   std::mutex wakeMutex;
   std::condition_variable wake;
   bool stopping = false;
+  bool backupRequested = false;
 
   ~Db() {
     StopBackups();
@@ -333,10 +339,17 @@ void Store::StartPeriodicBackups(std::chrono::milliseconds interval) {
   if (!persistent_ || db_->backupThread.joinable()) return;
   db_->backupThread = std::thread([this, interval] {
     std::unique_lock lock(db_->wakeMutex);
-    while (!db_->wake.wait_for(lock, interval, [this] { return db_->stopping; })) {
+    while (true) {
+      db_->wake.wait_for(lock, interval, [this] { return db_->stopping || db_->backupRequested; });
+      const bool stopping = db_->stopping;
+      // A copy asked for is taken even when the store is closing: the run may end right after
+      // the level that asked for it.
+      if (stopping && !db_->backupRequested) return;
+      db_->backupRequested = false;
       lock.unlock();
       BackupNow();
       lock.lock();
+      if (stopping) return;
     }
   });
 }
@@ -345,9 +358,33 @@ void Store::SetWriteObserver(std::function<void(std::string_view key)> observer)
   WriteObserver() = std::move(observer);
 }
 
+void Store::SetProgressKeys(std::vector<std::string> prefixes) { ProgressKeys() = std::move(prefixes); }
+
+void Store::RequestBackup() {
+  if (!persistent_) return;
+  if (!db_->backupThread.joinable()) {
+    BackupNow();
+    return;
+  }
+  {
+    std::lock_guard lock(db_->wakeMutex);
+    db_->backupRequested = true;
+  }
+  db_->wake.notify_all();
+}
+
 void Store::Wrote(std::string_view key) {
   db_->writes.fetch_add(1);
   if (WriteObserver()) WriteObserver()(key);
+  for (const std::string& prefix : ProgressKeys()) {
+    if (key.substr(0, prefix.size()) != prefix) continue;
+    // The copy reads what is committed: inside a transaction it waits for the commit.
+    if (transactionDepth_ > 0)
+      backupAfterCommit_ = true;
+    else
+      RequestBackup();
+    break;
+  }
 }
 
 Store::Transaction::Transaction(Store& store) : store_(store) {
@@ -367,7 +404,12 @@ Store::Transaction::~Transaction() {
       Log::Error(std::string("Store: cannot commit a transaction: ") + (err ? err : "?"));
       sqlite3_free(err);
       sqlite3_exec(store_.db_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+      store_.backupAfterCommit_ = false;
     }
+  }
+  if (store_.transactionDepth_ == 0 && store_.backupAfterCommit_) {
+    store_.backupAfterCommit_ = false;
+    store_.RequestBackup();
   }
 }
 

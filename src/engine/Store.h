@@ -6,9 +6,11 @@
 // Values keep their type; reading a key stored with another type logs the type it really holds
 // and answers the default, as for an absent key.
 //
-// Last good copy: after a successful open, and then every few minutes from a thread of its own
-// (StartPeriodicBackups, never on the frame's thread), the store is copied with SQLite's backup
-// API to "store.db.last-good", replacing it only when the copy checks out and holds keys. A
+// Last good copy: after a successful open, then every few minutes from a thread of its own
+// (StartPeriodicBackups, never on the frame's thread), and soon after every committed write of a
+// progress key (SetProgressKeys: a level ended, so a first session has its copy within seconds,
+// not at the next start), the store is copied with SQLite's backup API to "store.db.last-good",
+// replacing it only when the copy checks out and holds keys. A
 // store that does not open, or opens empty where a profile existed before (a 0-byte file, a
 // missing table, every key gone), is damage: the damaged file is moved aside
 // ("store.db.broken-<time>"), the last good copy is put back, and Recovery() says so once, so
@@ -24,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Engine {
 
@@ -81,8 +84,13 @@ class Store {
   // Copies the store to its last good copy now (on the calling thread); false when nothing was
   // copied (in memory, unchanged since the last copy, empty, or the copy failed its check).
   bool BackupNow();
-  // Starts a thread that calls BackupNow every interval until the store closes.
+  // Starts a thread that calls BackupNow every interval, and when a progress key was written,
+  // until the store closes; a copy asked for and not yet taken is taken as it closes.
   void StartPeriodicBackups(std::chrono::milliseconds interval);
+  // Keys (by prefix) whose writes mean the player made progress worth a copy now: after such a
+  // write is committed the copying thread takes one; a store without that thread copies at once.
+  // For every store of the process.
+  static void SetProgressKeys(std::vector<std::string> prefixes);
   // The last good copy's file (beside the store).
   std::filesystem::path BackupFile() const;
 
@@ -99,12 +107,14 @@ class Store {
 
  private:
   void Wrote(std::string_view key);
+  void RequestBackup();
 
   std::filesystem::path file_;
   bool persistent_ = false;
   Recovery recovery_ = Recovery::None;
   bool noticeTaken_ = false;
   int transactionDepth_ = 0;
+  bool backupAfterCommit_ = false;  // a progress key was written inside the open transaction
   std::unique_ptr<Db> db_;
 };
 

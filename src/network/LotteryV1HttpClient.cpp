@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonMapper.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "network/HttpHelper.h"
@@ -26,6 +27,13 @@ LotteryIdentity MakeLotteryIdentity(const std::string& devicesInfo, IPrefs& pref
     info = Json::object();
   }
   id.userId = prefs.GetString(kLotteryServiceUserId);
+  // A stored id is outside input: one that is not text cannot travel in the device token, so
+  // it is treated as absent and the player gets a new one.
+  if (!Engine::IsUtf8(id.userId)) {
+    Engine::Log::Error("LotteryHttpClient: the stored service user id (" + std::to_string(id.userId.size()) +
+                       " bytes) is not UTF-8 text; a new id is made");
+    id.userId.clear();
+  }
   if (id.userId.empty()) {
     id.bNewUser = true;
     std::string did = info.contains("did") && info["did"].is_string() ? info["did"].get<std::string>() : "";

@@ -2,6 +2,7 @@
 // each one is refused with a message or loaded, never an abort or an escaping exception. The
 // mutations are seeded, so a failure repeats; the count is fixed, so the run stays short.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,6 +16,7 @@
 #include "board/FileUtils.h"
 #include "board/GameConfiguration.h"
 #include "board/Level.h"
+#include "engine/FileRead.h"
 #include "engine/Log.h"
 #include "engine/Recording.h"
 #include "framework/AudioCfg.h"
@@ -133,6 +135,44 @@ TEST_F(FuzzDir, HostileNumbersAndMistypedMembersAreRefusedWithTheirPlace) {
                                            "{\"dt\":0.1,\"e\":[[\"k\",4294967297]]}\n"),
                                      rec, error));
   EXPECT_NE(error.find(":2: unknown key"), std::string::npos) << error;
+}
+
+TEST_F(FuzzDir, FilesThatAreNotRegularOrRunTooLongAreRefusedAtOnce) {
+  // A device never ends and a FIFO blocks until a writer comes: both are refused before a byte
+  // is read, as a level file, a recording, or a level file a recording names.
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {std::string("/dev/zero"), fifo, dir.string()}) {
+    std::string error;
+    EXPECT_EQ(LoadLevelFile(path, error), nullptr) << path;
+    EXPECT_NE(error.find(path + ": is "), std::string::npos) << error;
+    Engine::Recording rec;
+    EXPECT_FALSE(Engine::LoadRecording(path, rec, error)) << path;
+    EXPECT_NE(error.find("cannot read the recording file " + path + ": is "), std::string::npos) << error;
+  }
+  std::string big(Engine::kMaxLevelFileBytes + 1, ' ');
+  std::string error;
+  EXPECT_EQ(LoadLevelFile(Write("big.json", big), error), nullptr);
+  EXPECT_NE(error.find("more than the 4194304 bytes"), std::string::npos) << error;
+
+  // Frame runs are bounded in all: one run past the bound, or thirty runs each under it, once
+  // took 10 minutes or every byte of memory. The bound itself still loads.
+  const std::string header = "{\"brightvale_recording\":1,\"seed\":1,\"level\":2}\n";
+  std::string thirty = header;
+  for (int i = 0; i < 30; ++i) thirty += "{\"dt\":0,\"n\":10000000}\n";
+  std::string halves = header + "{\"dt\":0,\"n\":" + std::to_string(Engine::kMaxRecordedFrames / 2) + "}\n" +
+                       "{\"dt\":0,\"n\":" + std::to_string(Engine::kMaxRecordedFrames / 2) + "}\n";
+  for (const std::string& text : {header + "{\"dt\":0,\"n\":10000000}\n", thirty, halves + "{\"dt\":0,\"e\":[]}\n"}) {
+    Engine::Recording rec;
+    EXPECT_FALSE(Engine::LoadRecording(Write("long.jsonl", text), rec, error));
+    EXPECT_TRUE(error.find("runs past 1080000 frames") != std::string::npos ||
+                error.find("bad frame count") != std::string::npos)
+        << error;
+    EXPECT_LE(rec.frames.size(), Engine::kMaxRecordedFrames);
+  }
+  Engine::Recording rec;
+  EXPECT_TRUE(Engine::LoadRecording(Write("full.jsonl", halves), rec, error)) << error;
+  EXPECT_EQ(rec.frames.size(), Engine::kMaxRecordedFrames);
 }
 
 TEST_F(FuzzDir, MutatedInputsAreRefusedOrLoadedNeverAborted) {

@@ -1,9 +1,14 @@
 // The start-up against the real services stand-in: the whole road into the map with the server
 // time, the remote configuration (a remote layout that level 15 then plays) and the gift-card
 // path; and a stand-in that is down at first, which the loading view waits for without a restart.
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "app/StartupServices.h"
 #include "board/Level.h"
 #include "board/Utils.h"
+#include "economy/LevelWebConfig.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/UserModel.h"
 #include "economy/ViewControl.h"
@@ -26,14 +31,32 @@ TEST(StartupWithServices, TheMapOpensWithServerTimeRemoteDocumentsAndTheWallet) 
   EXPECT_EQ(Brightvale::ViewControl::Instance().TimeFailures(), failuresBefore);
   EXPECT_FLOAT_EQ(Brightvale::UserModel::Instance().CurrencyRate, 1.0f);
 
-  // The full set of version 1 was adopted, level 15's remote layout among it.
-  EXPECT_EQ(Brightvale::PlayerPrefsMgr::Instance().ConfigVersion(), 1);
+  // The stand-in's full set was adopted, level 15's remote layout among it.
+  std::ifstream versionFile(std::filesystem::path(BV_TEST_SOURCE_DIR) / "services" / "data" / "config_version.json");
+  const auto version = nlohmann::json::parse(versionFile, nullptr, false);
+  ASSERT_TRUE(version.is_object());
+  EXPECT_EQ(Brightvale::PlayerPrefsMgr::Instance().ConfigVersion(), version.value("Version", int64_t{-1}));
   std::string error;
   auto remote = Tilecraft::Game::Common::Utils::LoadLevel(15, error);
   ASSERT_TRUE(remote) << error;
   EXPECT_EQ(remote->limit, 24);
   EXPECT_EQ(remote->availableColors.size(), 5u);
   EXPECT_EQ(remote->id, 15);
+
+  // Levels 51-96 are the generated ones the stand-in serves: 51 plays a layout of its own, not a
+  // replay of level 21.
+  auto fiftyOne = Tilecraft::Game::Common::Utils::LoadLevel(51, error);
+  ASSERT_TRUE(fiftyOne) << error;
+  auto twentyOne = Tilecraft::Game::Common::Utils::LoadLevel(21, error);
+  ASSERT_TRUE(twentyOne) << error;
+  EXPECT_EQ(fiftyOne->id, 51);
+  auto layout = [](const Tilecraft::Game::Common::Level& l) {
+    std::string s = std::to_string(l.width) + "x" + std::to_string(l.height) + " " + std::to_string(l.limit);
+    for (auto& g : l.goals) s += "; " + g->ToString();
+    return s;
+  };
+  EXPECT_NE(layout(*fiftyOne), layout(*twentyOne));
+  EXPECT_TRUE(Brightvale::LevelWebConfig::GetLevel(51)) << "level 51 comes from the remote configuration";
 
   // A layout that does not decode plays the packaged file, with a log line.
   Brightvale::WebConfigControl::Instance().m_datas["level15"] = R"({"width": 8, "height": 8, "tiles": []})";

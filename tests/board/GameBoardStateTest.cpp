@@ -97,9 +97,7 @@ TEST(Countdown, ContinueSetsTheExtraAmountAndRestartsTheClock) {
 }
 
 TEST(Continue, MovesLevelGetsExactlyTheExtraMoves) {
-  auto level = MakeLevel("R G B / G B R / B R G");
-  level->limit = 0;
-  StateFixture f(std::move(level));
+  StateFixture f(MakeLevel("R G B / G B R / B R G"));
   f.board->gameConfig->numExtraMoves = 5;
   f.board->currentLimit = 0;
   f.board->Continue();

@@ -172,9 +172,10 @@ TEST(Input, TheTutorialCanVetoAMoveAndTheSelectionStays) {
 }
 
 TEST(Input, AMoveAtZeroStaysAtZero) {
-  auto level = MakeLevel("G R G G / B Y B Y / Y B Y B");
-  level->limit = 0;
-  BoardFixture f(std::move(level));
+  // A level starts with one move at least; this one has spent its last.
+  BoardFixture f(MakeLevel("G R G G / B Y B Y / Y B Y B"));
+  f.board->currentLimit = 0;
+  f.recorder.limits.clear();
   f.Press(1, 0);
   f.Frames(1);
   f.MoveTo(0, 0);

@@ -1,6 +1,7 @@
 // Record and replay: a game played with scripted drags is written as a recording; the game
 // program replays it headless and in the real window and must end on the same score and board.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -113,7 +114,8 @@ nlohmann::json RunReplay(const std::string& args) {
 
 TEST(Replay, HeadlessAndWindowReplaysEndOnTheRecordedGame) {
   // Fresh profiles each time: what a new player sees (the tutorial) is part of the game replayed.
-  auto dir = std::filesystem::temp_directory_path() / "bv_replay_test";
+  // Per process: checkouts beside this one run the same test at the same time.
+  auto dir = std::filesystem::temp_directory_path() / ("bv_replay_test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::string rec = (dir / "game.jsonl").string();
@@ -133,4 +135,5 @@ TEST(Replay, HeadlessAndWindowReplaysEndOnTheRecordedGame) {
   ASSERT_TRUE(window.is_object()) << "no summary line from the window replay";
   EXPECT_EQ(window["score"], played.score);
   EXPECT_EQ(window["board_hash"], played.hash);
+  std::filesystem::remove_all(dir);
 }

@@ -165,7 +165,9 @@ TEST_F(RewardRoadWindow, WinsLevelsToTheStarRewardThenBoxesBalanceAndRedeem) {
     return boxes && boxes->ActiveInHierarchy();
   };
   ASSERT_TRUE(RunUntil(boxesOffered, 60 * 6)) << App::AutopilotSummary(0);
-  EXPECT_GE(App::GetAutopilotFigures().wins, 2);
+  // The bot earns three stars a win now that the thresholds come from people's wins, so the bar
+  // may fill after the first.
+  EXPECT_GE(App::GetAutopilotFigures().wins, 1);
   EXPECT_EQ(App::GetAutopilotFigures().losses + App::GetAutopilotFigures().stuckBacks, 0);
   Run(0.5);
   Shot("1-star-boxes");

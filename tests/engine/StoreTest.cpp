@@ -242,6 +242,46 @@ TEST_F(StoreDir, ADamagedStoreIsPutBackFromItsLastGoodCopyAndToldOnce) {
   }
 }
 
+// A fresh profile has no copy until it holds keys; a write of a progress key takes one at once,
+// after the commit when inside a transaction, and by the copying thread at the latest when the
+// store closes, long before its next round.
+TEST_F(StoreDir, AProgressWriteTakesTheLastGoodCopyWithoutWaitingForTheNextRound) {
+  Store::SetProgressKeys({"next_level", "level_"});
+  auto keysIn = [](const fs::path& copy) {
+    sqlite3* db = nullptr;
+    int64_t n = -1;
+    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT count(*) FROM kv", -1, &st, nullptr) == SQLITE_OK &&
+          sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int64(st, 0);
+      sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return n;
+  };
+  {
+    Store s(dir / "plain");
+    s.SetInt("num_lives", 10);
+    EXPECT_FALSE(fs::exists(s.BackupFile())) << "no progress yet";
+    {
+      Store::Transaction t(s);
+      s.SetInt("next_level", 2);
+      s.SetInt("level_stars_1", 3);
+      EXPECT_FALSE(fs::exists(s.BackupFile())) << "nothing is committed yet";
+    }
+    EXPECT_EQ(keysIn(s.BackupFile()), 3);
+  }
+  {
+    Store s(dir / "threaded");
+    s.StartPeriodicBackups(std::chrono::hours(1));
+    s.SetInt("num_lives", 10);
+    s.SetInt("next_level", 2);
+  }
+  EXPECT_EQ(keysIn(dir / "threaded" / "store.db.last-good"), 2);
+  Store::SetProgressKeys({});
+}
+
 TEST_F(StoreDir, AFirstRunAndAWipedProfileAreNotDamage) {
   {
     Store first(dir);

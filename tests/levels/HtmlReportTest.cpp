@@ -63,6 +63,21 @@ TEST(HtmlReport, IsSelfContainedAndEscapesTheTable) {
   EXPECT_NE(LevelCheck::HtmlReport(none, "t").find("never won"), std::string::npos);
 }
 
+TEST(HtmlReport, DrawsTheTargetCurveAndTheTypicalPlayerOnlyWhereKnown) {
+  const std::string plain = LevelCheck::HtmlReport(SampleTable(), "t");
+  EXPECT_EQ(plain.find("class=\"target\""), std::string::npos);
+  EXPECT_EQ(plain.find("class=\"typical\""), std::string::npos);
+  auto table = SampleTable();
+  for (auto& l : table) l.target = 0.5, l.typicalPassRate = 0.4;
+  table[2].note = "not kept: never won";
+  const std::string page = LevelCheck::HtmlReport(table, "t", "the typical player model");
+  EXPECT_NE(page.find("class=\"target\""), std::string::npos);
+  EXPECT_NE(page.find("class=\"typical\""), std::string::npos);
+  EXPECT_NE(page.find("class=\"band\""), std::string::npos) << "the +-5 points band";
+  EXPECT_NE(page.find("not kept: never won"), std::string::npos) << "a miss says why";
+  EXPECT_NE(page.find("played by the typical player model"), std::string::npos);
+}
+
 TEST(HtmlReport, RendersItsChartsInChromium) {
   if (!HaveChromium())
     GTEST_SKIP() << "chromium is not installed (Debian package chromium, see scripts/deps): the page was not rendered";

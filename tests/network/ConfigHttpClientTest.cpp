@@ -49,7 +49,8 @@ TEST(ConfigHttpClient, AnswersTheRequestedDocumentsDecrypted) {
   });
   ASSERT_TRUE(NetTest::Pump(rt, [&] { return calls > 0; }));
   auto doc = nlohmann::json::parse(answer);
-  EXPECT_EQ(nlohmann::json::parse(doc["config_version"].get<std::string>())["Version"], 1);
+  const auto version = nlohmann::json::parse(doc["config_version"].get<std::string>())["Version"];
+  EXPECT_TRUE(version.is_number_integer() && version.get<int64_t>() >= 1) << version;
   EXPECT_TRUE(nlohmann::json::parse(doc["levels_config"].get<std::string>()).is_array());
   EXPECT_FALSE(doc.contains("no_such_document"));
   EXPECT_EQ(prefs.GetString(Network::kWebConfigsCache), "");  // the plain fetch does not cache

@@ -89,6 +89,27 @@ TEST(LotteryV1HttpClient, NewIdIsDidUnderscoreClockAndIsStoredBeforeSending) {
   EXPECT_EQ(again.userId, client.userId);
 }
 
+TEST(LotteryV1HttpClient, AStoredIdThatIsNotTextIsTreatedAsAbsent) {
+  // Bytes no UTF-8 decoder takes: a stray continuation, an overlong slash, a surrogate, a cut
+  // sequence. Each made every start abort once, in the token's JSON.
+  for (std::string stored :
+       {std::string("id\x80x"), std::string("\xC0\xAF"), std::string("\xED\xA0\x80"), std::string("ok\xE2\x82")}) {
+    MemoryPrefs prefs;
+    prefs.SetString(Network::kLotteryServiceUserId, stored);
+    LotteryV1HttpClient client(NetTest::Row(3, Origin(1)), prefs);
+    EXPECT_TRUE(client.bNewUser);
+    EXPECT_NE(client.userId, stored);
+    EXPECT_EQ(prefs.GetString(Network::kLotteryServiceUserId), client.userId);
+    EXPECT_EQ(nlohmann::json::parse(client.lotteryUserInfo)["did"], client.userId);
+  }
+  // Text in any script is a good id and is kept.
+  MemoryPrefs prefs;
+  prefs.SetString(Network::kLotteryServiceUserId, "j\xC3\xBCrgen-\xE4\xB8\xAD-\xF0\x9F\x8D\xAC");
+  LotteryV1HttpClient client(NetTest::Row(3, Origin(1)), prefs);
+  EXPECT_FALSE(client.bNewUser);
+  EXPECT_EQ(client.userId, "j\xC3\xBCrgen-\xE4\xB8\xAD-\xF0\x9F\x8D\xAC");
+}
+
 TEST(LotteryV1HttpClient, RequestsCarryTheTokenAndASignature) {
   MemoryPrefs prefs;
   LotteryV1HttpClient client(NetTest::Row(3, Origin(1)), prefs);

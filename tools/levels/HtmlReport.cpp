@@ -14,6 +14,7 @@ constexpr const char* kPink = "#E0457F";
 constexpr const char* kBlue = "#45AAF7";
 constexpr const char* kCream = "#FFFDF6";
 constexpr const char* kGrid = "#EADFD3";
+constexpr const char* kGreen = "#2FA36B";
 constexpr std::array<const char*, 4> kStarColours = {"#C3C3CE", "#FFE08F", "#FFD23A", "#F29D00"};
 // The threshold ticks are drawn thin over dots: a deeper shade of each star's colour.
 constexpr std::array<const char*, 3> kTickColours = {"#E3B400", "#E38600", "#A35A00"};
@@ -84,6 +85,27 @@ void DifficultyChart(std::ostringstream& o, const std::vector<ReportLevel>& leve
       o << "<text x=\"" << cx << "\" y=\"" << height - bottom + 16 << "\" text-anchor=\"middle\">" << l.level
         << "</text>\n";
   }
+  // The target curve as a band of +-5 points, and the typical player's measured pass rate.
+  auto curve = [&](double ReportLevel::*member, const char* cls, const char* colour, const char* dash) {
+    std::string line;
+    for (size_t i = 0; i < levels.size(); ++i) {
+      if (levels[i].*member < 0) continue;
+      const double cx = kLeft + step * (static_cast<double>(i) + 0.5);
+      line += Num(cx, 1) + "," + Num(top + plotH * (1 - levels[i].*member), 1) + " ";
+    }
+    if (line.empty()) return;
+    o << "<polyline class=\"" << cls << "\" points=\"" << line << "\" fill=\"none\" stroke=\"" << colour
+      << "\" stroke-width=\"3\"" << dash << "/>\n";
+  };
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (levels[i].target < 0) continue;
+    const double cx = kLeft + step * (static_cast<double>(i) + 0.5);
+    const double hi = std::min(1.0, levels[i].target + 0.05), lo = std::max(0.0, levels[i].target - 0.05);
+    o << "<rect class=\"band\" x=\"" << cx - step * 0.5 << "\" y=\"" << top + plotH * (1 - hi) << "\" width=\"" << step
+      << "\" height=\"" << plotH * (hi - lo) << "\" fill=\"" << kGreen << "\" opacity=\"0.15\"/>\n";
+  }
+  curve(&ReportLevel::target, "target", kGreen, " stroke-dasharray=\"6 4\"");
+  curve(&ReportLevel::typicalPassRate, "typical", kPlum, "");
   o << "<polyline class=\"winrate\" points=\"" << points << "\" fill=\"none\" stroke=\"" << kPink
     << "\" stroke-width=\"3\"/>\n";
   for (size_t i = 0; i < levels.size(); ++i) {
@@ -167,7 +189,9 @@ int StarsOf(double score, const ReportLevel& l) {
   return score >= l.score3 ? 3 : score >= l.score2 ? 2 : score >= l.score1 ? 1 : 0;
 }
 
-std::string HtmlReport(const std::vector<ReportLevel>& levels, const std::string& title) {
+std::string HtmlReport(const std::vector<ReportLevel>& levels, const std::string& title, const std::string& who) {
+  const bool typical = std::any_of(levels.begin(), levels.end(), [](auto& l) { return l.typicalPassRate >= 0; });
+  const bool targets = std::any_of(levels.begin(), levels.end(), [](auto& l) { return l.target >= 0; });
   std::ostringstream o;
   o << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>" << Escape(title)
     << "</title>\n<style>\n"
@@ -178,12 +202,15 @@ std::string HtmlReport(const std::vector<ReportLevel>& levels, const std::string
     << "table{border-collapse:collapse;background:#fff;margin-top:8px}td,th{padding:3px 8px;border-bottom:1px solid "
     << kGrid << ";text-align:right;white-space:nowrap}td:nth-child(2){text-align:left;white-space:normal}\n"
     << ".warn{color:#D21F3A;font-weight:bold}\n</style></head><body>\n";
-  o << "<h1>" << Escape(title) << "</h1>\n<p>" << levels.size()
-    << " levels played by the checker's bot. The bot plays better than most players: a high win rate with moves to "
-       "spare reads as comfortable.</p>\n";
+  o << "<h1>" << Escape(title) << "</h1>\n<p>" << levels.size() << " levels played by " << Escape(who)
+    << ". The bot plays better than most players: a high win rate with moves to spare reads as comfortable. The "
+       "typical player is a model of people, not fitted to real players' records.</p>\n";
   o << "<h2>Difficulty curve</h2>\n<p class=\"key\"><span style=\"background:" << kPink
     << "\"></span>win rate (left axis)<span style=\"background:" << kBlue
-    << "\"></span>median moves (or seconds) left when won (right axis)</p>\n";
+    << "\"></span>median moves (or seconds) left when won (right axis)";
+  if (typical) o << "<span style=\"background:" << kPlum << "\"></span>typical player's pass rate";
+  if (targets) o << "<span style=\"background:" << kGreen << "\"></span>target, with a band of 5 points either side";
+  o << "</p>\n";
   DifficultyChart(o, levels);
   o << "<h2>Scores against the star thresholds</h2>\n";
   ScoreChart(o, levels);
@@ -193,15 +220,21 @@ std::string HtmlReport(const std::vector<ReportLevel>& levels, const std::string
   o << "</p>\n";
   StarsChart(o, levels);
   o << "<h2>Table</h2>\n<table><tr><th>level</th><th>goals</th><th>limit</th><th>win</th><th>median score</th>"
-       "<th>stars at 1/2/3</th><th>median stars</th><th>left</th><th>notes</th></tr>\n";
+       "<th>stars at 1/2/3</th><th>median stars</th><th>left</th>"
+    << (typical ? "<th>typical</th>" : "") << (targets ? "<th>target</th>" : "") << "<th>notes</th></tr>\n";
   for (const auto& l : levels) {
     std::string notes = l.error;
     if (notes.empty() && l.games > 0 && l.wins == 0) notes = "never won";
     if (l.stuck) notes += (notes.empty() ? "" : "; ") + std::string("stuck in ") + std::to_string(l.stuck);
+    if (!l.note.empty()) notes += (notes.empty() ? "" : "; ") + l.note;
+    auto rate = [](double v) { return v < 0 ? std::string("-") : Num(100 * v) + "%"; };
     o << "<tr><td>" << l.level << "</td><td>" << Escape(l.goals) << "</td><td>" << Escape(l.limit) << "</td><td>"
       << Num(100 * WinRate(l)) << "%</td><td>" << Num(l.medianScore) << "</td><td>" << l.score1 << " / " << l.score2
       << " / " << l.score3 << "</td><td>" << StarsOf(l.medianScore, l) << "</td><td>" << Num(l.medianLeft, 1)
-      << "</td><td class=\"warn\">" << Escape(notes) << "</td></tr>\n";
+      << "</td>";
+    if (typical) o << "<td>" << rate(l.typicalPassRate) << "</td>";
+    if (targets) o << "<td>" << rate(l.target) << "</td>";
+    o << "<td class=\"warn\">" << Escape(notes) << "</td></tr>\n";
   }
   o << "</table>\n</body></html>\n";
   return o.str();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "board/FileUtils.h"
@@ -23,7 +24,12 @@
 #include "board/Utils.h"
 #include "engine/Log.h"
 #include "engine/Recording.h"
+#include "levels/Generator.h"
 #include "levels/HtmlReport.h"
+#include "levels/LevelDesign.h"
+#include "levels/PlayerModel.h"
+#include "levels/PopulationFit.h"
+#include "levels/Workers.h"
 
 namespace {
 
@@ -40,8 +46,15 @@ struct LevelRow {
   int totalMoves = 0;
   int64_t frames = 0;
   std::string error;
-  std::vector<double> scores, lefts;  // every game's final score; moves (seconds) left of each win
+  std::vector<double> scores, lefts;            // every game's final score; moves (seconds) left of each win
+  std::vector<LevelCheck::ModelStats> players;  // every model played, the table's own first
 };
+
+nlohmann::json PlayersJson(const LevelRow& r) {
+  nlohmann::json out = nlohmann::json::array();
+  for (auto& p : r.players) out.push_back(LevelCheck::ToJson(p, r.score1));
+  return out;
+}
 
 nlohmann::json ToJson(const LevelRow& r) {
   return {{"level", r.level},
@@ -68,7 +81,8 @@ nlohmann::json ToJson(const LevelRow& r) {
           {"frames", r.frames},
           {"error", r.error},
           {"scores", r.scores},
-          {"lefts", r.lefts}};
+          {"lefts", r.lefts},
+          {"players", PlayersJson(r)}};
 }
 
 LevelRow FromJson(const nlohmann::json& j) {
@@ -83,97 +97,8 @@ LevelRow FromJson(const nlohmann::json& j) {
   r.scoreP10 = j.at("p10"), r.scoreP25 = j.at("p25"), r.scoreP75 = j.at("p75"), r.scoreP90 = j.at("p90");
   r.winScoreP10 = j.at("wp10"), r.totalMoves = j.at("moves"), r.frames = j.at("frames"), r.error = j.at("error");
   r.scores = j.at("scores").get<std::vector<double>>(), r.lefts = j.at("lefts").get<std::vector<double>>();
+  for (auto& p : j.at("players")) r.players.push_back(LevelCheck::ModelStatsFromJson(p));
   return r;
-}
-
-void Progress(int done, int total);
-
-// Plays the levels in `jobs` worker processes (the engine runs one runtime per process), level i
-// in worker i mod jobs. Each worker reports "g" per finished game and one JSON row per level on
-// its pipe. False when a worker could not be started or died.
-bool PlayInWorkers(const std::vector<int>& levels, int jobs,
-                   const std::function<LevelRow(int, const std::function<void()>&)>& playLevel,
-                   std::vector<LevelRow>& rows, int total) {
-  struct Worker {
-    pid_t pid = -1;
-    int fd = -1;
-    std::string buffer;
-  };
-  std::vector<Worker> workers;
-  std::fflush(stdout);
-  std::fflush(stderr);
-  for (int j = 0; j < jobs && j < static_cast<int>(levels.size()); ++j) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      std::perror("brightvale-levels: pipe");
-      return false;
-    }
-    pid_t pid = fork();
-    if (pid < 0) {
-      std::perror("brightvale-levels: fork");
-      return false;
-    }
-    if (pid == 0) {
-      close(fds[0]);
-      FILE* out = fdopen(fds[1], "w");
-      for (size_t i = static_cast<size_t>(j); i < levels.size(); i += static_cast<size_t>(jobs)) {
-        LevelRow row = playLevel(levels[i], [out] {
-          std::fputs("g\n", out);
-          std::fflush(out);
-        });
-        nlohmann::json line = ToJson(row);
-        line["index"] = i;
-        std::fprintf(out, "%s\n", line.dump().c_str());
-        std::fflush(out);
-      }
-      std::fclose(out);
-      std::_Exit(0);
-    }
-    close(fds[1]);
-    workers.push_back({pid, fds[0], {}});
-  }
-  int done = 0;
-  size_t open = workers.size();
-  bool ok = true;
-  while (open > 0) {
-    std::vector<pollfd> polls;
-    for (auto& w : workers)
-      if (w.fd >= 0) polls.push_back({w.fd, POLLIN, 0});
-    if (poll(polls.data(), polls.size(), -1) < 0) continue;
-    for (auto& w : workers) {
-      if (w.fd < 0) continue;
-      char chunk[4096];
-      ssize_t n = read(w.fd, chunk, sizeof chunk);
-      if (n < 0) continue;
-      if (n == 0) {
-        close(w.fd);
-        w.fd = -1;
-        --open;
-        continue;
-      }
-      w.buffer.append(chunk, static_cast<size_t>(n));
-      size_t nl;
-      while ((nl = w.buffer.find('\n')) != std::string::npos) {
-        std::string line = w.buffer.substr(0, nl);
-        w.buffer.erase(0, nl + 1);
-        if (line == "g") {
-          Progress(++done, total);
-          continue;
-        }
-        auto j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded() || !j.contains("index")) continue;
-        rows[j.at("index").get<size_t>()] = FromJson(j);
-      }
-    }
-  }
-  for (auto& w : workers) {
-    int status = 0;
-    waitpid(w.pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ok = false;
-  }
-  if (!ok) std::fprintf(stderr, "\nbrightvale-levels: a worker process failed\n");
-  if (done < total) Progress(total, total);
-  return ok;
 }
 
 // The value below which a fraction p of the values lie (nearest rank).
@@ -195,15 +120,6 @@ int StarsFor(double score, const LevelRow& r) {
   return score >= r.score3 ? 3 : score >= r.score2 ? 2 : score >= r.score1 ? 1 : 0;
 }
 
-void Progress(int done, int total) {
-  const int width = 40;
-  int filled = total ? done * width / total : width;
-  std::fprintf(stderr, "\r[%s%s] %d/%d games", std::string(filled, '#').c_str(),
-               std::string(width - filled, '.').c_str(), done, total);
-  if (done == total) std::fprintf(stderr, "\n");
-  std::fflush(stderr);
-}
-
 bool WriteRecording(const std::string& dir, const LevelCheck::BotOptions& o, int game,
                     const std::vector<LevelCheck::RecordedFrame>& frames) {
   std::filesystem::create_directories(dir);
@@ -223,13 +139,54 @@ bool WriteRecording(const std::string& dir, const LevelCheck::BotOptions& o, int
   return true;
 }
 
+// The player models' table: per level and model the pass rate, the attempts a player needs to pass
+// and the share of wins without a star; with the whole population, its expected pass rate.
+void PrintPlayers(const std::vector<LevelRow>& rows, bool population, const std::vector<double>* weights) {
+  // Only when a person was modelled: the bot alone has the table above.
+  const bool people = std::any_of(rows.begin(), rows.end(), [](const LevelRow& r) {
+    return std::any_of(r.players.begin(), r.players.end(), [](auto& p) { return p.name != "bot"; });
+  });
+  if (!people) return;
+  std::vector<std::string> names;
+  for (auto& r : rows)
+    if (!r.players.empty()) {
+      for (auto& p : r.players) names.push_back(p.name);
+      break;
+    }
+  std::printf("\nplayers: pass rate per attempt / attempts to pass / wins without a star\n%-5s", "level");
+  for (auto& n : names) std::printf(" %-21s", n.c_str());
+  if (population) std::printf(" %s", "population");
+  std::printf("\n");
+  for (auto& r : rows) {
+    std::printf("%-5d", r.level);
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (i >= r.players.size()) {
+        std::printf(" %-21s", "-");
+        continue;
+      }
+      const auto& p = r.players[i];
+      char cell[64];
+      std::snprintf(cell, sizeof cell, "%3.0f%% %5.1f %4.0f%%", 100 * p.PassRate(), p.AttemptsToPass(),
+                    p.wins ? 100.0 * p.WinsWithoutStar(r.score1) / p.wins : 0.0);
+      std::printf(" %-21s", cell);
+    }
+    if (population) std::printf(" %3.0f%%", 100 * LevelCheck::PopulationPassRate(r.players, weights));
+    std::printf("\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "generate") return LevelCheck::GenerateMain(argc - 1, argv + 1);
+  if (argc > 1 && std::string(argv[1]) == "fit") return LevelCheck::FitMain(argc - 1, argv + 1);
   CLI::App cli{
-      "Plays packaged levels headless with a bot and prints, per level: goals, limit, win rate, median "
-      "score against the three star thresholds, median moves left, reshuffles and load errors.\n"
-      "Exit status 1 when a level fails to load or is never won."};
+      "Plays packaged levels headless with a bot, or as people of a few skill levels, and prints, per "
+      "level: goals, limit, win rate, median score against the three star thresholds, median moves "
+      "left, reshuffles, load errors and the typical player's pass rate.\n"
+      "Exit status 1 when a level fails to load or is never won.\n"
+      "Also: brightvale-levels generate --help (new levels to a difficulty curve), "
+      "brightvale-levels fit --help (the population fitted to analytics files)."};
   std::vector<int> levels;
   int games = 20;
   uint64_t seed = 1;
@@ -238,8 +195,19 @@ int main(int argc, char** argv) {
   double think = 1.0;
   double step = 0.2;
   int jobs = 1;
-  std::string levelFile, htmlFile;
+  std::string levelFile, htmlFile, player;
+  bool writeStars = false;
+  std::vector<double> shares;
   cli.add_option("levels", levels, "Level numbers to play (default: 1 to 50)");
+  cli.add_option("--player", player,
+                 "Who plays: bot, a skill level (novice, casual, typical, keen, expert) or population (all five). "
+                 "Default: the bot, with the typical player's pass rate beside it");
+  cli.add_option("--shares", shares,
+                 "With --player population: the skill levels' shares to weigh (as brightvale-levels fit prints them)")
+      ->delimiter(',')
+      ->expected(5);
+  cli.add_flag("--write-stars", writeStars,
+               "Set the star thresholds of the packaged level files from the typical player's wins");
   cli.add_option("-k,--games", games, "Games per level")->check(CLI::Range(1, 100000));
   cli.add_option("--seed", seed, "Base seed; the same seed gives the same table");
   cli.add_flag("--json", json, "Print the table as JSON");
@@ -253,6 +221,32 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   cli.add_option("--html", htmlFile, "Also write the table as a web page of charts to this file");
   CLI11_PARSE(cli, argc, argv);
+  // The models played: the first fills the table's own columns, the others add their pass rates.
+  std::vector<const LevelCheck::PlayerProfile*> models;
+  if (player.empty()) {
+    models = {nullptr, LevelCheck::FindProfile(LevelCheck::kTypicalPlayer)};
+  } else if (player == "bot") {
+    models = {nullptr};
+  } else if (player == "population") {
+    models.push_back(LevelCheck::FindProfile(LevelCheck::kTypicalPlayer));
+    for (auto& p : LevelCheck::Population())
+      if (p.name != LevelCheck::kTypicalPlayer) models.push_back(&p);
+  } else if (const auto* p = LevelCheck::FindProfile(player)) {
+    models = {p};
+  } else {
+    std::fprintf(stderr,
+                 "brightvale-levels: --player %s: not bot, population or one of novice, casual, typical, "
+                 "keen, expert\n",
+                 player.c_str());
+    return 2;
+  }
+  if (writeStars && !levelFile.empty()) {
+    std::fprintf(stderr, "brightvale-levels: --write-stars sets the packaged levels' thresholds, not --file\n");
+    return 2;
+  }
+  if (writeStars &&
+      std::find(models.begin(), models.end(), LevelCheck::FindProfile(LevelCheck::kTypicalPlayer)) == models.end())
+    models.push_back(LevelCheck::FindProfile(LevelCheck::kTypicalPlayer));
   if (!levelFile.empty()) levels = {0};  // level 0 stands for the file
   if (levels.empty())
     for (int i = 1; i <= 50; ++i) levels.push_back(i);
@@ -264,9 +258,10 @@ int main(int argc, char** argv) {
     uint64_t seed;
     double think, step;
     std::string recordDir, levelFile;
-  } settings{games, seed, think, step, recordDir, levelFile};
+    std::vector<const LevelCheck::PlayerProfile*> models;
+  } settings{games, seed, think, step, recordDir, levelFile, models};
   auto started = std::chrono::steady_clock::now();
-  const int total = static_cast<int>(levels.size()) * games;
+  const int total = static_cast<int>(levels.size() * models.size()) * games;
   std::vector<LevelRow> rows(levels.size());
 
   // One level, K games; onGame after each game (progress).
@@ -285,13 +280,19 @@ int main(int argc, char** argv) {
     std::vector<double> scores, left, winScores;
     int reshuffles = 0, emptyCells = 0, spreads = 0;
     LevelCheck::BotSession session;  // the level's scene and pools, kept from game to game
+    const LevelCheck::PlayerProfile* lead = settings.models.front();
+    std::optional<LevelCheck::PlayerModel> leadPlayer;
+    if (lead) leadPlayer.emplace(*lead);
+    LevelCheck::ModelStats leadStats;
+    leadStats.name = lead ? lead->name : "bot";
     for (int g = 0; g < settings.games; ++g) {
       LevelCheck::BotOptions o;
       o.level = n;
       o.levelFile = settings.levelFile;
-      o.seed = settings.seed * 1000003ull + static_cast<uint64_t>(n) * 1000ull + static_cast<uint64_t>(g);
-      o.thinkSeconds = settings.think;
+      o.seed = LevelCheck::GameSeed(settings.seed, n, g);
+      o.thinkSeconds = lead ? lead->thinkSeconds : settings.think;
       o.frameStep = settings.step;
+      o.chooser = leadPlayer ? &*leadPlayer : nullptr;
       std::vector<LevelCheck::RecordedFrame> frames;
       auto r = LevelCheck::PlayOneGame(o, settings.recordDir.empty() ? nullptr : &frames, &session);
       if (!r.loaded) {
@@ -311,7 +312,21 @@ int main(int argc, char** argv) {
       spreads += r.chocolateSpreads;
       row.totalMoves += r.movesMade;
       row.frames += r.frames;
+      ++leadStats.games, leadStats.wins += r.won, leadStats.stuck += r.stuck;
+      leadStats.scores.push_back(r.score);
+      if (r.won) leadStats.winScores.push_back(r.score), leadStats.lefts.push_back(r.limitLeft);
       onGame();
+    }
+    if (!row.error.empty()) return row;
+    row.players.push_back(leadStats);
+    LevelCheck::PlaySettings ps{settings.games, settings.seed, settings.think, settings.step};
+    for (size_t m = 1; m < settings.models.size(); ++m) {
+      LevelCheck::ModelStats stats;
+      if (!LevelCheck::PlayModel(n, settings.levelFile, settings.models[m], ps, onGame, stats, error)) {
+        row.error = error;
+        return row;
+      }
+      row.players.push_back(stats);
     }
     row.scores = scores;
     row.lefts = left;
@@ -329,18 +344,15 @@ int main(int argc, char** argv) {
   };
 
   int done = 0;
-  if (jobs <= 1 || levels.size() <= 1) {
-    for (size_t i = 0; i < levels.size(); ++i) {
-      rows[i] = playLevel(levels[i], [&] { Progress(++done, total); });
-      // A level that did not load plays no game: its share still counts as done.
-      if (done != static_cast<int>(i + 1) * games) {
-        done = static_cast<int>(i + 1) * games;
-        Progress(done, total);
-      }
-    }
-  } else if (!PlayInWorkers(levels, jobs, playLevel, rows, total)) {
-    return 2;
-  }
+  std::vector<nlohmann::json> played;
+  const bool workersOk = LevelCheck::RunInWorkers(
+      levels.size(), jobs,
+      [&](size_t i, const std::function<void()>& tick) { return ToJson(playLevel(levels[i], tick)); },
+      [&] { LevelCheck::Progress(++done, total); }, played);
+  if (!workersOk) return 2;
+  // A level that did not load plays no game: the bar still ends full.
+  if (done < total) LevelCheck::Progress(total, total);
+  for (size_t i = 0; i < levels.size(); ++i) rows[i] = FromJson(played[i]);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   rusage self{}, children{};
   getrusage(RUSAGE_SELF, &self);
@@ -351,6 +363,45 @@ int main(int argc, char** argv) {
   const double cpuSeconds = cpu(self) + cpu(children);
   int64_t allMoves = 0, allFrames = 0;
   for (auto& r : rows) allMoves += r.totalMoves, allFrames += r.frames;
+
+  if (writeStars) {
+    // The packaged thresholds come from the typical player's wins: written to the files, and the
+    // table below judges the games against the new ones.
+    for (auto& r : rows) {
+      const LevelCheck::ModelStats* typical = nullptr;
+      for (auto& p : r.players)
+        if (p.name == LevelCheck::kTypicalPlayer) typical = &p;
+      if (!r.error.empty() || !typical || typical->winScores.empty()) {
+        std::fprintf(stderr, "level %d: no typical win, thresholds left as they are\n", r.level);
+        continue;
+      }
+      std::string error;
+      auto level = Utils::LoadLevel(r.level, error);
+      int scoreGoal = 0;
+      if (level)
+        for (auto& g : level->goals)
+          if (auto* s = dynamic_cast<const ReachScoreGoal*>(g.get())) scoreGoal = s->score;
+      const LevelCheck::StarThresholds t = LevelCheck::StarsFromWins(typical->winScores, scoreGoal);
+      const std::string path = std::string(BV_CONTENT_DIR) + "/Levels/" + std::to_string(r.level) + ".json";
+      if (!LevelCheck::WriteStars(path, t, error)) {
+        std::fprintf(stderr, "brightvale-levels: %s\n", error.c_str());
+        return 2;
+      }
+      std::fprintf(stderr, "level %d: stars %d/%d/%d -> %d/%d/%d\n", r.level, r.score1, r.score2, r.score3, t.score1,
+                   t.score2, t.score3);
+      r.score1 = t.score1, r.score2 = t.score2, r.score3 = t.score3;
+    }
+  }
+  const bool population = player == "population";
+  if (!shares.empty() && !population) {
+    std::fprintf(stderr, "brightvale-levels: --shares weighs the population: give --player population\n");
+    return 2;
+  }
+  if (std::any_of(shares.begin(), shares.end(), [](double v) { return !(v >= 0); })) {
+    std::fprintf(stderr, "brightvale-levels: --shares must be 0 or more\n");
+    return 2;
+  }
+  const std::vector<double>* weights = shares.empty() ? nullptr : &shares;
 
   bool failed = false;
   for (auto& r : rows) failed = failed || !r.error.empty() || r.wins == 0;
@@ -383,7 +434,10 @@ int main(int argc, char** argv) {
                      {"chocolate_spreads_per_game", r.spreadsPerGame},
                      {"scores", r.scores},
                      {"moves_left", r.lefts},
-                     {"load_error", r.error}});
+                     {"load_error", r.error},
+                     {"player", models.front() ? models.front()->name : "bot"},
+                     {"players", PlayersJson(r)}});
+      if (population) out.back()["population_pass_rate"] = LevelCheck::PopulationPassRate(r.players, weights);
     }
     std::cout << out.dump(2) << "\n";
   } else {
@@ -408,14 +462,20 @@ int main(int argc, char** argv) {
                   StarsFor(r.medianScore, r), r.medianMovesLeft, r.reshufflesPerGame, r.spreadsPerGame, empty,
                   r.stuck ? ("stuck in " + std::to_string(r.stuck)).c_str() : "");
     }
+    PrintPlayers(rows, population, weights);
   }
   if (!htmlFile.empty()) {
     std::vector<LevelCheck::ReportLevel> report;
     for (auto& r : rows)
       report.push_back({r.level, r.goals, r.limit, r.error, r.score1, r.score2, r.score3, r.games, r.wins, r.stuck,
-                        r.medianScore, r.medianMovesLeft, r.scores});
+                        r.medianScore, r.medianMovesLeft, r.scores, -1, -1, ""});
+    for (size_t i = 0; i < rows.size(); ++i)
+      for (auto& p : rows[i].players)
+        if (p.name == LevelCheck::kTypicalPlayer) report[i].typicalPassRate = p.PassRate();
     std::ofstream page(htmlFile, std::ios::binary | std::ios::trunc);
-    page << LevelCheck::HtmlReport(report, "Brightvale levels");
+    page << LevelCheck::HtmlReport(
+        report, "Brightvale levels",
+        models.front() ? "the " + models.front()->name + " player model" : "the checker's bot");
     if (!page.flush()) {
       std::fprintf(stderr, "brightvale-levels: cannot write %s\n", htmlFile.c_str());
       return 2;

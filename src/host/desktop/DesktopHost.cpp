@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/Device.h"
+#include "engine/FileRead.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
@@ -41,13 +42,14 @@ int64_t WallMilliseconds() {
   return Engine::DeviceClock::UtcMs();
 }
 
+// A missing file is no news; one that is there but cannot be taken (a device, a FIFO, too big)
+// is said and read as missing.
 std::string ReadText(const std::filesystem::path& file, bool& ok) {
-  std::ifstream in(file, std::ios::binary);
-  ok = bool(in);
-  if (!ok) return {};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string error;
+  auto text = Engine::ReadFileBounded(file.string(), Engine::kMaxSettingsFileBytes, error);
+  ok = text.has_value();
+  if (!ok && std::filesystem::exists(file)) Engine::Log::Warning("Desktop host: " + error + "; not used");
+  return ok ? std::move(*text) : std::string();
 }
 
 // "de_DE.UTF-8" -> "DE"; "" when the locale names no country.

@@ -1,0 +1,117 @@
+// The stand-in on the wire, below any client: what the HTTP library would refuse itself (in HTML,
+// twice, or not at all until its idle time-out) is answered at once, once, in the stand-in's JSON
+// {code, error}; a path with a NUL byte is never routed as the path before it; and a request that
+// arrives in pieces is never refused for being unfinished.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "RequestHead.h"
+#include "network/ServicesProcess.h"
+
+namespace {
+
+// Sends the bytes on a fresh connection and reads until the server closes it; a server that holds
+// the connection gives no answer within the 3 s receive time-out.
+std::string Exchange(int port, const std::string& request) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return {};
+  }
+  timeval timeout{3, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+  std::string out;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return out;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(ServicesWire, WhatTheLibraryWouldRefuseIsAnsweredAtOnceOnceAndInJson) {
+  NetTest::ServicesProcess services;
+  ASSERT_TRUE(services.Running());
+  struct Case {
+    const char* name;
+    std::string request;
+    int status;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"negative length", "POST /api/v2/user HTTP/1.1\r\nHost: x\r\nContent-Length: -5\r\n\r\n", 400,
+       "malformed Content-Length"},
+      {"length with a sign", "POST /api/v2/user HTTP/1.1\r\nHost: x\r\nContent-Length: +5\r\n\r\nabcde", 400,
+       "malformed Content-Length"},
+      {"two lengths", "POST /api/v2/user HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", 400,
+       "more than one Content-Length"},
+      {"length over the limit", "POST /api/v2/user/sync HTTP/1.1\r\nContent-Length: 400000000\r\n\r\n", 413,
+       "request body too large"},
+      {"unknown coding", "POST /api/v2/user HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 501, "chunked"},
+      {"NUL in a health path", "GET /health%00x HTTP/1.1\r\nHost: x\r\n\r\n", 400, "NUL byte"},
+      {"NUL in a service path", "GET /api/v2/user%00junk HTTP/1.1\r\nHost: x\r\n\r\n", 400, "NUL byte"},
+      {"garbage line", "GARBAGE\r\n", 400, "malformed request line"},
+      {"garbage head", "GARBAGE\r\n\r\n", 400, "malformed request line"},
+      {"two words", "hello world\r\n\r\n", 400, "malformed request line"},
+      {"binary (a TLS hello)", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11), 400,
+       "malformed request line"},
+      {"no version", "GET /health\r\n\r\n", 400, "malformed request line"},
+      {"other version", "GET /health HTTP/2.0\r\nHost: x\r\n\r\n", 505, "HTTP/1.0 and HTTP/1.1"},
+      {"folded header", "GET /health HTTP/1.1\r\nHost: x\r\n  folded\r\n\r\n", 400, "folded"},
+      {"header without a colon", "GET /health HTTP/1.1\r\nHost x\r\n\r\n", 400, "malformed header line"},
+      {"head too large", "GET /health HTTP/1.1\r\nX-Big: " + std::string(20000, 'a') + "\r\n\r\n", 431,
+       "request head too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string answer = Exchange(services.Port(), c.request);
+    ASSERT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0), 0u) << answer;
+    EXPECT_EQ(Count(answer, "Content-Length:"), 1u) << "one answer: " << answer;
+    auto header = answer.find("\r\n\r\n");
+    ASSERT_NE(header, std::string::npos) << answer;
+    EXPECT_NE(answer.substr(0, header).find("Content-Type: application/json"), std::string::npos) << answer;
+    auto body = nlohmann::json::parse(answer.substr(header + 4), nullptr, false);
+    ASSERT_TRUE(body.is_object()) << answer;
+    EXPECT_EQ(body.value("code", 0), c.status) << answer;
+    EXPECT_NE(body.value("error", "").find(c.error), std::string::npos) << answer;
+  }
+  // The well-formed ones still reach their routes.
+  std::string health = Exchange(services.Port(), "GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(health.rfind("HTTP/1.1 200 ", 0), 0u) << health;
+  std::string old = Exchange(services.Port(), "GET /health HTTP/1.0\r\n\r\n");
+  EXPECT_EQ(old.rfind("HTTP/1.1 200 ", 0), 0u) << old;
+  std::string unknown = Exchange(services.Port(), "GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(unknown.rfind("HTTP/1.1 404 ", 0), 0u) << unknown;
+  services.Stop();
+  EXPECT_NE(services.LogText().find("GET /health\\x00x 400"), std::string::npos) << services.LogText();
+}
+
+TEST(ServicesWire, EveryUnfinishedPieceOfAGoodRequestWaitsForTheRest) {
+  const std::string good =
+      "POST /api/v2/user/sync?api_key=k&device=abc-_&timestamp=1 HTTP/1.1\r\nHost: 127.0.0.1:18780\r\n"
+      "Content-Type: application/json\r\nAuthorization: x_y-z\r\nContent-Length: 2\r\n\r\n";
+  for (size_t n = 0; n < good.size(); ++n) {
+    auto v = Services::CheckRequestHead(good.substr(0, n), 64 * 1024);
+    ASSERT_EQ(v.kind, Services::HeadVerdict::Kind::Incomplete) << n << ": " << v.message;
+  }
+  EXPECT_EQ(Services::CheckRequestHead(good, 64 * 1024).kind, Services::HeadVerdict::Kind::Pass);
+  // Bare line feeds, as some clients send them, are taken too.
+  EXPECT_EQ(Services::CheckRequestHead("GET /health HTTP/1.1\nHost: x\n\n", 1).kind, Services::HeadVerdict::Kind::Pass);
+}
