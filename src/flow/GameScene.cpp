@@ -463,6 +463,8 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
     scene->guideControl = guideRoot->AddComponent<Common::GuideControl>();
     if (Node* gift = hud->Find("BottomBar/GiftButton"))
       scene->guideControl->giftButton = gift->GetComponent<Brightvale::UIButton>();
+    for (const char* counter : {"TopBar/LimitTitle", "TopBar/LimitBadge"})
+      if (Node* n = hud->Find(counter)) scene->guideControl->limitCounter.push_back(n);
     scene->guideControl->Bind(*guideRoot);
   }
 
