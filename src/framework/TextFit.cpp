@@ -19,6 +19,8 @@ constexpr float kTolerance = 1.0f;
 // A covering node must hide more than this share of a letter run's box to count (anti-aliased
 // edges and shadows that touch a text are fine).
 constexpr float kCoverShare = 0.12f;
+// A best-fit text shrunk below this share of its size reads as tiny next to the others.
+constexpr float kTinyShare = 0.5f;
 
 std::string RelativePath(const Engine::Node& root, const Engine::Node& node) {
   std::string path;
@@ -53,6 +55,9 @@ std::vector<std::string> LineTexts(const Engine::TextLayoutResult& layout) {
 
 std::string LineFlaw(const Engine::Text& text, const Engine::TextLayoutResult& layout) {
   if (layout.brokeWord) return "cuts a word between its letters";
+  // Best fit may shrink a long translation, but not into type far smaller than its neighbours'.
+  if (text.bestFit && text.FittedSize() < kTinyShare * static_cast<float>(text.fontSize))
+    return "shrinks to tiny type (" + std::to_string(text.FittedSize()) + " of " + std::to_string(text.fontSize) + ")";
   std::vector<std::string> lines = LineTexts(layout);
   for (size_t li = 1; li < lines.size(); ++li) {
     if (lines[li].empty()) continue;
