@@ -15,6 +15,9 @@
 namespace Engine {
 namespace {
 
+// A font file name with this suffix opens the file with SDL_ttf's synthetic bold.
+constexpr const char* kEmboldened = "#bold";
+
 struct FontState {
   std::string bold = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
   std::string regular = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf";
@@ -23,6 +26,12 @@ struct FontState {
   std::vector<std::string> fallbacks{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
                                      "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
                                      "/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf"};
+  // Bold text (titles, buttons: the rounded font's bold) takes the CJK fallback emboldened, so
+  // Chinese and Japanese titles carry the same weight as the Latin ones beside them.
+  std::vector<std::string> boldFallbacks{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                         "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf" +
+                                             std::string(kEmboldened),
+                                         "/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf"};
   std::map<std::pair<std::string, int>, TTF_Font*> open;
   std::set<std::string> missing;
   bool initFailed = false;
@@ -50,13 +59,17 @@ TTF_Font* OpenFont(const std::string& file, int size) {
     Log::Error(std::string("Text: SDL_ttf cannot start: ") + TTF_GetError());
     return nullptr;
   }
-  TTF_Font* f = TTF_OpenFont(file.c_str(), size);
+  const std::string_view suffix(kEmboldened);
+  const bool embolden = file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0;
+  const std::string path = embolden ? file.substr(0, file.size() - suffix.size()) : file;
+  TTF_Font* f = TTF_OpenFont(path.c_str(), size);
   if (!f) {
     s.missing.insert(file);
     Log::Warning("Font missing: \"" + file + "\" (" + TTF_GetError() + ")");
     return nullptr;
   }
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  if (embolden) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   s.open[key] = f;
   return f;
 }
@@ -126,7 +139,7 @@ constexpr uint32_t kZeroWidthSpace = 0x200B;
 const std::string& FontFor(const std::string& main, uint32_t cp, int size) {
   if (cp < 0x80) return main;
   if (TTF_Font* f = OpenFont(main, size); f && TTF_GlyphIsProvided32(f, cp)) return main;
-  for (const std::string& fb : St().fallbacks)
+  for (const std::string& fb : main == St().bold ? St().boldFallbacks : St().fallbacks)
     if (TTF_Font* f = OpenFont(fb, size); f && TTF_GlyphIsProvided32(f, cp)) return fb;
   return main;
 }
