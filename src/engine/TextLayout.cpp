@@ -28,10 +28,10 @@ struct FontState {
                                      "/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf"};
   // Bold text (titles, buttons: the rounded font's bold) takes the CJK fallback emboldened, so
   // Chinese and Japanese titles carry the same weight as the Latin ones beside them.
-  std::vector<std::string> boldFallbacks{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                                         "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf" +
-                                             std::string(kEmboldened),
-                                         "/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf"};
+  std::vector<std::string> boldFallbacks{
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+      "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf" + std::string(kEmboldened),
+      "/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf"};
   std::map<std::pair<std::string, int>, TTF_Font*> open;
   std::set<std::string> missing;
   bool initFailed = false;
@@ -60,7 +60,8 @@ TTF_Font* OpenFont(const std::string& file, int size) {
     return nullptr;
   }
   const std::string_view suffix(kEmboldened);
-  const bool embolden = file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0;
+  const bool embolden =
+      file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0;
   const std::string path = embolden ? file.substr(0, file.size() - suffix.size()) : file;
   TTF_Font* f = TTF_OpenFont(path.c_str(), size);
   if (!f) {
