@@ -175,6 +175,11 @@ std::vector<Opener> Openers() {
          LevelRewardDialog::Open(1, {});
          return ui.GetView<LevelRewardDialog>();
        }},
+      {"LevelRewardDialog/cash",
+       [](Common::GameCore::UIMgr& ui, [[maybe_unused]] FlowTest::FakeScene& scene) -> Common::GameCore::BaseView& {
+         LevelRewardDialog::Open(2, {});
+         return ui.GetView<LevelRewardDialog>();
+       }},
       {"LevelRewardBoxDialog",
        [](Common::GameCore::UIMgr& ui, [[maybe_unused]] FlowTest::FakeScene& scene) -> Common::GameCore::BaseView& {
          auto& d = ui.GetView<LevelRewardBoxDialog>();
@@ -334,7 +339,6 @@ TEST_P(ScreenCheck, TheRecordRibbonLeavesTheThirdStarWhole) {
 
 // Coin figures in the redeem dialog are grouped by thousands, like the top bar's.
 TEST_P(ScreenCheck, RedeemFiguresAreGroupedByThousands) {
-  if (GetParam().language != ELanguage::Other) GTEST_SKIP() << "the grouping is the same in every language";
   Brightvale::UserModel::Instance().SetCoinCount(3500);
   auto& d = Ui().GetView<Brightvale::RedeemDialog>();
   d.Open();
