@@ -327,70 +327,82 @@ def striped(colour, axis):
     return svg
 
 
-def wrapper_end(svg, colour, side):
-    light, base, dark, rim = COLOURS[colour]
-    s = -1 if side == "L" else 1
-    # twisted end: a pleated fan pinched at the knot next to the candy
-    knot_x = 50 + s * 29
-    tip_x = 50 + s * 48
-    pts = [(knot_x, 45.5)]
-    folds = 4
-    for i in range(folds + 1):
-        y = 14 + 72.0 * i / folds
-        x = tip_x - s * (5 if i % 2 else 0)
-        pts.append((x, y))
-        if i < folds:
-            pts.append((tip_x - s * 1.5, y + 72.0 / folds / 2))
-    pts.append((knot_x, 54.5))
-    pts = [pts[0]] + chaikin(pts[1:-1], 1, closed=False) + [pts[-1]]
-    svg.poly(move(pts, 0, 1.5), "#000000", opacity=0.16)
-    svg.poly(pts, svg.linear(knot_x, 0, tip_x, 0, [(0, dark), (0.5, base), (1, light)]), stroke=rim, sw=2.4)
-    for i in range(1, folds):
-        y = 14 + 72.0 * i / folds
-        svg.path(poly_path([(knot_x + s * 3, 50 + (y - 50) * 0.12), (tip_x - s * 4, y)], False), stroke=rim, sw=1.3, opacity=0.55)
-        svg.path(poly_path([(knot_x + s * 3, 49 + (y - 50) * 0.12), (tip_x - s * 6, y - 3)], False), stroke="#ffffff", sw=1.2, opacity=0.45)
-    # the knot itself
-    kx = knot_x - s * 1
-    svg.poly(circle(kx, 50, 4.2, 24, 7.5), svg.linear(0, 42, 0, 58, [(0, light), (1, dark)]), stroke=rim, sw=1.8)
+RAINBOW = ["Red", "Orange", "Yellow", "Green", "Blue", "Purple"]
 
 
-def wrapped(colour):
+def balloon_outline(cx=50, top=2, bottom=78, rx=38):
+    """A balloon's body: round on top, narrowing to the knot at the bottom."""
+    pts = []
+    h = bottom - top
+    for i in range(120):
+        t = 2 * math.pi * i / 120
+        x, y = math.cos(t), math.sin(t)
+        # below the middle the sides draw in towards the knot
+        pull = 1 - 0.34 * max(0.0, y) ** 1.6
+        pts.append((cx + rx * x * pull, top + h / 2 + (h / 2) * y))
+    return pts
+
+
+def balloon(colour):
+    """The wrapped candy is a party balloon: its colour (rainbow gores for the colour-neutral one),
+    a knot and a curly string; a coloured one carries its candy's silhouette as a white emblem, so
+    colour-blind players still tell it apart."""
     svg = Svg()
-    wrapper_end(svg, colour, "L")
-    wrapper_end(svg, colour, "R")
-    draw_candy(svg, SHAPES[colour](), colour, k=0.72)
-    light, base, dark, rim = COLOURS[colour]
-    # cellophane over the candy: a faint sheet with a bright edge
-    svg.poly(circle(50, 50, 34, 80, 33), "#ffffff", opacity=0.12, stroke="#ffffff", sw=1.6)
-    svg.path("M28 40 Q35 22 54 19", stroke="#ffffff", sw=2.6, opacity=0.75)
+    body = balloon_outline()
+    x0, y0, x1, y1 = bbox(body)
+    # the string first, curling down to the bottom edge
+    string = "M50 82C43 87 57 91 50 95C47 97 47 98 48 99"
+    svg.path(string, stroke="#5b4a7a", sw=2.6, opacity=0.9)
+    svg.path(string, stroke="#ffffff", sw=0.9, opacity=0.5)
+    svg.poly(move(body, 0, 1.8), "#000000", opacity=0.18)
+    if colour == "Pearl":
+        rim = "#4a2a6e"
+        svg.poly(body, rim)
+        inner = scale(body, 0.93, 50, 40)
+        band = (x1 - x0) / len(RAINBOW)
+        for i, c in enumerate(RAINBOW):
+            light, base, dark, _ = COLOURS[c]
+            seg = clip_band(inner, x0 + band * i - 0.3, x0 + band * (i + 1) + 0.3, axis=0)
+            svg.poly(seg, svg.linear(0, y0, 0, y1, [(0, light), (0.45, base), (1, dark)]))
+        # the round of the balloon: darker towards the sides
+        svg.poly(inner, svg.radial(40, 30, 52, [(0, "#ffffff", 0.25), (0.55, "#ffffff", 0), (1, "#000000", 0.35)]))
+        knot = COLOURS["Purple"]
+    else:
+        light, base, dark, rim = COLOURS[colour]
+        svg.poly(body, rim)
+        inner = scale(body, 0.93, 50, 40)
+        svg.poly(inner, svg.radial(38, 26, 62, [(0, light), (0.45, base), (1, dark)]))
+        emblem = move(scale(SHAPES[colour](), 0.4, 50, 50), 0, -10)
+        svg.poly(move(emblem, 0, 1.2), dark, opacity=0.5)
+        svg.poly(emblem, "#ffffff", opacity=0.92)
+        knot = COLOURS[colour]
+    # the knot under the body
+    svg.poly([(44, 83), (50, 76), (56, 83), (50, 81)], knot[2], stroke=knot[3], sw=1.6)
+    # shine: a long curved highlight and a dot, as on a blown-up balloon
+    svg.path("M25 21Q32 8 48 6", stroke="#ffffff", sw=4.4, opacity=0.85)
+    svg.poly(rotate(circle(25, 30, 3.4, 20, 2.3), -30, 25, 30), "#ffffff", opacity=0.85)
     return svg
 
 
 def colour_bomb():
+    """The colour bomb is a flower: six petals, one of each candy colour, round a golden heart;
+    the same picture as the start booster's icon (tool_color_flower)."""
     svg = Svg()
-    svg.poly(circle(50, 51.8, 44), "#000000", opacity=0.2)
-    svg.poly(circle(50, 50, 44), svg.linear(0, 6, 0, 94, [(0, "#4a2410"), (1, "#1c0a03")]))
-    svg.poly(circle(50, 50, 40.5), svg.radial(38, 34, 62, [(0, "#a0623a"), (0.45, "#5c2e14"), (1, "#2a1206")]))
-    rnd = random.Random(7)
-    cols = ["#ff3b5c", "#ffd21c", "#36d05a", "#2d8bff", "#b05cff", "#ff8c1a", "#ffffff", "#35e0e0"]
-    placed = []
-    tries = 0
-    while len(placed) < 26 and tries < 2000:
-        tries += 1
-        a = rnd.random() * 2 * math.pi
-        r = 34 * math.sqrt(rnd.random())
-        x, y = 50 + r * math.cos(a), 50 + r * math.sin(a)
-        if any((x - px) ** 2 + (y - py) ** 2 < 80 for px, py in placed):
-            continue
-        placed.append((x, y))
-        ang = rnd.random() * math.pi
-        L = 4.2 * (1 - 0.35 * (r / 34) ** 2)  # shorter towards the rim: the ball curves away
-        dx, dy = L * math.cos(ang), L * math.sin(ang)
-        c = cols[len(placed) % len(cols)]
-        svg.path("M%.1f %.1fL%.1f %.1f" % (x - dx, y - dy, x + dx, y + dy), stroke="#1a0a02", sw=4.6, opacity=0.45)
-        svg.path("M%.1f %.1fL%.1f %.1f" % (x - dx, y - dy, x + dx, y + dy), stroke=c, sw=3.4)
-    svg.poly(clip_band(circle(50, 36, 30, 80, 22), 0, 40), svg.linear(0, 14, 0, 40, [(0, "#ffffff", 0.55), (1, "#ffffff", 0.0)]))
-    svg.poly(rotate(circle(33, 27, 5, 24, 3.2), -35, 33, 27), "#ffffff", opacity=0.9)
+    centres = []
+    for i in range(6):
+        a = math.radians(-90 + i * 60)
+        centres.append((50 + 26.5 * math.cos(a), 50 + 26.5 * math.sin(a)))
+    for cx, cy in centres:
+        svg.poly(circle(cx, cy + 1.6, 19.5, 48), "#000000", opacity=0.18)
+    for (cx, cy), c in zip(centres, RAINBOW):
+        svg.poly(circle(cx, cy, 19.5, 48), COLOURS[c][3])
+    for (cx, cy), c in zip(centres, RAINBOW):
+        light, base, dark, rim = COLOURS[c]
+        svg.poly(circle(cx, cy, 15.8, 48), svg.radial(cx - 5, cy - 6, 21, [(0, light), (0.6, base), (1, dark)]))
+        svg.poly(rotate(circle(cx - 5, cy - 5.5, 4.2, 20, 2.8), -35, cx - 5, cy - 5.5), "#ffffff", opacity=0.7)
+    svg.poly(circle(50, 50, 17.5, 64), COLOURS["Yellow"][3])
+    svg.poly(circle(50, 50, 13.6, 64), svg.radial(46, 45, 18, [(0, "#fffbd0"), (1, "#ffc629")]))
+    svg.poly(circle(45.5, 44.5, 4, 20), "#ffffff", opacity=0.75)
     return svg
 
 
@@ -430,23 +442,23 @@ def honey():
 
 
 def ice():
+    """Frozen over: a clear middle so the piece shows, a frosted blue rim and cracks dark enough to
+    stay visible on the pale board squares and on a cream dialog panel."""
     svg = Svg()
-    # clear in the middle, frosted towards the edges: the piece shows through
-    svg.path(rounded_rect(2, 2, 96, 96, 10), svg.radial(50, 50, 70, [(0, "#e8f6ff", 0.10), (0.55, "#d6efff", 0.22), (1, "#ffffff", 0.85)]))
-    svg.path(rounded_rect(2, 2, 96, 96, 10), stroke="#ffffff", sw=3, opacity=0.9)
-    svg.path(rounded_rect(6, 6, 88, 88, 7), stroke="#9fd4f5", sw=1.6, opacity=0.8)
+    svg.path(rounded_rect(2, 2, 96, 96, 10), svg.radial(50, 50, 68, [(0, "#dff2ff", 0.18), (0.55, "#bfe3fb", 0.35), (1, "#7fc3ee", 0.9)]))
+    svg.path(rounded_rect(2, 2, 96, 96, 10), stroke="#2f86c8", sw=3.2, opacity=0.95)
+    svg.path(rounded_rect(5.5, 5.5, 89, 89, 7), stroke="#ffffff", sw=2.2, opacity=0.9)
     # frost on the corners
-    for cx, cy in ((8, 8), (92, 8), (8, 92), (92, 92)):
-        svg.poly(circle(cx, cy, 9, 24), "#ffffff", opacity=0.5)
-    # cracks
+    for cx, cy in ((9, 9), (91, 9), (9, 91), (91, 91)):
+        svg.poly(circle(cx, cy, 9, 24), "#ffffff", opacity=0.6)
     cracks = ["M18 4L28 22L24 34L36 46", "M28 22L40 20", "M96 30L80 38L74 54L80 66", "M80 38L88 50",
               "M40 96L46 80L60 74L64 62", "M46 80L36 72", "M4 64L16 60L22 70"]
     for c in cracks:
-        svg.path(c, stroke="#ffffff", sw=2.2, opacity=0.9)
-        svg.path(c, stroke="#6fb6e6", sw=0.9, opacity=0.7)
+        svg.path(c, stroke="#ffffff", sw=2.6, opacity=0.95)
+        svg.path(c, stroke="#2f7fbf", sw=1.1, opacity=0.85)
     # glints
-    svg.path("M12 30L12 16Q12 12 16 12L30 12", stroke="#ffffff", sw=3.4, opacity=0.95)
-    svg.path("M70 90L84 90Q88 90 88 86L88 76", stroke="#ffffff", sw=2.2, opacity=0.6)
+    svg.path("M12 30L12 16Q12 12 16 12L30 12", stroke="#ffffff", sw=3.6, opacity=0.95)
+    svg.path("M70 90L84 90Q88 90 88 86L88 76", stroke="#ffffff", sw=2.4, opacity=0.7)
     return svg
 
 
@@ -461,20 +473,54 @@ def blob(cx, cy, r, bumps, seed, amp):
     return pts
 
 
+def leaf(tip, base_pt, width, rnd):
+    """A pointed leaf from base_pt to tip with a midrib; a little bent so no two look alike."""
+    (bx, by), (tx, ty) = base_pt, tip
+    L = math.hypot(tx - bx, ty - by)
+    ux, uy = (tx - bx) / L, (ty - by) / L
+    nx, ny = -uy, ux
+    bend = (rnd.random() - 0.5) * 0.3
+    pts = []
+    n = 24
+    for i in range(n + 1):  # one side out, the other back
+        t = i / n
+        w = width * math.sin(math.pi * t) ** 0.8 * (1 - 0.25 * t)
+        off = bend * L * t * (1 - t)
+        pts.append((bx + ux * L * t + nx * (w + off), by + uy * L * t + ny * (w + off)))
+    for i in range(n, -1, -1):
+        t = i / n
+        w = width * math.sin(math.pi * t) ** 0.8 * (1 - 0.25 * t)
+        off = bend * L * t * (1 - t)
+        pts.append((bx + ux * L * t - nx * (w - off), by + uy * L * t - ny * (w - off)))
+    rib = [(bx + ux * L * t + nx * bend * L * t * (1 - t), by + uy * L * t + ny * bend * L * t * (1 - t))
+           for t in (0.02, 0.3, 0.6, 0.92)]
+    return pts, rib
+
+
 def syrup(level):
+    """Fallen leaves lie under the piece, reaching out to the cell's corners (and on the thick
+    layer its edges too) so they show round the candy: golden on the thin layer, red-brown and
+    heaped on the thick one. A match beside them sweeps one layer away."""
     svg = Svg()
+    rnd = random.Random(5 if level == 1 else 9)
     if level == 1:
-        outer = blob(50, 52, 42, 5, 3, 0.06)
-        svg.poly(outer, svg.radial(44, 40, 62, [(0, "#ffc2dc"), (0.6, "#ff8fc0"), (1, "#e8629e")]), opacity=0.92, stroke="#d94d8c", sw=2)
-        svg.poly(blob(40, 38, 14, 3, 5, 0.1), "#ffffff", opacity=0.35)
-        svg.poly(circle(66, 68, 5, 20), "#ffffff", opacity=0.35)
+        palette = [("#ffd76a", "#f5a623", "#b8670a", "#7a4205"), ("#ffe08a", "#f7b733", "#c47a0e", "#7a4a05")]
+        tips = [(5, 7), (95, 5), (94, 95), (6, 93)]
+        width = 15
     else:
-        outer = blob(50, 51, 46, 6, 11, 0.05)
-        svg.poly(outer, svg.radial(44, 40, 66, [(0, "#ff8cc0"), (0.6, "#e23d8a"), (1, "#a3175a")]), opacity=0.96, stroke="#7e0e44", sw=2.4)
-        svg.poly(blob(50, 52, 32, 4, 12, 0.08), svg.radial(42, 42, 40, [(0, "#ffb0d4"), (1, "#d02c7a")]), opacity=0.8)
-        svg.poly(blob(38, 36, 12, 3, 13, 0.1), "#ffffff", opacity=0.4)
-        svg.poly(circle(68, 66, 5.5, 20), "#ffffff", opacity=0.35)
-        svg.poly(circle(60, 76, 2.6, 16), "#ffffff", opacity=0.35)
+        palette = [("#ff9a6a", "#e2572b", "#9c2c10", "#5e1606"), ("#f7b16a", "#d9702a", "#94400e", "#5a2405"),
+                   ("#ffcf6a", "#e89423", "#a5590a", "#633305")]
+        tips = [(50, 2), (98, 50), (50, 98), (2, 50), (4, 6), (96, 4), (95, 96), (5, 94)]
+        width = 16
+    for i, tip in enumerate(tips):
+        light, base, dark, rim = palette[i % len(palette)]
+        # each leaf starts a little off the centre, so the pile looks strewn rather than drawn
+        start = (50 + (rnd.random() - 0.5) * 10, 50 + (rnd.random() - 0.5) * 10)
+        pts, rib = leaf(tip, start, width, rnd)
+        svg.poly(move(pts, 0, 1.6), "#000000", opacity=0.2)
+        svg.poly(pts, svg.linear(start[0], start[1], tip[0], tip[1], [(0, dark), (0.5, base), (1, light)]), stroke=rim, sw=1.6)
+        svg.path(poly_path(rib, False), stroke=rim, sw=1.4, opacity=0.8)
+        svg.path(poly_path(rib[1:3], False), stroke="#ffffff", sw=0.8, opacity=0.35)
     return svg
 
 
@@ -766,10 +812,10 @@ def main():
         files["Game/%sCandy.svg" % c] = candy(c)
         files["Game/%sCandyStripedH.svg" % c] = striped(c, 1)
         files["Game/%sCandyStripedV.svg" % c] = striped(c, 0)
-        files["Game/%sCandyWrapped.svg" % c] = wrapped(c)
+        files["Game/%sCandyWrapped.svg" % c] = balloon(c)
     files["Game/StripedH.svg"] = striped("Pearl", 1)
     files["Game/StripedV.svg"] = striped("Pearl", 0)
-    files["Game/Wrapped.svg"] = wrapped("Pearl")
+    files["Game/Wrapped.svg"] = balloon("Pearl")
     files["Game/ColorBomb.svg"] = colour_bomb()
     files["Game/Honey.svg"] = honey()
     files["Game/Ice.svg"] = ice()

@@ -61,6 +61,10 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
       ->check(CLI::IsMember(Brightvale::RewardViewNames()));
   cli.add_option("--services", o.servicesUrl,
                  "Base URL of the game's services (default: the local stand-in; env BRIGHTVALE_SERVICES_URL)");
+  cli.add_option("--log-level", o.logLevel,
+                 "Lowest level of the log lines printed: debug (also the remote configuration and every button "
+                 "press), info, warning or error (default info)")
+      ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

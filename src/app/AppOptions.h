@@ -33,7 +33,8 @@ struct AppOptions {
   // Host and services.
   std::string abFile, ads = "normal", giftcard;
   std::string servicesUrl;
-  std::string view;  // a reward view opened over the first scene
+  std::string logLevel;  // empty: info
+  std::string view;      // a reward view opened over the first scene
 };
 
 // Parses argv; on --help or an error prints and sets exitCode (>= 0 means: exit now with it).

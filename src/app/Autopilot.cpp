@@ -2,6 +2,8 @@
 
 #include <deque>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <string_view>
 
 #include "app/PlayerScreens.h"
 #include "board/GameBoard.h"
@@ -65,7 +67,7 @@ class AutopilotDriver final : public Behaviour {
     const Screen* target = nullptr;
     for (const Screen& s : screens) {
       const std::vector<std::string>* paths = AutopilotButtons::Find(s.name);
-      if (s.blocking || (paths && !paths->empty())) {
+      if (s.blocking || (paths && !paths->empty() && !OnlySpentOnce(s, *paths))) {
         target = &s;
         break;
       }
@@ -88,8 +90,12 @@ class AutopilotDriver final : public Behaviour {
       }
       if (const std::vector<std::string>* paths = AutopilotButtons::Find(target->name)) {
         for (size_t i = 0; i < paths->size(); ++i) {
-          Node* n = target->root->Find((*paths)[i]);
+          const std::string& path = (*paths)[i];
+          const bool once = path.starts_with(kOnce);
+          if (once && spentOnce_.contains(target->name + "|" + path)) continue;
+          Node* n = target->root->Find(once ? path.substr(kOnce.size()) : path);
           if (!Pressable(n)) continue;
+          if (once) spentOnce_.insert(target->name + "|" + path);
           // A choice pressed again and again to no effect (a reward box while the services are
           // down) gives way to the next one, as a player would give up and go on.
           if (n == repeatButton_ && repeatCount_ >= kMaxRepeats && now - repeatSince_ < kRepeatWindow) continue;
@@ -117,6 +123,16 @@ class AutopilotDriver final : public Behaviour {
   }
 
  private:
+  // A screen whose paths are all "once:" paths, each spent or not pressable now, has nothing to
+  // press: what lies below is faced instead (the map's top bar over the map).
+  bool OnlySpentOnce(const Screen& s, const std::vector<std::string>& paths) const {
+    for (const std::string& path : paths) {
+      if (!path.starts_with(kOnce)) return false;
+      if (!spentOnce_.contains(s.name + "|" + path) && Pressable(s.root->Find(path.substr(kOnce.size())))) return false;
+    }
+    return true;
+  }
+
   void WaitOut(Runtime& rt, const Screen& s, double now) {
     if (!noted_ && !AutopilotButtons::Find(s.name)) {
       Log::Warning("autopilot: " + s.name + " registered no buttons; waiting for it");
@@ -222,6 +238,8 @@ class AutopilotDriver final : public Behaviour {
     if (scene && !scene->gameFinished) lastOutcomeCounted_ = false;
   }
 
+  static constexpr std::string_view kOnce = "once:";
+  std::set<std::string> spentOnce_;  // screen + "|" + path of the once-paths pressed this run
   Random rng_;
   std::deque<InputEvent> pending_;
   double busyUntil_ = 0;
@@ -246,6 +264,12 @@ void StartAutopilot(Runtime& rt, uint64_t seed) {
   AutopilotButtons::Register(Tilecraft::Game::Scenes::kGameSceneName, {});
   AutopilotButtons::Register("HostPage", {"Page/Close"});
   AutopilotButtons::Register("HostVideoPage", {});
+  // The host's pages, once a run each: from the bonus page on to the redeem page, one gift card
+  // when the cash reaches it, then back. A page waiting for the service is waited out.
+  AutopilotButtons::Register("HostBonusPage", {"once:BonusPage/Panel/btn_redeem", "BonusPage/Panel/btn_close"});
+  AutopilotButtons::Register("HostRedeemPage", {"once:RedeemPage/Panel/Body/Item1/btn_redeem",
+                                                "RedeemPage/Panel/btn_retry", "RedeemPage/Panel/btn_close"});
+  AutopilotButtons::Register("HostBusyPage", {});
   Node* node = rt.PersistentRoot().CreateChild("Autopilot");
   node->AddComponent<AutopilotDriver>(seed);
 }

@@ -349,6 +349,7 @@ Node* KeyboardNav::DefaultButton(const std::vector<Node*>& buttons) const {
   for (const Screen& s : VisibleScreens(*rt)) {
     if (const std::vector<std::string>* paths = Framework::AutopilotButtons::Find(s.name))
       for (const std::string& path : *paths) {
+        if (path.starts_with("once:")) continue;  // the autopilot's one look around, not a likely choice
         Node* n = s.root->Find(path);
         if (n && std::find(buttons.begin(), buttons.end(), n) != buttons.end()) return n;
       }

@@ -13,14 +13,38 @@ namespace App {
 using ::Common::GameCore::EViewType;
 using ::Common::GameCore::UIMgr;
 
+namespace {
+
+std::string HostScreenName(Brightvale::Desktop::DesktopHost& host) {
+  using Brightvale::Desktop::HostPage;
+  using Phase = Brightvale::Desktop::HostRedeem::Phase;
+  switch (host.Page()) {
+    case HostPage::Video:
+      return "HostVideoPage";
+    case HostPage::RedeemCash:
+    case HostPage::RedeemPoints:
+    case HostPage::Detail:
+    case HostPage::Wheel: {
+      Phase phase = host.Redeem().phase();
+      if (phase == Phase::Loading || phase == Phase::Sending) return "HostBusyPage";
+      return host.Page() == HostPage::Detail || host.Page() == HostPage::Wheel ? "HostBonusPage" : "HostRedeemPage";
+    }
+    default:
+      return "HostPage";
+  }
+}
+
+}  // namespace
+
 std::vector<Screen> VisibleScreens(Engine::Runtime& rt) {
   std::vector<Screen> out;
-  // The host's own page (an advertisement, a video) covers the whole game; a player closes an
-  // advertisement once it lets them and sits a rewarded video out (skipping forfeits the reward).
+  // The host's own page covers the whole game; a player closes an advertisement once it lets
+  // them, sits a rewarded video out (skipping forfeits the reward) and waits while the redeem or
+  // bonus page waits for the service.
   if (auto* host = Brightvale::Desktop::DesktopHost::Current();
       host && host->Page() != Brightvale::Desktop::HostPage::None)
     if (Engine::Node* pages = rt.PersistentRoot().Find("DesktopHostPages"))
-      out.push_back({host->Page() == Brightvale::Desktop::HostPage::Video ? "HostVideoPage" : "HostPage", pages, true});
+      out.push_back({HostScreenName(*host), pages, true});
   UIMgr* mgr = UIMgr::Existing();
   auto addViews = [&](int from, int to) {
     if (!mgr) return;

@@ -18,6 +18,7 @@
 #include "economy/CashRewardControl.h"
 #include "economy/CommonPrefsMgr.h"
 #include "economy/DailyRewardControl.h"
+#include "economy/HostAssetLink.h"
 #include "economy/LivesSystem.h"
 #include "economy/LuckyDogControl.h"
 #include "economy/NetworkAppFace.h"
@@ -183,18 +184,13 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   if (!Brightvale::Desktop::OptionsFromCommandLine(options.abFile, options.ads, options.giftcard, hostOptions, error))
     return false;
   // The host's wallet is the one the user-asset service keeps, once the service knows the player
-  // (the id the host gave an earlier run); a new player starts from the host's own record.
-  hostOptions.wallet = [](std::function<void(std::optional<Brightvale::Desktop::HostWallet>)> done) {
-    if (Common::CommonPrefsMgr::Instance().LotteryServiceUserId().empty()) return done(std::nullopt);
-    Brightvale::LuckyDogControl::Instance().Client().GetUserInfo(
-        [done](std::optional<Network::Lottery::UserInfoV1Response> info) {
-          auto cash = info ? Brightvale::LuckyDogControl::ParseCash(info->cash) : std::nullopt;
-          if (!cash) return done(std::nullopt);
-          done(Brightvale::Desktop::HostWallet{info->point, *cash});
-        });
-  };
+  // (the id the host gave an earlier run); a new player starts from the host's own record. Its
+  // redeem page spends through the same service.
+  hostOptions.wallet = Brightvale::HostWalletOf(Brightvale::LuckyDogControl::Instance());
+  hostOptions.assets = Brightvale::HostAssetsOf(Brightvale::LuckyDogControl::Instance());
   Brightvale::Desktop::DesktopHost::Install(hostOptions, &rt);
-  if (!rt.Backend().IsHeadless()) Brightvale::Desktop::DesktopHostPages::Create(rt);
+  // Also headless: the autopilot goes through the host's pages as through the game's.
+  Brightvale::Desktop::DesktopHostPages::Create(rt);
 
   Brightvale::PlatformToGame::Instance().Install();
   Common::InstallProtectedSettings();
@@ -204,9 +200,11 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
   // The wallet follows the service at launch and on every return, once the host has named the
   // player: the service client keeps the user id it was made with, so made any earlier it would
   // book this player's rewards under a throwaway id that the next start no longer uses.
+  // A redemption on the host's page whose answer was lost is settled at the same moments.
   auto syncWallet = [] {
-    if (!Common::CommonPrefsMgr::Instance().LotteryServiceUserId().empty())
-      Brightvale::LuckyDogControl::Instance().GetUserInfo();
+    if (Common::CommonPrefsMgr::Instance().LotteryServiceUserId().empty()) return;
+    Brightvale::LuckyDogControl::Instance().GetUserInfo();
+    if (auto* host = Brightvale::Desktop::DesktopHost::Current()) host->Redeem().Settle();
   };
   // What talks to the services waits for the host interfaces: a service client reads the host's
   // device information once, when it is made, and made before would send the built-in sample's

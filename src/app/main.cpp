@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
   }
 
   // The service clients read their base URL override from the environment.
+  if (auto level = Engine::Log::ParseLevel(options.logLevel)) Engine::Log::SetConsoleLevel(*level);
   if (!options.servicesUrl.empty()) setenv("BRIGHTVALE_SERVICES_URL", options.servicesUrl.c_str(), 1);
 
   if (!options.profileDir.empty()) Engine::Device::SetProfileDirectory(options.profileDir);

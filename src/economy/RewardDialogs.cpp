@@ -84,8 +84,10 @@ void ShowWaiting(bool show) {
 void CreditBoxItem(BoxType type, int value) { CreditBoxReward({type, value}); }
 
 std::string BoxValueText(BoxType type, float value) {
-  if (type == BoxType::Cash) return "+" + FormatF2(value);
-  return "+" + std::to_string(static_cast<int>(value));
+  // Appended rather than "+" + text: GCC 12 warns falsely on that form (-Wrestrict, PR 105329).
+  std::string text = "+";
+  text += type == BoxType::Cash ? FormatF2(value) : std::to_string(static_cast<int>(value));
+  return text;
 }
 
 // ---- RewardBox ----

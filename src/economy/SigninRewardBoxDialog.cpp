@@ -166,7 +166,10 @@ void SigninRewardBoxDialog::OpenBox(int box, BoxType type, int value) {
     PopIn(item->GetNode(), 0.35f);
   }
   if (auto* num = Find<Engine::Text>(node, "num")) {
-    num->text = "+" + std::to_string(value);
+    // Appended in a fresh string: GCC 12 warns falsely on "+" + text (-Wrestrict, PR 105329).
+    std::string text = "+";
+    text += std::to_string(value);
+    num->text = std::move(text);
     num->GetNode()->SetActive(true);
   }
 }

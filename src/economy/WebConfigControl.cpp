@@ -95,7 +95,12 @@ void WebConfigControl::OnVersionAnswer(const std::string& json) {
 
 std::string WebConfigControl::FullSetNames() const {
   std::string names = std::string(Name(ConfigNames::star_reward)) + "," + std::string(Name(ConfigNames::cash_reward));
-  for (int n : levels) names += "," + std::string(Name(ConfigNames::level)) + std::to_string(n);
+  // Appended piece by piece: GCC 12 warns falsely on "," + text (-Wrestrict, PR 105329).
+  for (int n : levels) {
+    names += ',';
+    names += Name(ConfigNames::level);
+    names += std::to_string(n);
+  }
   return names;
 }
 

@@ -17,6 +17,7 @@ struct State {
   State() {
     logger = spdlog::stderr_color_mt("brightvale");
     logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+    logger->set_level(spdlog::level::debug);  // the console level below decides
   }
 };
 
@@ -32,6 +33,9 @@ void Write(Level level, std::string_view text) {
   if (!s.enabled && level != Level::Error) return;
   if (level >= s.consoleLevel) {
     switch (level) {
+      case Level::Debug:
+        s.logger->debug("{}", text);
+        break;
       case Level::Info:
         s.logger->info("{}", text);
         break;
@@ -50,12 +54,26 @@ void Write(Level level, std::string_view text) {
   }
 }
 
+void Debug(std::string_view text) {
+  State& s = St();
+  // A bulky line costs nothing when nobody reads it.
+  if (s.consoleLevel > Level::Debug && s.listeners.empty()) return;
+  Write(Level::Debug, text);
+}
 void Info(std::string_view text) { Write(Level::Info, text); }
 void Warning(std::string_view text) { Write(Level::Warning, text); }
 void Error(std::string_view text) { Write(Level::Error, text); }
 void SetEnabled(bool enabled) { St().enabled = enabled; }
 bool IsEnabled() { return St().enabled; }
 void SetConsoleLevel(Level level) { St().consoleLevel = level; }
+Level ConsoleLevel() { return St().consoleLevel; }
+std::optional<Level> ParseLevel(std::string_view name) {
+  if (name == "debug") return Level::Debug;
+  if (name == "info") return Level::Info;
+  if (name == "warning") return Level::Warning;
+  if (name == "error") return Level::Error;
+  return std::nullopt;
+}
 
 int AddListener(Listener listener) {
   int id = St().nextId++;

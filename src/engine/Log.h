@@ -1,16 +1,20 @@
-// The engine's logger: info, warning and error lines, switchable at run time (the host can turn
-// it off and on). Tests can capture the lines to check what was reported.
+// The engine's logger: debug, info, warning and error lines, switchable at run time (the host can
+// turn it off and on). Debug lines (bulky dumps, one line per button press) reach the console only
+// when its level is lowered to Debug (brightvale --log-level debug). Tests can capture the lines
+// to check what was reported.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Engine::Log {
 
-enum class Level { Info, Warning, Error };
+enum class Level { Debug, Info, Warning, Error };
 
+void Debug(std::string_view text);
 void Info(std::string_view text);
 void Warning(std::string_view text);
 void Error(std::string_view text);
@@ -20,8 +24,11 @@ void Write(Level level, std::string_view text);
 void SetEnabled(bool enabled);
 bool IsEnabled();
 
-// Lowest level written to the console; lines below it are still captured.
+// Lowest level written to the console (default Info); lines below it are still captured.
 void SetConsoleLevel(Level level);
+Level ConsoleLevel();
+// "debug", "info", "warning", "error"; nullopt for anything else.
+std::optional<Level> ParseLevel(std::string_view name);
 
 // Every line written while a capture is installed is also handed to it (tests, on-screen console).
 using Listener = std::function<void(Level, const std::string&)>;

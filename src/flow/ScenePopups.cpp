@@ -152,8 +152,8 @@ void RegisterFlowAutopilotButtons() {
   AutopilotButtons::Register("RetryDialog", {"Panel/btn_retry"});
   AutopilotButtons::Register("BuyLivesDialog", {"Panel/btn_buy", "Panel/btn_close"});
   AutopilotButtons::Register("BuyBoostersDialog", {"Panel/btn_close"});
-  // The map's top bar stays up under everything on the map: nothing to press there.
-  AutopilotButtons::Register("GameView", {});
+  // The map's top bar stays up under everything on the map; its bonus button is looked at once a run.
+  AutopilotButtons::Register("GameView", {"once:SafeArea/Buttons/btn_bonus"});
   // The map's small dialogs (the map registers its current level's button itself).
   AutopilotButtons::Register("HelpDialog", {"Panel/btn_close"});
   AutopilotButtons::Register("RateDialog", {"Panel/btn_close"});
@@ -165,7 +165,8 @@ void RegisterFlowAutopilotButtons() {
   AutopilotButtons::Register("LevelRewardBoxDialog", {"Panel/btn_claim"});
   AutopilotButtons::Register("CommonRewardDialog", {"Panel/btn_claim"});
   AutopilotButtons::Register("BalanceDialog", {"Panel/btn_ok"});
-  AutopilotButtons::Register("RedeemDialog", {"Panel/btn_close"});
+  // The redeem dialog leads on to the host's redeem page once a run.
+  AutopilotButtons::Register("RedeemDialog", {"once:Panel/Cash/btn_redeem", "Panel/btn_close"});
   // The busy view over a reward on its way goes by itself.
   AutopilotButtons::Register("WaitingView", {});
   // The check-in calendar: today's card, then the boxes it opens.

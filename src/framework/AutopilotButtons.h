@@ -3,7 +3,9 @@
 // scene popup's root node ("ExitGamePopup") or its scene ("LevelScene"); paths are relative to
 // that root. The first path that names an active, pressable button is pressed. A screen
 // registered with no paths is waited out (a banner that closes itself, a top bar). Every screen
-// registers its own entry where it is built (docs/autopilot.md).
+// registers its own entry where it is built (docs/autopilot.md). A path written "once:PATH" is
+// pressed at most once a run (a side road worth one visit, such as the host's pages); a screen
+// left with only spent or unpressable once-paths counts as having none.
 //
 //   AutopilotButtons::Register("WinDialog", {"Panel/btn_next"});
 #pragma once

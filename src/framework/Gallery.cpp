@@ -86,6 +86,8 @@ void BuildGallery(Engine::Node& root) {
       {"gallery_page_waiting", GalleryController::Kind::Waiting, ""},
       {"gallery_page_daily", GalleryController::Kind::Template, "UI/DailyRewardDialog"},
       {"gallery_page_signin", GalleryController::Kind::Template, "UI/SigninRewardBoxDialog"},
+      {"gallery_page_host_redeem", GalleryController::Kind::Template, "UI/Host/RedeemPage"},
+      {"gallery_page_host_bonus", GalleryController::Kind::Template, "UI/Host/BonusPage"},
   };
 }
 

@@ -246,8 +246,10 @@ void GameToPlatform::GetUserInfo(UserInfoAction action) {
 
 void GameToPlatform::Upload103(const std::string& code, const std::string& object, const std::string& entrance,
                                const std::string& tab, const std::string& remark) {
-  Engine::Log::Info("Upload103 code=" + code + ", obj=" + object + ", ent=" + entrance + ", tab=" + tab +
-                    ", remark=" + remark);
+  // A button press is an event too: those lines are debug, or every press would fill the log.
+  const auto level = code == "all_button_click" ? Engine::Log::Level::Debug : Engine::Log::Level::Info;
+  Engine::Log::Write(level, "Upload103 code=" + code + ", obj=" + object + ", ent=" + entrance + ", tab=" + tab +
+                                ", remark=" + remark);
   InvokeAndroid("Upload103Bridge", {code, object, entrance, tab, remark});
 }
 

@@ -83,7 +83,10 @@ void ConfigHttpClient::GetConfigV4WithCache(const std::string& configNames,
   req->SetCallBack([this, handle](int code, WebRequestPtr r) {
     bool fresh = code == 0 && r->response != kUndecryptable;
     std::string text = fresh ? r->response : prefs_.GetString(kWebConfigsCache);
-    Engine::Log::Info("ConfigHttpClient: " + std::string(fresh ? "fresh" : "cached") + " configuration: " + text);
+    // The whole document (about 20 KB) only at debug level.
+    Engine::Log::Info("ConfigHttpClient: " + std::string(fresh ? "fresh" : "cached") + " configuration, " +
+                      std::to_string(text.size()) + " characters");
+    Engine::Log::Debug("ConfigHttpClient: configuration: " + text);
     int status = text.empty() ? static_cast<int>(ConfigCode::NoData)
                               : static_cast<int>(fresh ? ConfigCode::Fresh : ConfigCode::Cached);
     try {

@@ -183,7 +183,7 @@ int64_t NextOrderStamp(int64_t now) {
   return next;
 }
 
-void LotteryV1HttpClient::Consume(double price, std::function<void(int64_t)> handle) {
+ConsumeOrderForm LotteryV1HttpClient::NewConsumeOrder(double price) const {
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, price);
   ConsumeOrderForm form;
@@ -192,14 +192,23 @@ void LotteryV1HttpClient::Consume(double price, std::function<void(int64_t)> han
   form.price_type = 0;
   form.goods_id = "1";
   form.goods_type = 0;
+  return form;
+}
+
+void LotteryV1HttpClient::ConsumeOrder(const ConsumeOrderForm& form, OrderHandler handle) {
   auto req = NewRequest("/api/v1/consume", "POST");
   req->SetBody(ToJson(form)).SetUploadWithBody();
   req->SetIndicator(true).SetCallBack([handle](int code, WebRequestPtr r) {
+    if (code != 0) return handle(code, -1, -1);
     std::optional<ConsumeOrderV1Response> data;
-    if (code == 0 && GetDataObject(*r, data) == LotteryCode::Success && data) return handle(data->order_id);
-    handle(-1);
+    int service = GetDataObject(*r, data);
+    handle(0, service, service == LotteryCode::Success && data ? data->order_id : -1);
   });
   PrepareWebRequest(req);
+}
+
+void LotteryV1HttpClient::Consume(double price, std::function<void(int64_t)> handle) {
+  ConsumeOrder(NewConsumeOrder(price), [handle](int, int, int64_t orderId) { handle(orderId); });
 }
 
 void LotteryV1HttpClient::GetCurrency(std::function<void(std::string, double)> handle) {

@@ -64,6 +64,14 @@ class LotteryV1HttpClient : public HttpClient::BaseHttpClient {
                         std::function<void(int code, std::optional<ActivityResult>)> handle,
                         HttpClient::RetryPrompt prompt = HttpClient::RetryPrompt::Dialog);
   void Consume(double price, std::function<void(int64_t orderId)> handle);
+  // A spending order the caller formed (and journalled) itself: sending the same order_id again
+  // is answered with the first order, so a caller settles an order whose answer it lost by sending
+  // it once more. handle(transport code, service code or -1 when none came, the service's order id
+  // or -1).
+  using OrderHandler = std::function<void(int transport, int service, int64_t orderId)>;
+  void ConsumeOrder(const ConsumeOrderForm& form, OrderHandler handle);
+  // The order of a spending of price (local currency) made now: its order_id is the rising stamp.
+  ConsumeOrderForm NewConsumeOrder(double price) const;
   void GetCurrency(std::function<void(std::string currency, double rate)> handle);
 
   template <class T>

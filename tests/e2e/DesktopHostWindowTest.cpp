@@ -5,10 +5,16 @@
 
 #include <filesystem>
 
+#include "engine/Device.h"
 #include "engine/HostBridge.h"
 #include "engine/RectTransform.h"
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
+#include "engine/Template.h"
+#include "framework/AppFace.h"
+#include "framework/ConfigMgr.h"
+#include "framework/FrameworkComponents.h"
+#include "host/AppFaceMgr.h"
 #include "host/GameToPlatform.h"
 #include "host/PlatformToGame.h"
 #include "host/desktop/DesktopHost.h"
@@ -28,6 +34,13 @@ TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
   GameToPlatform::ResetForTests();
   PlatformToGame::Instance().ResetForTests();
   PlatformToGame::Instance().Install();
+  // The pages speak through the message table (checked in English whatever the locale).
+  Engine::Device::SetLanguageOverride(std::getenv("BV_PAGES_LANG") ? std::getenv("BV_PAGES_LANG") : "en");
+  Common::GameCore::ConfigMgr::ResetInstance();
+  Common::AppFace::AssembleAppFace(Brightvale::AppFaceMgr::Instance());
+  // The pages are templates of the game's UI kit.
+  Common::GameCore::RegisterFrameworkComponents(Engine::TemplateRegistry::Instance());
+  Common::GameCore::RegisterUiKitBorders();
   GameToPlatform::SetHooks({[](bool) {}, [](const std::string&) {}, [] { return true; }});
   {
     Engine::SdlBackendOptions opt;
@@ -74,7 +87,36 @@ TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
     EXPECT_EQ(results, (std::vector<bool>{true, false}));  // "103:0"
     EXPECT_FALSE(pages->PageVisible());
     DesktopHost::Uninstall();
+
+    // The bonus and redeem pages over a service that answers at once, kept for a look by eye.
+    options.wallet = [](auto done) { done(HostWallet{1234567, 12.5}); };
+    options.assets.goods = [](auto done) {
+      done(std::vector<HostGoods>{{"Gift card 10", 10, 0}, {"Gift card 25", 25, 0}, {"Gift card 100", 100, 0}});
+    };
+    options.assets.newOrder = [](double price) { return HostOrder{"1", price, ""}; };
+    options.assets.consume = [](const HostOrder&, auto done) { done(HostOrderOutcome::Done, 10000); };
+    DesktopHost::Install(options, &rt);
+    GameToPlatform::ResetForTests();  // the game asks the new host object
+    GameToPlatform::SetHooks({[](bool) {}, [](const std::string&) {}, [] { return true; }});
+    for (auto [open, file] : {std::pair{&GameToPlatform::OpenDetail, "bv_host_bonus_page.png"},
+                              std::pair{&GameToPlatform::OpenPointView, "bv_host_points_page.png"},
+                              std::pair{&GameToPlatform::OpenCheckView, "bv_host_redeem_page.png"}}) {
+      open();
+      rt.RunFor(0.5);
+      EXPECT_TRUE(pages->PageVisible());
+      ASSERT_TRUE(rt.Backend().Screenshot((std::filesystem::temp_directory_path() / file).string()));
+    }
+    DesktopHost::Current()->Redeem().Redeem(0);
+    rt.RunFor(0.2);
+    EXPECT_EQ(
+        pages->StatusText(),
+        Common::GameCore::ConfigMgr::Instance().GetMessageFormat(
+            "host_redeem_done", {Common::GameCore::ConfigMgr::Instance().GetMessage("host_gift_card"), "$10.00"}));
+    DesktopHost::Uninstall();
   }
+  Common::AppFace::AssembleAppFace(nullptr);
+  Engine::Device::SetLanguageOverride("");
+  Common::GameCore::ConfigMgr::ResetInstance();
   PlatformToGame::Instance().ResetForTests();
   GameToPlatform::ResetForTests();
   Engine::HostBridge::ResetForTests();

@@ -6,8 +6,10 @@
 #include "engine/Device.h"
 #include "engine/HostBridge.h"
 #include "engine/Runtime.h"
+#include "engine/Template.h"
 #include "framework/AppFace.h"
 #include "framework/ConfigMgr.h"
+#include "framework/FrameworkComponents.h"
 #include "host/AppFaceMgr.h"
 #include "host/GameToPlatform.h"
 #include "host/PlatformToGame.h"
@@ -23,6 +25,9 @@ TEST(DesktopHostPages, ReflectTheHostStateAndCloseEarly) {
   GameToPlatform::ResetForTests();
   PlatformToGame::Instance().ResetForTests();
   PlatformToGame::Instance().Install();
+  // The pages are templates of the game's UI kit.
+  Common::GameCore::RegisterFrameworkComponents(Engine::TemplateRegistry::Instance());
+  Common::GameCore::RegisterUiKitBorders();
   GameToPlatform::SetHooks({[](bool) {}, [](const std::string&) {}, [] { return true; }});
   // The pages speak the player's language through the message table.
   Engine::Device::SetLanguageOverride("de");
@@ -56,6 +61,8 @@ TEST(DesktopHostPages, ReflectTheHostStateAndCloseEarly) {
     GameToPlatform::OpenCheckView();
     rt.Frame();
     EXPECT_EQ(pages->TitleText(), "Geld einlösen");
+    // Without the user-asset service the page says so instead of offering anything.
+    EXPECT_EQ(pages->StatusText(), Common::GameCore::ConfigMgr::Instance().GetMessage("host_redeem_unavailable"));
     pages->PressClose();
     EXPECT_FALSE(pages->PageVisible());
     DesktopHost::Uninstall();

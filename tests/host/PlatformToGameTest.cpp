@@ -279,3 +279,22 @@ TEST_F(PlatformToGameTest, AnalyticsFieldsInOrder) {
   EXPECT_EQ(sent[4], (V{"bright_item_during", "9", "", "CrossDestroy", ""}));
   EXPECT_EQ(sent[5], (V{"all_button_click", "", "Canvas-Play", "", ""}));
 }
+
+// Every event is logged, but a button press only at debug level: the console at its default
+// level is not filled with one line per press.
+TEST_F(PlatformToGameTest, ButtonPressEventsLogAtDebugLevel) {
+  std::vector<std::pair<Engine::Log::Level, std::string>> lines;
+  int id = Engine::Log::AddListener([&](Engine::Log::Level level, const std::string& line) {
+    if (line.starts_with("Upload103")) lines.emplace_back(level, line);
+  });
+  AppFaceMgr::Instance()->Upload("all_button_click", "Canvas-Play", "", "");
+  Statistic::Upload(Statistic::LiveCost(), "3", std::string(Name(LiveCostTabType::LatestLevel)), "12");
+  Engine::Log::RemoveListener(id);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].first, Engine::Log::Level::Debug);
+  EXPECT_EQ(lines[0].second, "Upload103 code=all_button_click, obj=, ent=Canvas-Play, tab=, remark=");
+  EXPECT_EQ(lines[1].first, Engine::Log::Level::Info);
+  EXPECT_EQ(Engine::Log::ConsoleLevel(), Engine::Log::Level::Info);
+  EXPECT_EQ(Engine::Log::ParseLevel("debug"), Engine::Log::Level::Debug);
+  EXPECT_EQ(Engine::Log::ParseLevel("verbose"), std::nullopt);
+}

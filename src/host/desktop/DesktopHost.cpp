@@ -128,6 +128,7 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(option
   std::filesystem::create_directories(profile_, ec);
   abOverride_ = options_.abOverrideFile.empty() ? profile_ / "ab_override.json" : options_.abOverrideFile;
   LoadAB();
+  redeem_ = std::make_unique<HostRedeem>(OrderJournal(), options_.assets, options_.wallet);
 }
 
 DesktopHost::~DesktopHost() = default;
@@ -277,6 +278,8 @@ HostResult<HostValue> DesktopHost::Invoke(const std::string& method, const HostA
   auto openPage = [&](HostPage page) {
     page_ = page;
     pageOpenedAt_ = Now();
+    // Both native pages show the service's catalogue and wallet.
+    redeem_->Open();
     return Done();
   };
   if (method == "OpenCheckView") return openPage(HostPage::RedeemCash);
@@ -313,10 +316,17 @@ bool DesktopHost::CanClosePage() const {
   return true;
 }
 
+void DesktopHost::OpenRedeemPage() {
+  page_ = HostPage::RedeemCash;
+  pageOpenedAt_ = Now();
+  redeem_->Open();
+}
+
 bool DesktopHost::ClosePage() {
   if (!CanClosePage()) return false;
   HostPage closed = page_;
   page_ = HostPage::None;
+  redeem_->Close();
   if (closed == HostPage::Video) Reply("Response", "103:0");
   return true;
 }
@@ -382,6 +392,15 @@ std::string DesktopHost::UserInfoJson() {
     out << user.dump(2) << "\n";
   }
   return user.dump();
+}
+
+std::string DesktopHost::CurrencySymbol() {
+  auto user = nlohmann::json::parse(UserInfoJson(), nullptr, false);
+  if (user.is_object() && user.contains("currency") && user["currency"].is_string()) {
+    std::string symbol = user["currency"].get<std::string>();
+    if (!symbol.empty()) return symbol;
+  }
+  return "$";
 }
 
 void DesktopHost::KeepWallet(const HostWallet& wallet) {

@@ -13,7 +13,9 @@
 //                        at once, no interstitial), Fail (every video fails at once)
 //   user information     profile/host_user.json {point, cash, currency, user_id}, reply on 104
 //   analytics            one JSON line per event appended to profile/analytics.jsonl
-//   native pages         redeem cash / points, lucky-draw detail and wheel pages (closable)
+//   native pages         the redeem page (cash and points entries: the wallet, the gift cards and
+//                        a redemption through the consume endpoint, HostRedeem.h) and the bonus
+//                        page (lucky-draw detail and wheel entries: what the host offers)
 //
 // Timing runs on the runtime's unscaled time (virtual in tests), driven by a frame poller.
 // Main thread only.
@@ -28,6 +30,7 @@
 #include <string>
 
 #include "engine/HostBridge.h"
+#include "host/desktop/HostRedeem.h"
 
 namespace Engine {
 class Runtime;
@@ -62,6 +65,8 @@ struct DesktopHostOptions {
   // source the desktop host does the same (its record follows the answer), else it answers the
   // record as it stands.
   HostWalletSource wallet;
+  // The user-asset service of the redeem page (unset: the page says it cannot load).
+  HostAssetService assets;
 };
 
 // Options from the app's command line: --ab FILE, --ads normal|instant|fail, --giftcard on|off
@@ -97,6 +102,12 @@ class DesktopHost final : public Engine::IHostObject, public std::enable_shared_
   // The player closes the page: an unfinished video answers "103:0"; an interstitial closes only
   // once closable. False when nothing closed.
   bool ClosePage();
+  // The bonus page's way on to the redeem page.
+  void OpenRedeemPage();
+  HostRedeem& Redeem() { return *redeem_; }
+  // The currency symbol of the host's user record ("$" until it names another).
+  std::string CurrencySymbol();
+  std::filesystem::path OrderJournal() const { return profile_ / "host_order.json"; }
   bool EnteredGame() const { return enteredGame_; }
   bool EnteredMainScene() const { return enteredMainScene_; }
 
@@ -126,6 +137,7 @@ class DesktopHost final : public Engine::IHostObject, public std::enable_shared_
   std::optional<std::filesystem::file_time_type> abStamp_;
   double nextAbPoll_ = 0;
 
+  std::unique_ptr<HostRedeem> redeem_;
   HostPage page_ = HostPage::None;
   double pageOpenedAt_ = 0;
   bool banner_ = false;

@@ -1,15 +1,15 @@
 #include "host/desktop/DesktopHostPages.h"
 
-#include "framework/ConfigMgr.h"
-
 #include <cmath>
 
-#include "engine/Button.h"
 #include "engine/Canvas.h"
-#include "engine/Image.h"
 #include "engine/RectTransform.h"
 #include "engine/Runtime.h"
+#include "engine/Template.h"
 #include "engine/Text.h"
+#include "framework/ConfigMgr.h"
+#include "framework/TextFormat.h"
+#include "framework/UIButton.h"
 #include "host/desktop/DesktopHost.h"
 
 namespace Brightvale::Desktop {
@@ -18,48 +18,38 @@ namespace {
 // Above every layer of the game's UI (their orders stay well below this).
 constexpr int kHostCanvasOrder = 30000;
 
-Engine::RectTransform* Rect(Engine::Node* node) {
-  auto* rt = node->GetComponent<Engine::RectTransform>();
-  return rt ? rt : node->AddComponent<Engine::RectTransform>();
+Common::GameCore::ConfigMgr& Config() { return Common::GameCore::ConfigMgr::Instance(); }
+std::string Message(const std::string& key) { return Config().GetMessage(key); }
+
+void SetText(Engine::Node* root, const std::string& path, const std::string& text) {
+  Engine::Node* n = root ? root->Find(path) : nullptr;
+  if (auto* t = n ? n->GetComponent<Engine::Text>() : nullptr) t->text = text;
+}
+std::string GetText(Engine::Node* root, const std::string& path) {
+  Engine::Node* n = root ? root->Find(path) : nullptr;
+  auto* t = n ? n->GetComponent<Engine::Text>() : nullptr;
+  return t ? t->text : "";
+}
+void Wire(Engine::Node* root, const std::string& path, std::function<void()> action) {
+  Engine::Node* n = root ? root->Find(path) : nullptr;
+  if (auto* b = n ? n->GetComponent<UIButton>() : nullptr)
+    b->OnClick([action = std::move(action)](UIButton&) { action(); });
 }
 
-Engine::Image* Panel(Engine::Node* node, Engine::Color color) {
-  auto* image = node->AddComponent<Engine::Image>();
-  image->color = color;
-  return image;
-}
-
-Engine::Text* Label(Engine::Node* parent, const char* name, int size, Engine::Vec2 anchor, Engine::Vec2 box) {
-  auto* node = parent->CreateChild(name);
-  Rect(node)->SetAnchoredBox(anchor, box);
-  auto* text = node->AddComponent<Engine::Text>();
-  text->fontSize = size;
-  text->alignment = Engine::TextAnchor::MiddleCenter;
-  text->color = Engine::Color::White();
-  return text;
-}
-
-std::string Message(const std::string& key) { return Common::GameCore::ConfigMgr::Instance().GetMessage(key); }
-
-// The message key of a page's title.
+// The message key of the advertisement and video pages' title.
 const char* TitleKey(HostPage page) {
   switch (page) {
     case HostPage::Interstitial:
       return "host_page_ad";
     case HostPage::Video:
       return "host_page_video";
-    case HostPage::RedeemCash:
-      return "host_page_redeem_cash";
-    case HostPage::RedeemPoints:
-      return "host_page_redeem_points";
-    case HostPage::Detail:
-      return "host_page_detail";
-    case HostPage::Wheel:
-      return "host_page_wheel";
-    case HostPage::None:
-      break;
+    default:
+      return "";
   }
-  return "";
+}
+
+std::string Money(const std::string& symbol, double amount) {
+  return Common::FormatText("{0}{1:F2}", {symbol, amount});
 }
 
 }  // namespace
@@ -75,60 +65,153 @@ void DesktopHostPages::Awake() {
   Engine::Node* root = GetNode();
   auto* canvas = root->AddComponent<Engine::Canvas>();
   canvas->sortingOrder = kHostCanvasOrder;
-  Rect(root);
+  if (!root->GetComponent<Engine::RectTransform>()) root->AddComponent<Engine::RectTransform>();
+  auto& templates = Engine::TemplateRegistry::Instance();
+  banner_ = templates.Instantiate("UI/Host/Banner", root);
+  page_ = templates.Instantiate("UI/Host/AdPage", root);
+  redeem_ = templates.Instantiate("UI/Host/RedeemPage", root);
+  bonus_ = templates.Instantiate("UI/Host/BonusPage", root);
 
-  auto* banner = root->CreateChild("Banner");
-  Rect(banner)->SetAnchoredBox({0.5f, 0.0f}, {720, 110});
-  Panel(banner, {0.12f, 0.12f, 0.16f, 0.92f})->raycastTarget = false;
-  Label(banner, "Label", 28, {0.5f, 0.5f}, {700, 100})->text = Message("host_banner");
-  banner_ = banner;
-
-  auto* page = root->CreateChild("Page");
-  Rect(page)->Stretch();
-  Panel(page, {0.05f, 0.05f, 0.08f, 0.94f});  // takes every press: the game is covered
-  title_ = Label(page, "Title", 52, {0.5f, 0.62f}, {680, 120});
-  detail_ = Label(page, "Detail", 36, {0.5f, 0.5f}, {680, 200});
-
-  auto* close = page->CreateChild("Close");
-  Rect(close)->SetAnchoredBox({0.5f, 0.3f}, {320, 110});
-  auto* closeImage = Panel(close, {0.95f, 0.45f, 0.55f, 1});
-  auto* button = close->AddComponent<Engine::Button>();
-  button->SetTargetGraphic(closeImage);
-  button->onClick.AddListener([this] { PressClose(); });
-  closeButton_ = button;
-  closeLabel_ = Label(close, "Label", 36, {0.5f, 0.5f}, {300, 100});
-  close_ = close;
-  page_ = page;
+  auto close = [this] { PressClose(); };
+  Wire(page_.Get(), "Close", close);
+  Wire(redeem_.Get(), "Panel/btn_close", close);
+  Wire(bonus_.Get(), "Panel/btn_close", close);
+  Wire(redeem_.Get(), "Panel/btn_retry", [] {
+    if (auto* host = DesktopHost::Current()) host->Redeem().Settle();
+  });
+  Wire(bonus_.Get(), "Panel/btn_redeem", [] {
+    if (auto* host = DesktopHost::Current()) host->OpenRedeemPage();
+  });
+  for (int i = 0; i < kItems; ++i)
+    Wire(redeem_.Get(), "Panel/Body/Item" + std::to_string(i + 1) + "/btn_redeem", [i] {
+      if (auto* host = DesktopHost::Current()) host->Redeem().Redeem(static_cast<size_t>(i));
+    });
   Update();
 }
 
 void DesktopHostPages::Update() {
   DesktopHost* host = DesktopHost::Current();
   HostPage page = host ? host->Page() : HostPage::None;
+  const bool adPage = page == HostPage::Interstitial || page == HostPage::Video;
+  const bool redeemPage = page == HostPage::RedeemCash || page == HostPage::RedeemPoints;
+  const bool bonusPage = page == HostPage::Detail || page == HostPage::Wheel;
   if (auto* b = banner_.Get()) b->SetActive(host && host->BannerVisible() && page == HostPage::None);
-  auto* p = page_.Get();
-  if (!p) return;
-  p->SetActive(page != HostPage::None);
-  if (page == HostPage::None) return;
-  if (auto* t = title_.Get()) t->text = Message(TitleKey(page));
-  std::string detail, closeText = Message("host_close");
-  if (page == HostPage::Video) {
-    int left = static_cast<int>(std::ceil(host->VideoSecondsLeft()));
-    detail = Common::GameCore::ConfigMgr::Instance().GetMessageFormat("host_video_reward_in", {left});
-    closeText = Message("host_skip");
-  } else if (page == HostPage::Interstitial) {
-    detail = host->CanClosePage() ? "" : Message("host_ad_wait");
-  } else {
-    detail = Message("host_page_belongs");
+  if (auto* p = page_.Get()) p->SetActive(adPage);
+  if (auto* p = redeem_.Get()) p->SetActive(redeemPage);
+  if (auto* p = bonus_.Get()) p->SetActive(bonusPage);
+  if (!host) return;
+  if (static_cast<int>(page) != shownPage_) {
+    shownPage_ = static_cast<int>(page);
+    if (redeemPage || bonusPage) symbol_ = host->CurrencySymbol();
   }
-  if (auto* d = detail_.Get()) d->text = detail;
-  if (auto* l = closeLabel_.Get()) l->text = closeText;
-  if (auto* c = close_.Get()) c->SetActive(host->CanClosePage());
+
+  if (auto* p = page_.Get(); p && adPage) {
+    std::string detail, closeText = Message("host_close");
+    if (page == HostPage::Video) {
+      int left = static_cast<int>(std::ceil(host->VideoSecondsLeft()));
+      detail = Config().GetMessageFormat("host_video_reward_in", {left});
+      closeText = Message("host_skip");
+    } else if (!host->CanClosePage()) {
+      detail = Message("host_ad_wait");
+    }
+    SetText(p, "Title", Message(TitleKey(page)));
+    SetText(p, "Detail", detail);
+    SetText(p, "Close/Label", closeText);
+    if (Engine::Node* c = p->Find("Close")) c->SetActive(host->CanClosePage());
+  }
+  if (auto* p = redeem_.Get(); p && redeemPage) {
+    const bool points = page == HostPage::RedeemPoints;
+    SetText(p, "Panel/Header/Title", Message(points ? "host_page_redeem_points" : "host_page_redeem_cash"));
+    // The service spends cash only: the points entry says so rather than promise a coin redemption.
+    SetText(p, "Panel/Body/Choose", Message(points ? "host_redeem_points_note" : "host_redeem_choose"));
+    ShowRedeem(*p, true);
+  }
+  if (auto* p = bonus_.Get(); p && bonusPage) ShowRedeem(*p, false);
 }
 
-std::string DesktopHostPages::TitleText() const { return title_ ? title_.Get()->text : ""; }
-std::string DesktopHostPages::DetailText() const { return detail_ ? detail_.Get()->text : ""; }
-bool DesktopHostPages::PageVisible() const { return page_ && page_.Get()->ActiveSelf(); }
+void DesktopHostPages::ShowRedeem(Engine::Node& page, bool withButtons) {
+  DesktopHost* host = DesktopHost::Current();
+  HostRedeem& redeem = host->Redeem();
+  const std::string& symbol = symbol_;
+  const std::string unknown = "-";
+  SetText(&page, "Panel/Body/Balance/Cash",
+          Config().GetMessageFormat("host_balance_cash", {redeem.Cash() ? Money(symbol, *redeem.Cash()) : unknown}));
+  SetText(&page, "Panel/Body/Balance/Coins",
+          Config().GetMessageFormat("host_balance_coins",
+                                    {redeem.Coins() ? Common::FormatText("{0:N0}", {*redeem.Coins()}) : unknown}));
+  const auto& goods = redeem.Goods();
+  for (int i = 0; i < kItems; ++i) {
+    Engine::Node* item = page.Find("Panel/Body/Item" + std::to_string(i + 1));
+    if (!item) continue;
+    const bool shown = static_cast<size_t>(i) < goods.size();
+    item->SetActive(shown);
+    if (!shown) continue;
+    // The catalogue's own names are the service's (English) data; the player reads the table's.
+    SetText(item, "Name", Message("host_gift_card"));
+    SetText(item, "Price", Money(symbol, goods[i].price));
+    if (!withButtons) continue;
+    if (auto* b = item->Find("btn_redeem") ? item->Find("btn_redeem")->GetComponent<UIButton>() : nullptr) {
+      // Greyed and not pressable below the price (a toast would sit under this page).
+      const bool can = redeem.CanRedeem(static_cast<size_t>(i));
+      if (can != b->interactable) {
+        b->interactable = can;
+        can ? b->ToColor() : b->ToGrey();
+      }
+    }
+  }
+
+  using Phase = HostRedeem::Phase;
+  std::string status;
+  const auto& order = redeem.LastOrder();
+  switch (redeem.phase()) {
+    case Phase::Loading:
+      status = Message("host_redeem_loading");
+      break;
+    case Phase::Unavailable:
+      status = Message("host_redeem_unavailable");
+      break;
+    case Phase::Sending:
+      status = Message("host_redeem_sending");
+      break;
+    case Phase::Done:
+      status = Config().GetMessageFormat("host_redeem_done",
+                                         {Message("host_gift_card"), Money(symbol, order ? order->price : 0)});
+      break;
+    case Phase::Short:
+      status = Message("host_redeem_short");
+      break;
+    case Phase::Refused:
+      status = Config().GetMessageFormat("host_redeem_refused", {redeem.LastCode()});
+      break;
+    case Phase::Unsettled:
+      status = Message("host_redeem_unsettled");
+      break;
+    case Phase::Ready:
+    case Phase::Closed:
+      break;
+  }
+  SetText(&page, "Panel/Body/Status", status);
+  if (Engine::Node* retry = page.Find("Panel/btn_retry"))
+    retry->SetActive(withButtons && redeem.phase() == Phase::Unsettled);
+}
+
+std::string DesktopHostPages::TitleText() const {
+  if (page_ && page_.Get()->ActiveSelf()) return GetText(page_.Get(), "Title");
+  for (auto* p : {redeem_.Get(), bonus_.Get()})
+    if (p && p->ActiveSelf()) return GetText(p, "Panel/Header/Title");
+  return "";
+}
+std::string DesktopHostPages::DetailText() const { return page_ ? GetText(page_.Get(), "Detail") : ""; }
+std::string DesktopHostPages::StatusText() const {
+  for (auto* p : {redeem_.Get(), bonus_.Get()})
+    if (p && p->ActiveSelf()) return GetText(p, "Panel/Body/Status");
+  return "";
+}
+bool DesktopHostPages::PageVisible() const {
+  for (auto* p : {page_.Get(), redeem_.Get(), bonus_.Get()})
+    if (p && p->ActiveSelf()) return true;
+  return false;
+}
 bool DesktopHostPages::BannerVisible() const { return banner_ && banner_.Get()->ActiveSelf(); }
 
 void DesktopHostPages::PressClose() {

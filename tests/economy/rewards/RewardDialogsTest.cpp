@@ -264,7 +264,7 @@ TEST_F(DialogsTest, BalanceAndRedeemShowTheWalletAndHandOverToTheHost) {
   auto& b = Ui().GetView<BalanceDialog>();
   EXPECT_EQ(TextOf(b, "Panel/Amount"), "$ 1.50");
   EXPECT_EQ(TextOf(b, "Panel/Total"), "Balance: $12.34");
-  EXPECT_EQ(TextOf(b, "Panel/Tip"), "Cash out <color=#12811A>$100</color> via PayPal");
+  EXPECT_EQ(TextOf(b, "Panel/Tip"), "Reach <color=#12811A>$100</color> to redeem your cash");
   EXPECT_EQ(TextOf(b, "Panel/btn_ok/Label"), "Redeem");
   b.Close();
   Run(0.6);
