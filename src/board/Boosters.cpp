@@ -82,12 +82,12 @@ void SpecialReplaceBooster::Resolve(GameBoard& board, Tile*) {
         break;
     }
   });
-  board.possibleSwaps = board.DetectPossibleSwaps();
+  board.DetectPossibleSwaps(board.possibleSwaps);
 }
 
 void ColorBombReplaceBooster::Resolve(GameBoard& board, Tile*) {
   board.ReplaceTile(MovablePlainCandy(board), [&board](int x, int y) { board.CreateColorBomb(x, y); });
-  board.possibleSwaps = board.DetectPossibleSwaps();
+  board.DetectPossibleSwaps(board.possibleSwaps);
 }
 
 std::unique_ptr<Booster> CreateBooster(BoosterType type) {
@@ -266,7 +266,7 @@ void GameBoard::HandleSwitchBoosterInput(IBoosterButton& button) {
   Engine::Vec3 targetPos = target->GetNode()->localPosition;
   ExchangeAndRecord(selected, target, true);
   selectedTile = nullptr;
-  possibleSwaps = DetectPossibleSwaps();
+  DetectPossibleSwaps(possibleSwaps);
   if (!Engine::Runtime::Current()) {
     selected->GetNode()->localPosition = targetPos;
     target->GetNode()->localPosition = selectedPos;

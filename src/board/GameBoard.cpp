@@ -1,6 +1,8 @@
 // GameBoard set-up: pools, level layout, the creation operations, score and limit reports.
 #include "board/GameBoard.h"
 
+#include "engine/ProceduralAnimation.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -187,6 +189,10 @@ void GameBoard::LayOut() {
       tiles.push_back(piece);
     }
   }
+  // Holes never change while a level is played: the fall asks for them cell by cell.
+  holes_.assign(static_cast<size_t>(w) * h, 0);
+  for (int idx = 0; idx < w * h; ++idx)
+    holes_[static_cast<size_t>(idx)] = level->tiles[idx] && level->tiles[idx]->IsHole() ? 1 : 0;
 
   // 7. Cell positions, centred horizontally on 0 and vertically on the board centre.
   float centerY = boardCenter ? boardCenter->WorldPosition().y : 0.f;
@@ -219,7 +225,7 @@ void GameBoard::LayOut() {
   }
 
   // 10.
-  possibleSwaps = DetectPossibleSwaps();
+  DetectPossibleSwaps(possibleSwaps);
 }
 
 Engine::Node* GameBoard::PlaceLayer(Core::ObjectPool* pool, int idx, std::vector<Engine::Node*>& list) {
@@ -257,15 +263,20 @@ bool GameBoard::IsOnBoardAt(const Tile* tile) const { return tile && GetTile(til
 
 Tile* GameBoard::TakePiece(Core::ObjectPool* pool, int x, int y) {
   if (!pool) return nullptr;
-  Engine::Node* n = pool->GetObject();
-  auto* pooled = n->GetComponent<Core::PooledObject>();
-  Tile* t = pooled && pooled->part ? static_cast<Tile*>(pooled->part) : n->GetComponent<Tile>();
+  Core::PooledObject* pooled = pool->Take();
+  Engine::Node* n = pooled->GetNode();
+  Tile* t = pooled->part ? static_cast<Tile*>(pooled->part) : n->GetComponent<Tile>();
   if (!t) {
     Engine::Log::Error("pool " + pool->GetNode()->Name() + " made an object without a piece");
     pool->ReturnObject(n);
     return nullptr;
   }
   t->board = this;
+  t->pooled = pooled;
+  // An unwatched board's pieces play no animation: theirs stays off, so the runtime has nothing
+  // to call on a piece and taking or returning one leaves its list of behaviours as it is.
+  if (Engine::ProceduralAnimation* a = t->Animation(); a && a->IsEnabled() != ShowsEffects())
+    a->SetEnabled(ShowsEffects());
   t->x = x;
   t->y = y;
   return t;
@@ -375,7 +386,10 @@ bool GameBoard::ReplaceTile(const std::function<bool(Tile*)>& predicate, const s
 void GameBoard::ReturnToPool(Tile* tile) {
   if (!tile) return;
   if (selectedTile == tile) selectedTile = nullptr;
-  Core::ObjectPool::Return(tile->GetNode());
+  if (tile->pooled)
+    Core::ObjectPool::Return(*tile->pooled);
+  else
+    Core::ObjectPool::Return(tile->GetNode());
 }
 
 bool GameBoard::SetTilesSortingOrder(const std::vector<int>& indices, int order) {

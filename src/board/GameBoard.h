@@ -193,6 +193,8 @@ class GameBoard : public Engine::Behaviour {
   bool HasHorizontalMatch(int x, int y) const;
   bool HasVerticalMatch(int x, int y) const;
   std::vector<Swap> DetectPossibleSwaps();
+  // The same into out (cleared first), so a caller that keeps the list allocates nothing.
+  void DetectPossibleSwaps(std::vector<Swap>& out);
 
   // === Input (GameBoardInput.cpp) ===
   // Per-frame touch handling; the scene calls it while no booster is aimed.
@@ -395,6 +397,16 @@ class GameBoard : public Engine::Behaviour {
   MatchScratch matchScratch_;
   bool matchScratchInUse_ = false;
   std::vector<Pos> gravityPath_;  // the fall's path buffer, kept from piece to piece
+  // Pieces of these kinds come only from their pools: with none handed out, none stands on the
+  // board and the passes that look for them have nothing to do.
+  bool SpecialBlocksOut() const;
+  bool CollectablesOut() const;
+  // Per cell, 1 for a hole (laid out with the level; holes never change during play).
+  std::vector<uint8_t> holes_;
+  std::vector<uint8_t> refillDone_;  // the refill's columns with no free cell left, kept
+  // The lowest cell below (x, y) that is free (empty, not a hole), or -1: the whole fall of a
+  // piece on a board without fixed blocks, where nothing slides.
+  int StraightFallEnd(int x, int y) const;
   // ExplodeTile's lists and each piece's Explode list, kept from explosion to explosion.
   std::vector<Tile*> spareExploded_, spareExplodeList_;
   std::vector<std::pair<Tile*, int>> spareKill_;

@@ -17,8 +17,29 @@ constexpr const char* kGravityTweenId = "BoardGravity";
 
 bool GameBoard::IsHole(int x, int y) const {
   if (!InGrid(x, y)) return false;
-  const LevelTile* cell = level->GetTile(x + y * Width());
+  const int idx = x + y * Width();
+  if (holes_.size() == static_cast<size_t>(CellCount())) return holes_[static_cast<size_t>(idx)] != 0;
+  const LevelTile* cell = level->GetTile(idx);
   return cell && cell->IsHole();
+}
+
+namespace {
+template <size_t N>
+bool AnyOut(const std::array<Core::ObjectPool*, N>& pools) {
+  return std::any_of(pools.begin(), pools.end(), [](const Core::ObjectPool* p) { return p && p->ActiveNum() > 0; });
+}
+}  // namespace
+
+bool GameBoard::SpecialBlocksOut() const { return !tilePool || AnyOut(tilePool->specialBlockPools); }
+bool GameBoard::CollectablesOut() const { return !tilePool || AnyOut(tilePool->collectablePools); }
+
+int GameBoard::StraightFallEnd(int x, int y) const {
+  const int w = Width();
+  for (int cy = Height() - 1; cy > y; --cy) {
+    const size_t idx = static_cast<size_t>(x + cy * w);
+    if (!tiles[idx] && !holes_[idx]) return cy;
+  }
+  return -1;
 }
 
 std::vector<Pos> GameBoard::GenerateGravityPath(int ox, int oy) const {
@@ -118,49 +139,91 @@ float GameBoard::ApplyGravityInternal() {
   // Without fixed blocks nothing slides, and a piece moves only when its column has a free cell
   // (not a hole) below it: counting those spares a path search for every piece that stays.
   bool anyFixed = false;
-  for (const Tile* t : tiles)
-    if (IsFixedBlock(t)) {
-      anyFixed = true;
-      break;
-    }
+  if (SpecialBlocksOut())
+    for (const Tile* t : tiles)
+      if (IsFixedBlock(t)) {
+        anyFixed = true;
+        break;
+      }
+  // The refill's columns with no free cell left (see 2.); without fixed blocks the fall already
+  // counts every column's free cells.
+  std::vector<uint8_t>& full = refillDone_;
+  full.assign(static_cast<size_t>(w), 0);
   for (int x = 0; x < w; ++x) {
+    // Without fixed blocks: the column's lowest free cell, where the next piece to move lands.
+    auto freeAtOrAbove = [&](int cy) {
+      while (cy >= 0 && (tiles[static_cast<size_t>(x + cy * w)] || holes_[static_cast<size_t>(x + cy * w)])) --cy;
+      return cy;
+    };
+    int y = h - 1;
+    int lowestFree = -1;
+    if (!anyFixed) {
+      // Nothing under the lowest free cell moves.
+      y = lowestFree = freeAtOrAbove(h - 1);
+      if (y < 0) {
+        full[static_cast<size_t>(x)] = 1;
+        continue;
+      }
+    }
     int freeBelow = 0;  // free cells under y in this column (a fall moves one up, never the count)
-    for (int y = h - 1; y >= 0; --y) {
-      Tile* t = GetTile(x, y);
+    for (; y >= 0; --y) {
+      Tile* t = tiles[static_cast<size_t>(x + y * w)];
       if (IsEmptySpace(t) || IsFixedBlock(t)) {
-        if (IsEmptySpace(t) && !IsHole(x, y)) ++freeBelow;
+        if (IsEmptySpace(t) && !holes_[static_cast<size_t>(x + y * w)]) ++freeBelow;
         continue;
       }
       if (!anyFixed && freeBelow == 0) continue;
-      GenerateGravityPath(x, y, path);
+      // Slides need a fixed block: without one a fall is straight down.
+      if (anyFixed) {
+        GenerateGravityPath(x, y, path);
+      } else {
+        // Every cell under the lowest free one is taken (or a hole), so it is the lowest free
+        // cell below y (StraightFallEnd), and after the move the next one up is.
+        path.clear();
+        path.push_back({x, lowestFree});
+      }
       if (path.empty()) continue;
       Pos last = path.back();
       tiles[x + y * w] = nullptr;
       tiles[last.x + last.y * w] = t;
+      if (!anyFixed) lowestFree = freeAtOrAbove(last.y - 1);
       // The cell is the piece's at once (the animation only shows the way there), so explosions
       // and hit tests during the fall see where it really is.
       t->x = last.x;
       t->y = last.y;
       AnimateAlongPath(t, t->GetNode()->localPosition, path, 0);
     }
+    if (!anyFixed && freeBelow == 0) full[static_cast<size_t>(x)] = 1;
   }
 
   // 2. Refill in sweeps: at most one new piece per column and sweep, sweeps 0.05 s apart, so a
   // column fills top-down rather than all at once.
+  // A column with no free cell above its first fixed block gets none later (refills only fill),
+  // so later sweeps skip it.
   float d = 0;
   for (;;) {
     bool refilled = false;
     for (int x = 0; x < w; ++x) {
+      if (full[static_cast<size_t>(x)]) continue;
       int target = -1;
       for (int y = 0; y < h; ++y) {
-        Tile* t = GetTile(x, y);
+        const size_t idx = static_cast<size_t>(x + y * w);
+        Tile* t = tiles[idx];
         if (IsFixedBlock(t)) break;
-        if (!IsEmptySpace(t) || IsHole(x, y)) continue;
+        if (!IsEmptySpace(t) || holes_[idx]) continue;
         target = y;
         break;
       }
-      if (target < 0) continue;
-      GenerateGravityPath(x, 0, path);
+      if (target < 0) {
+        full[static_cast<size_t>(x)] = 1;
+        continue;
+      }
+      if (anyFixed) {
+        GenerateGravityPath(x, 0, path);
+      } else {
+        path.clear();
+        if (const int r = StraightFallEnd(x, 0); r >= 0) path.push_back({x, r});
+      }
       if (path.empty()) path.push_back({x, 0});
       Pos last = path.back();
       // The fall has run, so the end of a path from the top is free.
@@ -222,7 +285,7 @@ Engine::Sequence GameBoard::ApplyGravityAsync(float) {
 
   isInGravity = true;
   float t = ApplyGravityInternal();
-  possibleSwaps = DetectPossibleSwaps();
+  DetectPossibleSwaps(possibleSwaps);
   co_await Engine::WaitSeconds(t + 0.05);
 
   if (currentlyAwarding) {
@@ -247,6 +310,7 @@ Engine::Sequence GameBoard::ApplyGravityAsync(float) {
 
 bool GameBoard::CheckCollectables() {
   BV_ASSERT(level);
+  if (!CollectablesOut()) return false;
   const int w = Width(), h = Height();
   std::vector<Collectable*> collected;
   for (int x = 0; x < w; ++x) {
@@ -304,7 +368,7 @@ void GameBoard::ExpandChocolate() {
       ++chocolateSpreads;
       ReturnToPool(victim);
       soundManager->PlaySound("ChocolateExpand");
-      possibleSwaps = DetectPossibleSwaps();
+      DetectPossibleSwaps(possibleSwaps);
       return;
     }
   }

@@ -201,7 +201,7 @@ void GameBoard::StartValidSwap(Tile* selected, Tile* target) {
   MoveTo(target, selected->GetNode()->localPosition);
   ExchangeAndRecord(selected, target, true);
   selectedTile = nullptr;
-  possibleSwaps = DetectPossibleSwaps();
+  DetectPossibleSwaps(possibleSwaps);
   PerformMove();
 }
 

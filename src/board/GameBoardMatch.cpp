@@ -1,4 +1,5 @@
 // GameBoard: the single-cell run test and the list of swaps that would make a match.
+#include <cstdint>
 #include <utility>
 
 #include "board/GameBoard.h"
@@ -8,6 +9,15 @@ namespace {
 bool SameCandyColor(const Tile* t, CandyColor c) {
   const Candy* candy = AsCandy(t);
   return candy && candy->color == c;
+}
+
+// The cell at p (colour numbers, a border around the grid) lies in a run of three: two cells next
+// to it on one line, both on one side or one on each, have its colour.
+[[gnu::always_inline]] inline bool RunThrough(const int8_t* p, int stride) {
+  const int8_t c = *p;
+  if (c < 0) return false;
+  const bool l = p[-1] == c, r = p[1] == c, u = p[-stride] == c, d = p[stride] == c;
+  return (l && (r || p[-2] == c)) || (r && p[2] == c) || (u && (d || p[-2 * stride] == c)) || (d && p[2 * stride] == c);
 }
 }  // namespace
 
@@ -33,41 +43,44 @@ bool GameBoard::HasVerticalMatch(int x, int y) const {
 
 std::vector<Swap> GameBoard::DetectPossibleSwaps() {
   std::vector<Swap> out;
+  DetectPossibleSwaps(out);
+  return out;
+}
+
+void GameBoard::DetectPossibleSwaps(std::vector<Swap>& out) {
+  out.clear();
   const int w = Width(), h = Height();
-  if (static_cast<int>(tiles.size()) != w * h) return out;
+  if (static_cast<int>(tiles.size()) != w * h) return;
+  // Room for every neighbouring pair: the list never grows after the first search.
+  out.reserve(static_cast<size_t>(2 * w * h));
   // The same test as swapping the two pieces in tiles and asking HasMatch of both cells, on one
-  // MatchColor number per cell: equal numbers (not -1) are the same colour.
+  // MatchColor number per cell (-2 for an empty cell) with a border of two cells of -1, so no
+  // bounds are tested.
+  const int stride = w + 4;
   std::vector<int8_t>& color = swapColors_;
-  color.resize(tiles.size());
-  for (size_t i = 0; i < tiles.size(); ++i) color[i] = static_cast<int8_t>(MatchDetector::MatchColor(tiles[i]));
-  auto hasRun = [&](int x, int y) {
-    const int8_t c = color[x + y * w];
-    if (c < 0) return false;
-    int across = 1;
-    for (int i = x - 1; i >= 0 && color[i + y * w] == c; --i) ++across;
-    for (int i = x + 1; i < w && color[i + y * w] == c; ++i) ++across;
-    if (across >= 3) return true;
-    int down = 1;
-    for (int j = y - 1; j >= 0 && color[x + j * w] == c; --j) ++down;
-    for (int j = y + 1; j < h && color[x + j * w] == c; ++j) ++down;
-    return down >= 3;
-  };
-  auto tryPair = [&](int x, int y, int bx, int by) {
-    const int ia = x + y * w, ib = bx + by * w;
-    if (!tiles[ib]) return;
-    std::swap(color[ia], color[ib]);
-    bool makes = hasRun(x, y) || hasRun(bx, by);
-    std::swap(color[ia], color[ib]);
+  if (color.size() != static_cast<size_t>(stride * (h + 4))) color.assign(static_cast<size_t>(stride * (h + 4)), -1);
+  int8_t* origin = &color[static_cast<size_t>(2 + 2 * stride)];
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Tile* t = tiles[x + y * w];
+      origin[x + y * stride] = t ? static_cast<int8_t>(MatchDetector::MatchColor(t)) : int8_t{-2};
+    }
+  auto tryPair = [&](int8_t* a, int8_t* b, int ia, int ib) {
+    if (*b == -2) return;
+    std::swap(*a, *b);
+    const bool makes = RunThrough(a, stride) || RunThrough(b, stride);
+    std::swap(*a, *b);
     if (makes) out.push_back({tiles[ia], tiles[ib]});
   };
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      if (!tiles[x + y * w]) continue;
-      if (x < w - 1) tryPair(x, y, x + 1, y);
-      if (y < h - 1) tryPair(x, y, x, y + 1);
+      int8_t* a = origin + x + y * stride;
+      if (*a == -2) continue;
+      const int ia = x + y * w;
+      if (x < w - 1) tryPair(a, a + 1, ia, ia + 1);
+      if (y < h - 1) tryPair(a, a + stride, ia, ia + w);
     }
   }
-  return out;
 }
 
 }  // namespace Tilecraft::Game::Common

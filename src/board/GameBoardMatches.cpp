@@ -183,18 +183,20 @@ void GameBoard::ExplodeTile(Tile* originTile, bool didAnySpecialCandyExplode) {
   explodedTiles.clear();
   GetTileToExplodeRecursive(originTile, explodedTiles);
 
-  // Kill list in cell order: collectables and indestructible pieces never go.
+  // Kill list in cell order, each cell once: the pieces standing where the exploded ones stood.
+  // Collectables and indestructible pieces never go.
   std::vector<std::pair<Tile*, int>> kill = std::move(spareKill_);
   kill.clear();
-  for (int idx = 0; idx < static_cast<int>(tiles.size()); ++idx) {
+  for (Tile* e : explodedTiles) {
+    if (!InGrid(e->x, e->y)) continue;
+    const int idx = e->x + e->y * Width();
     Tile* t = tiles[idx];
-    if (!t || IsCollectable(t) || !t->destructable) continue;
-    for (Tile* e : explodedTiles)
-      if (e->x == t->x && e->y == t->y) {
-        kill.push_back({t, idx});
-        break;
-      }
+    if (!t || IsCollectable(t) || !t->destructable || t->x != e->x || t->y != e->y) continue;
+    kill.push_back({t, idx});
   }
+  std::sort(kill.begin(), kill.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  kill.erase(std::unique(kill.begin(), kill.end(), [](const auto& a, const auto& b) { return a.second == b.second; }),
+             kill.end());
 
   int runningScore = 0;
   const int scoreBefore = gameState.score;
@@ -351,6 +353,7 @@ void GameBoard::DestroySpecialBlocks(Tile* tile, bool didAnySpecialCandyExplode)
   BV_ASSERT(tile);
   const int neighbours[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};  // left, right, below, above
   for (auto& d : neighbours) {
+    if (!SpecialBlocksOut()) break;
     const int nx = tile->x + d[0], ny = tile->y + d[1];
     Tile* n = GetTile(nx, ny);
     SpecialBlock* block = AsSpecialBlock(n);
@@ -378,6 +381,8 @@ void GameBoard::DestroySpecialBlocks(Tile* tile, bool didAnySpecialCandyExplode)
 }
 
 bool GameBoard::NoChocolateLeft() const {
+  // Chocolate comes only from its pool: with none handed out there is nothing to look for.
+  if (tilePool && tilePool->chocolatePool() && tilePool->chocolatePool()->ActiveNum() == 0) return true;
   return std::none_of(tiles.begin(), tiles.end(), [](const Tile* t) { return IsChocolate(t); });
 }
 

@@ -247,7 +247,7 @@ Engine::Sequence GameBoard::RegenerateLevelAsync() {
     }
   }
   ++regenerations;
-  possibleSwaps = DetectPossibleSwaps();
+  DetectPossibleSwaps(possibleSwaps);
   regenerating_ = false;
   inputLocked = false;
   StartHintTimer();

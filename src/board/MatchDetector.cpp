@@ -7,64 +7,47 @@
 namespace Tilecraft::Game::Common {
 namespace {
 
-// Comparing MatchColor numbers is exactly IsTheSameColor, without building any list; a cell
-// outside the grid is -1.
-int MatchColorAt(const GameBoard& board, int x, int y) { return MatchDetector::MatchColor(board.GetTile(x, y)); }
-
-// One straight scan; `along` steps along a line, `across` from line to line.
+// The runs the grid found, as matches of the board's pieces.
 void ScanLines(const GameBoard& board, const MatchGrid& grid, bool horizontal, MatchList& out) {
   const int lines = horizontal ? board.Height() : board.Width();
   const int length = horizontal ? board.Width() : board.Height();
   // At most one run of three per three cells, each at most a line long.
   out.Clear(static_cast<size_t>(lines * ((length + 1) / 4 + 1)), static_cast<size_t>(length));
-  auto cell = [&](int line, int i) { return horizontal ? grid.Cell(i, line) : grid.Cell(line, i); };
-  auto at = [&](int line, int i) { return horizontal ? board.GetTile(i, line) : board.GetTile(line, i); };
-  for (int line = 0; line < lines; ++line) {
-    int i = 0;
-    while (i < length - 2) {
-      const int c = grid[cell(line, i)];
-      if (c >= 0 && grid[cell(line, i + 1)] == c && grid[cell(line, i + 2)] == c) {
-        int j = i + 3;
-        while (j < length && grid[cell(line, j)] == c) ++j;
-        Match& m = out.Add(horizontal ? MatchType::Horizontal : MatchType::Vertical);
-        for (int k = i; k < j; ++k) m.AddTile(at(line, k));
-        i = j;  // each run is reported once, with all its pieces
-      } else {
-        ++i;
-      }
-    }
+  const int w = board.Width();
+  const std::vector<Tile*>& tiles = board.tiles;
+  for (const MatchGrid::Run& run : horizontal ? grid.RowRuns() : grid.ColumnRuns()) {
+    Match& m = out.Add(horizontal ? MatchType::Horizontal : MatchType::Vertical);
+    for (int k = run.start; k < run.end; ++k)
+      m.AddTile(tiles[static_cast<size_t>(horizontal ? k + run.line * w : run.line + k * w)]);
   }
 }
 
-// A shape is given up at its first cell of another colour, and only a found shape builds a list.
+// A shape can only stand where its junction is a crossing of the grid, so only rows holding a
+// crossing are looked at, and in them only the origins whose shape junctions are crossings. The
+// order is that of a scan of every cell and shape: cell order, then shape order.
 void ScanShapes(const GameBoard& board, const MatchGrid& grid, const std::vector<MatchShape>& shapes, MatchType type,
                 MatchList& out) {
   const int w = board.Width(), h = board.Height();
   // A shape spans at most a row and a column; one found per cell is already more than a board holds.
   out.Clear(static_cast<size_t>(w * h), static_cast<size_t>(w + h));
+  const std::vector<Pos>& crossings = grid.Crossings();
+  if (crossings.empty()) return;
   const int stride = grid.Stride();
-
-  // Every T and L shape holds a row of three and a column of three of one colour that share a
-  // cell. Most boards have no such cell, and then no shape needs testing.
-  auto inRun = [&grid](int o, int step) {
-    const int8_t c = grid[o];
-    const bool before = grid[o - step] == c, after = grid[o + step] == c;
-    return (before && (after || grid[o - 2 * step] == c)) || (after && grid[o + 2 * step] == c);
+  auto isCrossing = [&](int x, int y) {
+    for (Pos p : crossings)
+      if (p.x == x && p.y == y) return true;
+    return false;
   };
-  bool crossing = false;
-  for (int y = 0; y < h && !crossing; ++y)
-    for (int x = 0; x < w && !crossing; ++x) {
-      const int o = grid.Cell(x, y);
-      crossing = grid[o] >= 0 && inRun(o, 1) && inRun(o, stride);
-    }
-  if (!crossing) return;
-
-  for (int y = 0; y < h; ++y) {
+  int lastRow = -1;
+  for (Pos crossing : crossings) {
+    if (crossing.y == lastRow) continue;
+    const int y = lastRow = crossing.y;
     for (int x = 0; x < w; ++x) {
       const int origin = grid.Cell(x, y);
       const int8_t c = grid[origin];
       if (c < 0) continue;
       for (const MatchShape& shape : shapes) {
+        if (!isCrossing(x + shape.junction.x, y + shape.junction.y)) continue;
         bool whole = true;
         for (Pos offset : shape.offsets) {
           if (grid[origin + offset.x + offset.y * stride] != c) {
@@ -104,11 +87,59 @@ constexpr Pos kLeft{-1, 0}, kRight{1, 0}, kUp{0, -1}, kDown{0, 1};
 
 void MatchGrid::Build(const GameBoard& board) {
   const int w = board.Width(), h = board.Height();
-  stride_ = w + 4;
-  colors_.assign(static_cast<size_t>(stride_) * (h + 4), -1);
+  const size_t size = static_cast<size_t>(w + 4) * (h + 4);
+  // The border is written once; only the cells change from build to build.
+  if (stride_ != w + 4 || colors_.size() != size) {
+    stride_ = w + 4;
+    colors_.assign(size, -1);
+  }
+  inRun_.assign(static_cast<size_t>(w) * h, 0);
+  crossings_.clear();
+  rowRuns_.clear();
+  columnRuns_.clear();
+  crossings_.reserve(inRun_.size());  // at most one per cell: no build allocates after the first
+  const std::vector<Tile*>& tiles = board.tiles;
+  if (static_cast<int>(tiles.size()) != w * h) return;
+  for (int y = 0; y < h; ++y) {
+    int8_t* row = &colors_[static_cast<size_t>(Cell(0, y))];
+    const Tile* const* pieces = &tiles[static_cast<size_t>(y) * w];
+    for (int x = 0; x < w; ++x) row[x] = static_cast<int8_t>(MatchDetector::MatchColor(pieces[x]));
+  }
+  // Runs of three or more along each line, listed and marked per cell.
+  rowRuns_.reserve(static_cast<size_t>(h * ((w + 1) / 4 + 1)));  // one run per three cells at most
+  columnRuns_.reserve(static_cast<size_t>(w * ((h + 1) / 4 + 1)));
+  // A run has its second and third cells alike: where cells i + 1 and i + 2 differ, none starts at
+  // i or i + 1. Each run found is whole (the cell before it has another colour).
+  auto scan = [](const int8_t* line, int length, int step, auto&& found) {
+    int i = 0;
+    while (i + 2 < length) {
+      const int8_t c = line[(i + 2) * step];
+      if (c < 0 || line[(i + 1) * step] != c) {
+        i += 2;
+      } else if (line[i * step] != c) {
+        i += 1;
+      } else {
+        int j = i + 3;
+        while (j < length && line[j * step] == c) ++j;
+        found(i, j);
+        i = j;
+      }
+    }
+  };
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      colors_[static_cast<size_t>(Cell(x, y))] = static_cast<int8_t>(MatchColorAt(board, x, y));
+    scan(&colors_[static_cast<size_t>(Cell(0, y))], w, 1, [&](int i, int j) {
+      rowRuns_.push_back({y, i, j});
+      for (int k = i; k < j; ++k) inRun_[static_cast<size_t>(k + y * w)] |= 1;
+    });
+  for (int x = 0; x < w; ++x)
+    scan(&colors_[static_cast<size_t>(Cell(x, 0))], h, stride_, [&](int i, int j) {
+      columnRuns_.push_back({x, i, j});
+      for (int k = i; k < j; ++k) inRun_[static_cast<size_t>(x + k * w)] |= 2;
+    });
+  if (!rowRuns_.empty() && !columnRuns_.empty())
+    for (const Run& run : rowRuns_)
+      for (int x = run.start; x < run.end; ++x)
+        if (inRun_[static_cast<size_t>(x + run.line * w)] == 3) crossings_.push_back({x, run.line});
 }
 
 bool MatchDetector::IsTheSameColor(const Tile* tile, CandyColor color) {
@@ -152,7 +183,7 @@ void VerticalMatchDetector::DetectMatches(const GameBoard& board, const MatchGri
 const std::vector<MatchShape>& TshapedMatchDetector::Shapes() {
   static const std::vector<MatchShape> shapes = {
       {{{1, 0}, {2, 0}, {0, -1}, {0, 1}}, {{{2, 0}, kRight}, {{0, -1}, kUp}, {{0, 1}, kDown}}},
-      {{{1, 0}, {2, 0}, {2, -1}, {2, 1}}, {{{0, 0}, kLeft}, {{2, -1}, kUp}, {{2, 1}, kDown}}},
+      {{{1, 0}, {2, 0}, {2, -1}, {2, 1}}, {{{0, 0}, kLeft}, {{2, -1}, kUp}, {{2, 1}, kDown}}, {2, 0}},
       {{{-1, 0}, {1, 0}, {0, -1}, {0, -2}}, {{{-1, 0}, kLeft}, {{1, 0}, kRight}, {{0, -2}, kUp}}},
       {{{-1, 0}, {1, 0}, {0, 1}, {0, 2}}, {{{-1, 0}, kLeft}, {{1, 0}, kRight}, {{0, 2}, kDown}}},
   };

@@ -74,17 +74,32 @@ struct Swap {
 
 // The board's match colours (MatchDetector::MatchColor of every cell) with a border of two cells
 // of -1 around the grid, so offsets up to two cells away need no bounds test. Built once per
-// resolution pass and read by all four detectors.
+// resolution pass and read by all four detectors. The build also lists the crossings: the cells
+// that lie in a row run of three and in a column run of three of their colour. Every T and L
+// shape has one at its junction, so the shape detectors look nowhere else.
 class MatchGrid {
  public:
   void Build(const GameBoard& board);
   int Stride() const { return stride_; }
   int Cell(int x, int y) const { return (x + 2) + (y + 2) * stride_; }
   int8_t operator[](int cell) const { return colors_[static_cast<size_t>(cell)]; }
+  // The crossings, in cell order (row by row, left to right).
+  const std::vector<Pos>& Crossings() const { return crossings_; }
+  // A straight run of three or more: cells start to end - 1 along line `line` (a row's y or a
+  // column's x).
+  struct Run {
+    int line, start, end;
+  };
+  // Row runs top to bottom, then left to right; column runs left to right, then top to bottom.
+  const std::vector<Run>& RowRuns() const { return rowRuns_; }
+  const std::vector<Run>& ColumnRuns() const { return columnRuns_; }
 
  private:
   int stride_ = 0;
   std::vector<int8_t> colors_;  // storage kept between builds
+  std::vector<uint8_t> inRun_;  // per cell (x + y * width): 1 in a row run, 2 in a column run
+  std::vector<Pos> crossings_;
+  std::vector<Run> rowRuns_, columnRuns_;
 };
 
 class MatchDetector {
@@ -123,10 +138,12 @@ class VerticalMatchDetector : public MatchDetector {
 };
 
 // A shape: offsets from the origin (the origin itself is part of the group) and the arms that are
-// extended afterwards, each as (start offset, direction).
+// extended afterwards, each as (start offset, direction). The junction is the cell (as an offset)
+// where the shape's row of three crosses its column of three.
 struct MatchShape {
   std::vector<Pos> offsets;
   std::vector<std::pair<Pos, Pos>> arms;
+  Pos junction{};
 };
 
 class TshapedMatchDetector : public MatchDetector {

@@ -30,6 +30,7 @@ Engine::Node* ObjectPool::Create() {
     if (auto* p = dynamic_cast<IPoolable*>(c.get())) pooled->poolables.push_back(p);
   Engine::Node* node = GetNode()->AddChild(std::move(made));
   all_.push_back(node);
+  allPooled_.push_back(pooled);
   return node;
 }
 
@@ -44,7 +45,9 @@ void ObjectPool::Initialize() {
   activeNum_ = 0;
 }
 
-Engine::Node* ObjectPool::GetObject() {
+Engine::Node* ObjectPool::GetObject() { return Take()->GetNode(); }
+
+PooledObject* ObjectPool::Take() {
   Engine::Node* node;
   PooledObject* pooled;
   if (instances_.empty()) {
@@ -58,7 +61,7 @@ Engine::Node* ObjectPool::GetObject() {
   node->SetActive(true);
   Notify(*pooled, true);
   ++activeNum_;
-  return node;
+  return pooled;
 }
 
 void ObjectPool::ReturnObject(Engine::Node* object) {
@@ -76,7 +79,13 @@ void ObjectPool::ReturnPooled(Engine::Node* object, PooledObject* pooled) {
 }
 
 void ObjectPool::Reset() {
-  for (Engine::Node* n : all_) ReturnObject(n);
+  // In creation order, as returning each one would; the idle ones are passed over at once.
+  for (size_t i = 0; i < all_.size(); ++i)
+    if (!allPooled_[i]->idle) ReturnPooled(all_[i], allPooled_[i]);
+}
+
+void ObjectPool::Return(PooledObject& pooled) {
+  if (pooled.pool) pooled.pool->ReturnPooled(pooled.GetNode(), &pooled);
 }
 
 bool ObjectPool::Return(Engine::Node* object) {

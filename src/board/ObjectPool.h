@@ -71,6 +71,10 @@ class ObjectPool : public Engine::Component {
 
   // Returns a pooled object to whichever pool made it; false (and a warning) when it has none.
   static bool Return(Engine::Node* object);
+  // The same for an instance whose PooledObject is known (no lookup).
+  static void Return(PooledObject& pooled);
+  // GetObject, answering the instance's PooledObject (its node is pooled->GetNode()).
+  PooledObject* Take();
 
  private:
   Engine::Node* Create();
@@ -79,6 +83,7 @@ class ObjectPool : public Engine::Component {
   // Idle stack, each with its PooledObject (looking it up is a cast per component).
   std::vector<std::pair<Engine::Node*, PooledObject*>> instances_;
   std::vector<Engine::Node*> all_;
+  std::vector<PooledObject*> allPooled_;  // each instance's PooledObject, in all_'s order
   int activeNum_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/GameBoard.h"
 #include "board/GameState.h"
 #include "board/Pools.h"
 #include "engine/ProceduralAnimation.h"
@@ -9,12 +10,25 @@
 
 namespace Tilecraft::Game::Common {
 
-Engine::SpriteRenderer* Tile::Renderer() const { return GetNode()->GetComponent<Engine::SpriteRenderer>(); }
-Engine::ProceduralAnimation* Tile::Animation() const { return GetNode()->GetComponent<Engine::ProceduralAnimation>(); }
+void Tile::FindParts() const {
+  renderer_ = GetNode()->GetComponent<Engine::SpriteRenderer>();
+  animation_ = GetNode()->GetComponent<Engine::ProceduralAnimation>();
+  partsFound_ = true;
+}
+Engine::SpriteRenderer* Tile::Renderer() const {
+  if (!partsFound_) FindParts();
+  return renderer_;
+}
+Engine::ProceduralAnimation* Tile::Animation() const {
+  if (!partsFound_) FindParts();
+  return animation_;
+}
 
 bool Tile::IsVisibleAndAnimated() const { return GetNode()->ActiveInHierarchy() && Animation() != nullptr; }
 
 void Tile::PlayAnimation(const char* name, float speed) {
+  // Only a watched board's pieces move: the bot's and the checker's boards skip the looks.
+  if (board && !board->ShowsEffects()) return;
   if (IsVisibleAndAnimated()) Animation()->Play(name, speed);
 }
 

@@ -71,6 +71,8 @@ class Tile : public Engine::Behaviour, public Core::IPoolable {
   void PlayAnimation(const char* name, float speed = 1);
   bool IsVisibleAndAnimated() const;
   void SetSortingOrder(int order);
+  // The piece's pool record, set when it is taken (pieces come and go every move).
+  Core::PooledObject* pooled = nullptr;
 
  protected:
   // Every piece class's constructor adds its own bit.
@@ -78,6 +80,11 @@ class Tile : public Engine::Behaviour, public Core::IPoolable {
 
  private:
   uint16_t kinds_ = 0;
+  // A pooled piece keeps its components for life, so each is looked up once.
+  mutable bool partsFound_ = false;
+  mutable Engine::SpriteRenderer* renderer_ = nullptr;
+  mutable Engine::ProceduralAnimation* animation_ = nullptr;
+  void FindParts() const;
 };
 
 class Candy : public Tile {

@@ -32,35 +32,57 @@ bool Node::ActiveInHierarchy() const {
 void Node::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
-  PropagateActivation();
+  ++activationChanges_;
+  PropagateActivation(false);
 }
 
-void Node::PropagateActivation() {
-  ++treeVersion_;
-  // Awake once, then OnEnable / OnDisable whenever the effective state flips.
+void Node::PropagateActivation(bool structural) {
+  // The runtime's behaviour list holds the enabled behaviours still to start or with per-frame
+  // work; switching a node without any changes nothing in it (pooled pieces come and go by the
+  // dozen every move).
+  bool listed = structural;
+  for (size_t i = 0; i < components_.size() && !listed; ++i) {
+    const Component* c = components_[i].get();
+    if (!c->isBehaviour_ || !c->IsEnabled()) continue;
+    const auto* b = static_cast<const Behaviour*>(c);
+    listed = !b->started_ || b->frameCalls_ != 0;
+  }
+  if (listed) ++treeVersion_;
+  // Awake once, then OnEnable / OnDisable whenever the effective state flips. The node's state in
+  // the tree is asked again only after a callback that switched a node or moved one.
+  bool nodeLive = ActiveInHierarchy();
+  uint64_t seen = activationChanges_;
+  auto recheck = [&] {
+    if (activationChanges_ == seen) return;
+    seen = activationChanges_;
+    nodeLive = ActiveInHierarchy();
+  };
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i].get();
-    bool live = c->IsActiveAndEnabled();
+    bool live = nodeLive && c->IsEnabled();
     if (live && !c->awoken_) {
       c->awoken_ = true;
       c->Awake();
+      recheck();
+      live = nodeLive && c->IsEnabled();
     }
-    live = c->IsActiveAndEnabled();  // Awake may have switched things
     if (live != c->enableSent_) {
       c->enableSent_ = live;
       if (live)
         c->OnEnable();
       else
         c->OnDisable();
+      recheck();
     }
   }
-  for (size_t i = 0; i < children_.size(); ++i) children_[i]->PropagateActivation();
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->PropagateActivation(structural);
 }
 
 Node* Node::AddChild(std::unique_ptr<Node> child, int index) {
   assert(child && !child->parent_);
   Node* raw = child.get();
   raw->parent_ = this;
+  ++activationChanges_;
   if (index < 0 || index >= static_cast<int>(children_.size()))
     children_.push_back(std::move(child));
   else
@@ -79,6 +101,7 @@ std::unique_ptr<Node> Node::Detach() {
   std::unique_ptr<Node> self = std::move(*it);
   sib.erase(it);
   parent_ = nullptr;
+  ++activationChanges_;
   PropagateActivation();
   return self;
 }
@@ -264,6 +287,7 @@ void Node::DestroyImmediate() {
   // Inactive from here on: detaching must not wake the destroyed subtree again (OnEnable after
   // OnDestroy).
   active_ = false;
+  ++activationChanges_;
   // A parentless node is owned by whoever created it (a test, the runtime's roots): only the
   // destroy messages are sent, the owner frees it.
   if (parent_) auto self = Detach();

@@ -70,6 +70,7 @@ class Behaviour : public Component {
   bool HasStarted() const { return started_; }
 
  private:
+  friend class Node;
   friend class Runtime;
   static constexpr uint8_t kUpdateCall = 1, kLateUpdateCall = 2;
   bool started_ = false;
@@ -193,11 +194,15 @@ class Node {
   // Marks the node to survive scene changes (only for nodes at the top of a scene).
   void DontDestroyOnLoad();
 
-  // Runtime-internal: sends Awake / OnEnable / OnDisable through the subtree after activation changes.
-  void PropagateActivation();
+  // Runtime-internal: sends Awake / OnEnable / OnDisable through the subtree after activation
+  // changes. A structural change (parent, components, enabled flags) always tells the runtime to
+  // collect its behaviours again; a node switched on or off only when it holds an enabled
+  // behaviour the runtime would still call (not started, or with per-frame work).
+  void PropagateActivation(bool structural = true);
 
-  // Grows whenever any tree changes shape, order, activation or components: lets the runtime
-  // keep its list of behaviours to update between changes.
+  // Grows whenever any tree changes shape, order or components, or a node holding a behaviour the
+  // runtime still calls is switched on or off: lets the runtime keep its list of behaviours to
+  // update between changes.
   static uint64_t TreeVersion() { return treeVersion_; }
 
  private:
@@ -206,6 +211,9 @@ class Node {
   void SendDestroy();
 
   static inline uint64_t treeVersion_ = 0;
+  // Grows whenever a node's own active flag or its parent changes: an activation pass asks its
+  // node's state in the tree again only after a callback changed one.
+  static inline uint64_t activationChanges_ = 0;
   std::string name_;
   std::string tag_;
   bool active_ = true;

@@ -1,6 +1,7 @@
 #include "engine/Physics2D.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "engine/Runtime.h"
@@ -23,12 +24,23 @@ std::vector<TouchArea*>& LiveAreas() {
 }  // namespace
 
 const std::vector<TouchArea*>& TouchArea::Live() { return LiveAreas(); }
-void TouchArea::OnEnable() { LiveAreas().push_back(this); }
+void TouchArea::OnEnable() {
+  if (liveIndex_ >= 0) return;
+  auto& live = LiveAreas();
+  liveIndex_ = static_cast<int>(live.size());
+  live.push_back(this);
+}
 // Also on destruction: a node freed without its destroy messages must not leave a stale entry.
 TouchArea::~TouchArea() { OnDisable(); }
+// The last area takes the leaving one's place: hit tests order their hits themselves.
 void TouchArea::OnDisable() {
+  if (liveIndex_ < 0) return;
   auto& live = LiveAreas();
-  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  TouchArea* last = live.back();
+  live[static_cast<size_t>(liveIndex_)] = last;
+  last->liveIndex_ = liveIndex_;
+  live.pop_back();
+  liveIndex_ = -1;
 }
 
 namespace Physics2D {
@@ -74,10 +86,29 @@ std::vector<Node*> OverlapPointAll(Vec2 world, std::string_view tag) {
     std::vector<int> key;
   };
   std::vector<Hit> hits;
+  // Areas mostly share a few parents (the pools of pieces): each one's world matrix is worked
+  // out once per test.
+  struct Known {
+    const Node* parent;
+    Affine world;
+  };
+  std::array<Known, 16> known;
+  size_t knownCount = 0;
+  auto parentWorld = [&](const Node* parent) -> Affine {
+    if (!parent) return {};
+    for (size_t i = 0; i < knownCount; ++i)
+      if (known[i].parent == parent) return known[i].world;
+    const Affine m = parent->WorldMatrix();
+    if (knownCount < known.size()) known[knownCount++] = {parent, m};
+    return m;
+  };
   for (TouchArea* area : TouchArea::Live()) {
     Node* n = area->GetNode();
     if (!tag.empty() && !n->CompareTag(tag)) continue;
-    if (!area->OverlapPoint(world) || !InTreeOf(n, *rt)) continue;
+    const Vec2 local = (parentWorld(n->Parent()) * n->LocalMatrix()).Inverse().Apply(world);
+    const bool inside = std::abs(local.x - area->offset.x) <= area->size.x * 0.5f &&
+                        std::abs(local.y - area->offset.y) <= area->size.y * 0.5f;
+    if (!inside || !InTreeOf(n, *rt)) continue;
     if (std::any_of(hits.begin(), hits.end(), [n](const Hit& h) { return h.node == n; })) continue;
     hits.push_back({n, NodeSortingOrder(*n), {}});
   }

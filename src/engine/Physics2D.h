@@ -27,6 +27,11 @@ class TouchArea : public Component {
  protected:
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  // Place in the live list (-1: not in it), so leaving it costs no search: pieces come and go
+  // with every explosion and refill.
+  int liveIndex_ = -1;
 };
 
 namespace Physics2D {
