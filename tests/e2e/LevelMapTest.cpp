@@ -64,6 +64,9 @@ class LevelMapWindow : public ::testing::Test {
     Engine::RuntimeOptions ro;
     ro.backend = std::move(backend);
     rt = std::make_unique<Engine::Runtime>(std::move(ro));
+    rt->AddSceneLoadedListener([this](const std::string& name) {
+      if (name == "LevelScene") ++mapLoads;
+    });
     App::AppOptions options;
     options.map = true;
     options.profileDir = dir.string();
@@ -108,10 +111,13 @@ class LevelMapWindow : public ::testing::Test {
     in.PointerUp({from.x, from.y + dy});
     rt->Frame();
   }
-  // A scene change is due at the end of the frame: run until the map exists again.
+  // A scene change is due at the end of the frame: run until the map exists again. With an old map
+  // given, until a map loaded after this call has started: the new map may be built at the old
+  // one's address, so the pointers alone cannot tell them apart.
   LevelScene& MapAgain(const LevelScene* old = nullptr) {
-    for (int i = 0; i < 240 && (!LevelScene::Instance || LevelScene::Instance == old || !LevelScene::Instance->avatar);
-         ++i)
+    const int loadsBefore = mapLoads;
+    for (int i = 0;
+         i < 240 && (!LevelScene::Instance || (old && mapLoads == loadsBefore) || !LevelScene::Instance->avatar); ++i)
       rt->Frame();
     EXPECT_NE(LevelScene::Instance, nullptr);
     return *LevelScene::Instance;
@@ -121,6 +127,7 @@ class LevelMapWindow : public ::testing::Test {
   std::filesystem::path dir, shots;
   std::unique_ptr<Engine::Runtime> rt;
   bool installed = false;
+  int mapLoads = 0;  // LevelScene loads so far
 };
 
 TEST_F(LevelMapWindow, FreshMapStartsLevelOneAndLeadsOnAfterAWinAndToRetryAfterGivingUp) {
