@@ -75,6 +75,11 @@ AssetDb::AssetDb(const std::string& file) {
           "CREATE TABLE IF NOT EXISTS draws (draw_id INTEGER PRIMARY KEY AUTOINCREMENT, user_id TEXT NOT NULL, "
           "lottery_ids TEXT NOT NULL, cash_cents INTEGER NOT NULL, coins INTEGER NOT NULL, at_ms INTEGER NOT NULL)") &&
       Exec("CREATE INDEX IF NOT EXISTS draws_user ON draws(user_id)") &&
+      // A draw's request identity: a retry of one claim is paid once and answered alike.
+      Exec(
+          "CREATE TABLE IF NOT EXISTS draw_requests (user_id TEXT NOT NULL, request_id TEXT NOT NULL, "
+          "lottery_ids TEXT NOT NULL, draw_id INTEGER NOT NULL, answer TEXT NOT NULL, "
+          "PRIMARY KEY(user_id, request_id))") &&
       Exec(
           "CREATE TABLE IF NOT EXISTS orders (order_id INTEGER PRIMARY KEY AUTOINCREMENT, user_id TEXT NOT NULL, "
           "client_order_id TEXT NOT NULL, price_cents INTEGER NOT NULL, at_ms INTEGER NOT NULL, "
@@ -124,11 +129,25 @@ bool AssetDb::CreateUser(const std::string& userId, int64_t nowMs, bool* failed)
 }
 
 std::optional<DrawOutcome> AssetDb::RecordDraw(const std::string& userId, const std::string& lotteryIds,
-                                               int64_t cashCents, int64_t coins, int64_t nowMs) {
+                                               int64_t cashCents, int64_t coins, int64_t nowMs,
+                                               const std::string& requestId,
+                                               const std::function<std::string(int64_t)>& answerOf) {
   std::lock_guard lock(mutex_);
   if (!db_) return std::nullopt;
   Transaction tx(db_);
   if (!tx.Ok()) return std::nullopt;
+  if (!requestId.empty()) {
+    Stmt find(db_, "SELECT lottery_ids, draw_id, answer FROM draw_requests WHERE user_id = ? AND request_id = ?");
+    find.Bind(1, userId).Bind(2, requestId);
+    if (find.Step() == SQLITE_ROW) {
+      DrawOutcome seen;
+      seen.drawId = find.Int(1);
+      seen.conflict = find.Text(0) != lotteryIds;
+      seen.repeated = !seen.conflict;
+      seen.answer = find.Text(2);
+      return seen;
+    }
+  }
   {
     Stmt up(db_, "UPDATE users SET cash_cents = cash_cents + ?, point = point + ? WHERE user_id = ?");
     up.Bind(1, cashCents).Bind(2, coins).Bind(3, userId);
@@ -138,8 +157,19 @@ std::optional<DrawOutcome> AssetDb::RecordDraw(const std::string& userId, const 
   ins.Bind(1, userId).Bind(2, lotteryIds).Bind(3, cashCents).Bind(4, coins).Bind(5, nowMs);
   if (ins.Step() != SQLITE_DONE) return std::nullopt;
   int64_t id = sqlite3_last_insert_rowid(db_);
+  DrawOutcome outcome;
+  outcome.drawId = id;
+  outcome.cashCents = cashCents;
+  outcome.coins = coins;
+  if (!requestId.empty()) {
+    outcome.answer = answerOf ? answerOf(id) : std::string();
+    Stmt req(db_,
+             "INSERT INTO draw_requests (user_id, request_id, lottery_ids, draw_id, answer) VALUES (?, ?, ?, ?, ?)");
+    req.Bind(1, userId).Bind(2, requestId).Bind(3, lotteryIds).Bind(4, id).Bind(5, outcome.answer);
+    if (req.Step() != SQLITE_DONE) return std::nullopt;
+  }
   if (!tx.Commit()) return std::nullopt;
-  return DrawOutcome{id, cashCents, coins};
+  return outcome;
 }
 
 OrderResult AssetDb::RecordOrder(const std::string& userId, const std::string& clientOrderId, int64_t priceCents,

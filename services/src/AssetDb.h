@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,6 +28,11 @@ struct DrawOutcome {
   int64_t drawId = 0;
   int64_t cashCents = 0;
   int64_t coins = 0;
+  // The request identity was seen before: nothing was credited and `answer` is the first answer.
+  bool repeated = false;
+  // The request identity was seen before with other activities: nothing was credited.
+  bool conflict = false;
+  std::string answer;
 };
 
 enum class OrderResult { Created, Repeated, UnknownUser, Insufficient, Failed };
@@ -47,9 +53,12 @@ class AssetDb {
   // which also sets *failed).
   bool CreateUser(const std::string& userId, int64_t nowMs, bool* failed);
   // Credits cashCents and coins and records the draw, in one transaction. None when the user
-  // does not exist or the database failed.
+  // does not exist or the database failed. With a requestId the draw runs once per (user,
+  // requestId): a repeat credits nothing and gives back the answer stored with the first one
+  // (answerOf(drawId) makes that answer text).
   std::optional<DrawOutcome> RecordDraw(const std::string& userId, const std::string& lotteryIds, int64_t cashCents,
-                                        int64_t coins, int64_t nowMs);
+                                        int64_t coins, int64_t nowMs, const std::string& requestId = {},
+                                        const std::function<std::string(int64_t drawId)>& answerOf = {});
   // Debits priceCents once per (user, clientOrderId); a repeated order answers the first id.
   OrderResult RecordOrder(const std::string& userId, const std::string& clientOrderId, int64_t priceCents,
                           int64_t nowMs, int64_t* orderId);

@@ -42,6 +42,8 @@ std::optional<FaultRule> ParseFaultRule(const std::string& text, std::string* er
     } else if (key == "garbage" && eq == std::string::npos) {
       rule.garbage = true;
     } else if (key == "code" && ParseInt(value, &rule.code)) {
+    } else if (key == "bonus" && ParseInt(value, &rule.bonusCoins) && rule.bonusCoins > 0 &&
+               rule.bonusCoins <= 1000000) {
     } else if (key == "delay" && ParseInt(value, &rule.delayMs) && rule.delayMs >= 0 && rule.delayMs <= 600000) {
     } else if (key == "status" && ParseInt(value, &rule.status) && rule.status >= 100 && rule.status <= 599) {
     } else if (key == "rate") {
@@ -55,12 +57,14 @@ std::optional<FaultRule> ParseFaultRule(const std::string& text, std::string* er
       }
     } else {
       *error =
-          "unknown or invalid fault setting (delay=MS, status=CODE, drop, code=N, empty, garbage, rate=P): " + item;
+          "unknown or invalid fault setting (delay=MS, status=CODE, drop, code=N, empty, garbage, bonus=N, rate=P): " +
+          item;
       return std::nullopt;
     }
   }
-  if (rule.delayMs == 0 && rule.status == 0 && !rule.drop && rule.code == 0 && !rule.empty && !rule.garbage) {
-    *error = "a fault needs delay=MS, status=CODE, drop, code=N, empty or garbage: " + text;
+  if (rule.delayMs == 0 && rule.status == 0 && !rule.drop && rule.code == 0 && !rule.empty && !rule.garbage &&
+      rule.bonusCoins == 0) {
+    *error = "a fault needs delay=MS, status=CODE, drop, code=N, empty, garbage or bonus=N: " + text;
     return std::nullopt;
   }
   return rule;
@@ -80,6 +84,7 @@ FaultRule Faults::Pick(const std::string& path) {
     if (merged.code == 0) merged.code = r.code;
     merged.empty = merged.empty || r.empty;
     merged.garbage = merged.garbage || r.garbage;
+    merged.bonusCoins = std::max(merged.bonusCoins, r.bonusCoins);
   }
   return merged;
 }

@@ -6,6 +6,7 @@
 //   --fault '*:drop,rate=0.1'
 //   --fault /api/v2/user:code=10006      (an envelope with that service code)
 //   --fault /api/v4/configurations:empty (200 with an empty body; "garbage" for an unreadable one)
+//   --fault /api/v1/lottery:bonus=7      (a draw pays and answers 7 coins more than it was asked)
 #pragma once
 
 #include <mutex>
@@ -24,6 +25,7 @@ struct FaultRule {
   int code = 0;          // answer 200 with the envelope {"code": code, "data": null}
   bool empty = false;    // answer 200 with an empty body
   bool garbage = false;  // answer 200 with a body that is neither JSON nor a cipher text
+  int bonusCoins = 0;    // a draw pays (and answers) this many coins beyond what it asked for
   double rate = 1.0;     // probability that the rule applies to a request
 };
 

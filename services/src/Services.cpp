@@ -1,8 +1,11 @@
 #include "Services.h"
 
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -10,6 +13,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +39,15 @@ constexpr int kAlreadyExists = 10009;
 constexpr int kInsufficient = 10010;
 
 constexpr size_t kMaxDrawIds = 500;
+// A signed user-asset request is accepted only with a stamp this close to the service's clock,
+// and only once: a replayed request is refused, so a copy that reaches the service twice (a
+// transport that re-sends by itself, a captured request) runs once.
+constexpr int64_t kStampWindowMs = 5 * 60 * 1000;
+// A request identity: letters, digits, "-" and "_" (the client sends it unencoded).
+constexpr size_t kMaxRequestIdLength = 128;
+
+// Extra coins the fault rules give the draw of the request this worker thread serves.
+thread_local int tlsBonusCoins = 0;
 
 // The activities a draw may run: each pays a fixed unit (cash in US cents, or coins).
 struct Activity {
@@ -66,6 +79,13 @@ bool SameText(const std::string& a, const std::string& b) {
   unsigned char diff = 0;
   for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
+}
+
+bool IsRequestId(const std::string& s) {
+  if (s.empty() || s.size() > kMaxRequestIdLength) return false;
+  for (char c : s)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_')) return false;
+  return true;
 }
 
 bool IsDecimal(const std::string& s, size_t maxLen = 19) {
@@ -112,6 +132,10 @@ struct Server::Impl {
   std::unique_ptr<AssetDb> db;
   Faults faults;
   std::mutex logMutex;
+  // Signatures accepted within the stamp window, oldest first, to refuse a replay.
+  std::mutex replayMutex;
+  std::unordered_set<std::string> seenSignatures;
+  std::deque<std::pair<int64_t, std::string>> seenOrder;
 
   explicit Impl(Settings s) : settings(std::move(s)), faults(settings.faults, settings.seed) {}
 
@@ -157,8 +181,17 @@ struct Server::Impl {
       Refuse(res, 400, "timestamp missing or not a decimal number");
       return std::nullopt;
     }
-    if (!SignatureMatches(req, keys.apiSecret, req.get_header_value("Authorization"))) {
+    std::string signature = req.get_header_value("Authorization");
+    if (!SignatureMatches(req, keys.apiSecret, signature)) {
       Refuse(res, 401, "signature does not match");
+      return std::nullopt;
+    }
+    if (!FreshStamp(Param(req, "timestamp"))) {
+      Refuse(res, 401, "timestamp outside the accepted window of the service clock");
+      return std::nullopt;
+    }
+    if (!FirstUse(signature)) {
+      Refuse(res, 401, "replayed request: this signature was already used");
       return std::nullopt;
     }
     auto device = Crypto::Base64UrlDecode(Param(req, "device"));
@@ -168,6 +201,32 @@ struct Server::Impl {
       return std::nullopt;
     }
     return user;
+  }
+
+  // The service's own clock: the time it answers to the game (testers may shift it).
+  int64_t ServiceNowMs() const { return NowMs() + settings.timeOffsetMs; }
+
+  bool FreshStamp(const std::string& text) const {
+    uint64_t stamp = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), stamp);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    int64_t now = ServiceNowMs();
+    return stamp >= static_cast<uint64_t>(std::max<int64_t>(0, now - kStampWindowMs)) &&
+           stamp <= static_cast<uint64_t>(now + kStampWindowMs);
+  }
+
+  // Remembers a signature for the stamp window; false when it was seen already.
+  bool FirstUse(const std::string& signature) {
+    std::lock_guard lock(replayMutex);
+    int64_t now = NowMs();
+    // A stamp older than the window is refused anyway, so older signatures need not be kept.
+    while (!seenOrder.empty() && seenOrder.front().first < now - 2 * kStampWindowMs) {
+      seenSignatures.erase(seenOrder.front().second);
+      seenOrder.pop_front();
+    }
+    if (!seenSignatures.insert(signature).second) return false;
+    seenOrder.emplace_back(now, signature);
+    return true;
   }
 
   bool AuthConfig(const Web::Request& req, Web::Response& res) {
@@ -316,6 +375,9 @@ struct Server::Impl {
     if (activities.size() > kMaxDrawIds) return Refuse(res, 400, "too many lottery_ids in one draw");
     // A draw is all or nothing: one unknown activity runs none of them.
     if (unknown) return Envelope(res, kUnknownActivity, nullptr);
+    std::string requestId = Param(req, "request_id");
+    if (req.has_param("request_id") && !IsRequestId(requestId))
+      return Refuse(res, 400, "request_id must be 1 to 128 letters, digits, - or _");
     int64_t cash = 0, coins = 0;
     Json awards = Json::array();
     for (const Activity* a : activities) {
@@ -326,9 +388,21 @@ struct Server::Impl {
       else
         awards.push_back({{"type", 5}, {"content", std::to_string(a->coins)}});
     }
+    // The fault mode that pays (and answers) another award than the one asked for.
+    if (tlsBonusCoins > 0) {
+      coins += tlsBonusCoins;
+      awards.push_back({{"type", 5}, {"content", std::to_string(tlsBonusCoins)}});
+    }
     if (!db->FindUser(*user)) return Envelope(res, kNotRegistered, nullptr);
-    auto outcome = db->RecordDraw(*user, ids, cash, coins, NowMs());
+    auto answer = [&awards](int64_t drawId) { return Json{{"awards", awards}, {"draw_id", drawId}}.dump(); };
+    auto outcome = db->RecordDraw(*user, ids, cash, coins, NowMs(), requestId, answer);
     if (!outcome) return Refuse(res, 500, "ledger unavailable");
+    if (outcome->conflict) return Refuse(res, 409, "request_id was already used for other lottery_ids");
+    if (outcome->repeated) {
+      Json first = Json::parse(outcome->answer, nullptr, false);
+      if (!first.is_object()) return Refuse(res, 500, "ledger holds an unreadable answer");
+      return Envelope(res, kDrawDone, first);
+    }
     Envelope(res, kDrawDone, Json{{"awards", awards}, {"draw_id", outcome->drawId}});
   }
 
@@ -372,8 +446,10 @@ struct Server::Impl {
   // Faults run before routing: a delay, then an error status or a dropped connection. True when
   // the fault wrote the whole answer.
   bool ApplyFaults(const Web::Request& req, Web::Response& res) {
+    tlsBonusCoins = 0;
     if (faults.Empty()) return false;
     FaultRule f = faults.Pick(req.path);
+    tlsBonusCoins = f.bonusCoins;
     if (f.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(f.delayMs));
     if (f.drop) {
       // The headers go out, then the connection closes before the body: the client sees a

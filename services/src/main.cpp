@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   app.add_option("--scale", s.scale, "scale answered (shown rate = scale x dollar rate)")->capture_default_str();
   app.add_option(
       "--fault", faultTexts,
-      "inject a fault: PATH:delay=MS,status=CODE,drop,code=N,empty,garbage,rate=P (PATH may be *); repeatable");
+      "inject a fault: PATH:delay=MS,status=CODE,drop,code=N,empty,garbage,bonus=N,rate=P (PATH may be *); repeatable");
   app.add_option("--seed", s.seed, "seed of the fault rates")->capture_default_str();
   app.add_option("--threads", s.threads, "threads that run requests (idle connections hold none)")
       ->capture_default_str();

@@ -16,13 +16,17 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
   cli.footer(
       "Keys: the mouse is the touch. Arrow keys move a cursor over the board, Enter or Space picks a piece and an "
       "arrow swaps it (Enter or Space again double-taps it); on the map and in dialogs the arrows move between the "
-      "buttons and Enter or Space presses one. Escape is the back key, F3 shows the frame statistics.");
+      "buttons and Enter or Space presses one. Escape is the back key, F11 switches fullscreen, F3 shows the frame "
+      "statistics. A gamepad plays too: the stick or d-pad moves as the arrows do, A picks and presses, B is back, "
+      "Start pauses.");
   std::string window;
   cli.add_option("--profile", o.profileDir, "Directory for player data (default $XDG_DATA_HOME/brightvale)");
   cli.add_option("--lang", o.lang,
                  "Language of the texts: de fr es pt ja ru th zh-cn zh-tw (also jp, cn_sc, cn_tr, zh-hans, zh-hant); "
                  "any other code reads English (default: from the locale)");
-  cli.add_option("--window", window, "Window size in pixels, WxH (default 450x800)");
+  cli.add_option("--window", window,
+                 "Window size in pixels, WxH, for this run (default: the size last chosen, else 450x800)");
+  cli.add_flag("--fullscreen", o.fullscreen, "Start in borderless fullscreen (F11 switches; the mode is remembered)");
   // Read as text and checked here: the option library wraps a negative or oversized number.
   std::string seedText;
   auto* seed = cli.add_option(
@@ -47,6 +51,10 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
   cli.add_flag("--map", o.map, "Open the level map directly");
   cli.add_flag("--autopilot", o.autopilot,
                "Let the bot play the whole game through its real screens (with --headless: as fast as possible)");
+  cli.add_option("--autopilot-hand", o.autopilotHand,
+                 "How the autopilot presses: touch (default) or gamepad (synthetic gamepad buttons through the "
+                 "focus ring and the board cursor)")
+      ->check(CLI::IsMember({"touch", "gamepad"}));
   auto* editor = cli.add_option("--editor", o.editorFile,
                                 "Open the level editor on FILE (default level.json; a new level when missing)")
                      ->expected(0, 1)
@@ -94,6 +102,7 @@ AppOptions ParseOptions(int argc, char** argv, int& exitCode) {
     }
     o.windowWidth = w;
     o.windowHeight = h;
+    o.windowGiven = true;
   }
   return o;
 }

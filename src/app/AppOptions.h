@@ -11,6 +11,8 @@ struct AppOptions {
   std::string profileDir;  // where player data lives; empty = $XDG_DATA_HOME/brightvale
   std::string lang;        // device language override ("en", "de", ...)
   int windowWidth = 450, windowHeight = 800;
+  bool windowGiven = false;      // --window: this size for this run, the remembered one untouched
+  bool fullscreen = false;       // --fullscreen: start borderless fullscreen
   std::optional<uint64_t> seed;  // the shared random generator's seed
   bool headless = false;         // no window, virtual clock
   int64_t frames = -1;           // stop after this many frames
@@ -20,16 +22,17 @@ struct AppOptions {
   bool softwareRenderer = false;
   std::string renderer = "auto";  // auto, gl or software (--software is software)
   // Levels.
-  int level = 0;               // open this level directly
-  std::string levelFile;       // open a level file from anywhere
-  std::string record, replay;  // input recording / replay files
-  std::string startBooster;    // a start booster for the level
-  bool gallery = false;        // the view gallery
-  bool daily = false;          // the check-in calendar over the title (testers)
-  bool map = false;            // open the level map directly
-  bool autopilot = false;      // the bot plays the whole game through its screens
-  bool editor = false;         // the level editor
-  std::string editorFile;      // the file it edits (empty: level.json)
+  int level = 0;                        // open this level directly
+  std::string levelFile;                // open a level file from anywhere
+  std::string record, replay;           // input recording / replay files
+  std::string startBooster;             // a start booster for the level
+  bool gallery = false;                 // the view gallery
+  bool daily = false;                   // the check-in calendar over the title (testers)
+  bool map = false;                     // open the level map directly
+  bool autopilot = false;               // the bot plays the whole game through its screens
+  std::string autopilotHand = "touch";  // touch or gamepad: how the bot presses
+  bool editor = false;                  // the level editor
+  std::string editorFile;               // the file it edits (empty: level.json)
   // Host and services.
   std::string abFile, ads = "normal", giftcard;
   std::string servicesUrl;

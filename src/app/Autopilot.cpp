@@ -5,10 +5,13 @@
 #include <set>
 #include <string_view>
 
+#include "app/AutopilotGamepad.h"
+#include "app/KeyboardNav.h"
 #include "app/PlayerScreens.h"
 #include "board/GameBoard.h"
 #include "board/LevelBot.h"
 #include "economy/LivesSystem.h"
+#include "economy/PlayerPrefsMgr.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Graphic.h"
@@ -22,6 +25,7 @@
 #include "flow/ScenePopups.h"
 #include "flow/Transition.h"
 #include "framework/AutopilotButtons.h"
+#include "framework/TimeMgr.h"
 #include "framework/UIButton.h"
 #include "framework/UIMgr.h"
 #include "guide/GuideControl.h"
@@ -39,6 +43,9 @@ using Framework::AutopilotButtons;
 constexpr double kLookSeconds = 0.7;
 // A screen that registered no buttons and does not go away is left with the back key.
 constexpr double kStuckSeconds = 12;
+// One that registered that it has nothing to press (the busy view while a video plays) goes by
+// itself: it is waited out longer before the back key.
+constexpr double kGoesBySeconds = 60;
 // The pause after a fallback choice with no life left.
 constexpr double kRestSeconds = 60;
 
@@ -50,6 +57,7 @@ AutopilotFigures& Figures() {
 class AutopilotDriver final : public Behaviour {
  public:
   explicit AutopilotDriver(uint64_t seed) : rng_(seed) {}
+  void UseGamepad(KeyboardNav& nav) { pad_ = std::make_unique<AutopilotGamepad>(nav); }
 
   void Update() override {
     Runtime* rt = Runtime::Current();
@@ -58,6 +66,13 @@ class AutopilotDriver final : public Behaviour {
     if (!pending_.empty()) {
       rt->GetInput().Queue(pending_.front());
       pending_.pop_front();
+      return;
+    }
+    if (pad_ && pad_->Busy()) {
+      pad_->Step(*rt);
+      Figures().gamepadButtons = pad_->Pushed();
+      Figures().gamepadFallbacks = pad_->Fallbacks();
+      if (!pad_->Busy()) busyUntil_ = now + 0.2;  // the press lands over the next frames
       return;
     }
     if (now < busyUntil_ || Tilecraft::Core::Transition::Running()) return;
@@ -88,28 +103,27 @@ class AutopilotDriver final : public Behaviour {
           return;
         }
       }
+      if (target->name == "LevelScene" && AskForTheCalendar()) return;
       if (const std::vector<std::string>* paths = AutopilotButtons::Find(target->name)) {
         for (size_t i = 0; i < paths->size(); ++i) {
           const std::string& path = (*paths)[i];
           const bool once = path.starts_with(kOnce);
           if (once && spentOnce_.contains(target->name + "|" + path)) continue;
           Node* n = target->root->Find(once ? path.substr(kOnce.size()) : path);
-          if (!Pressable(n)) continue;
+          // Only what is enabled, and not a choice pressed again and again to no effect (a reward
+          // box while the services are down): a player gives up on it and goes on.
+          if (!Pressable(n) || GivenUp(n, now)) continue;
           if (once) spentOnce_.insert(target->name + "|" + path);
-          // A choice pressed again and again to no effect (a reward box while the services are
-          // down) gives way to the next one, as a player would give up and go on.
-          if (n == repeatButton_ && repeatCount_ >= kMaxRepeats && now - repeatSince_ < kRepeatWindow) continue;
-          if (n != repeatButton_ || now - repeatSince_ >= kRepeatWindow) {
-            repeatButton_ = n;
-            repeatSince_ = now;
-            repeatCount_ = 0;
-          }
-          ++repeatCount_;
           Press(*n, target->name);
           // Falling back to a later choice with no life left (no coins for one) is where a
           // player puts the phone down for a while: lives refill meanwhile. A later choice
           // that only follows an earlier one used up (the next reward box) is no fallback.
           if (i > 0 && Brightvale::LivesSystem::Instance().Lives() == 0) busyUntil_ = now + kRestSeconds;
+          return;
+        }
+        // Nothing left to press that would move on: a dialog with a close button is closed.
+        if (Node* close = target->root->Find("Panel/btn_close"); target->blocking && Pressable(close)) {
+          Press(*close, target->name);
           return;
         }
       }
@@ -138,11 +152,37 @@ class AutopilotDriver final : public Behaviour {
       Log::Warning("autopilot: " + s.name + " registered no buttons; waiting for it");
       noted_ = true;
     }
-    if (now - lookingSince_ > kStuckSeconds) {
+    if (now - lookingSince_ > (AutopilotButtons::Find(s.name) ? kGoesBySeconds : kStuckSeconds)) {
+      Log::Warning("autopilot: left " + s.name + " by the back key (nothing on it to press)");
       rt.GetInput().KeyDown(Key::Back);
       ++Figures().stuckBacks;
+      ++Figures().backsByScreen[s.name];
       lookingSince_ = now;
     }
+  }
+
+  // A choice pressed kMaxRepeats times within kRepeatWindow seconds without the screen going away.
+  bool GivenUp(Node* n, double now) {
+    auto it = pressedAt_.find(n);
+    if (it == pressedAt_.end()) return false;
+    std::deque<double>& times = it->second;
+    while (!times.empty() && now - times.front() >= kRepeatWindow) times.pop_front();
+    return static_cast<int>(times.size()) >= kMaxRepeats;
+  }
+
+  // Once a day, on the map, the check-in calendar from the top bar: the first day's calendar does
+  // not offer itself, and a player who comes back claims the day before playing on.
+  bool AskForTheCalendar() {
+    auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
+    if (prefs.IsTodayCheckIn()) return false;
+    const int64_t today = ::Common::GameCore::TimeMgr::Instance().NowTime().Date().ms;
+    if (today == calendarAskedOn_) return false;
+    auto* top = UIMgr::Existing() ? UIMgr::Existing()->FindView("GameView") : nullptr;
+    Node* daily = top && top->root() ? top->root()->Find("SafeArea/Buttons/btn_daily") : nullptr;
+    if (!Pressable(daily)) return false;
+    calendarAskedOn_ = today;
+    Press(*daily, "GameView");
+    return true;
   }
 
   void Press(Node& node, const std::string& screen) {
@@ -150,10 +190,18 @@ class AutopilotDriver final : public Behaviour {
     if (!rect) return;
     Rect r = rect->GetScreenRect();
     Vec2 p{r.x + r.w / 2, r.y + r.h / 2};
-    pending_.push_back({InputEvent::Kind::PointerDown, p});
-    pending_.push_back({InputEvent::Kind::PointerUp, p});
+    if (pad_) {
+      pad_->PressButton(node);
+    } else {
+      pending_.push_back({InputEvent::Kind::PointerDown, p});
+      pending_.push_back({InputEvent::Kind::PointerUp, p});
+    }
     ++Figures().presses;
     ++Figures().pressesByScreen[screen];
+    // Presses count towards giving up only while one screen stays: a new screen starts afresh.
+    if (screen != pressedScreen_) pressedAt_.clear();
+    pressedScreen_ = screen;
+    pressedAt_[&node].push_back(Runtime::Current()->Time().time);
     busyUntil_ = Runtime::Current()->Time().time + 0.2;
     // The next screen is looked at afresh, even when it has the same name.
     looking_.clear();
@@ -176,7 +224,9 @@ class AutopilotDriver final : public Behaviour {
     auto point = [&](int x, int y) { return cam->WorldToScreen(board.tilePositions[x + y * board.Width()]); };
     const Vec2 a = point(move.x1, move.y1), b = point(move.x2, move.y2);
     using Kind = InputEvent::Kind;
-    if (move.doubleTap) {
+    if (pad_) {
+      pad_->PlayMove(move);
+    } else if (move.doubleTap) {
       pending_.insert(pending_.end(),
                       {{Kind::PointerDown, a}, {Kind::PointerUp, a}, {Kind::PointerDown, a}, {Kind::PointerUp, a}});
     } else {
@@ -227,9 +277,7 @@ class AutopilotDriver final : public Behaviour {
     }
     if (scene && scene->gameFinished && !lastOutcomeCounted_ && scene->gameBoard) {
       lastOutcomeCounted_ = true;
-      bool won = true;
-      for (auto& g : scene->level->goals)
-        if (!g->IsComplete(scene->gameBoard->gameState)) won = false;
+      const bool won = scene->Judge().outcome() == Tilecraft::Game::Common::LevelJudge::Outcome::Won;
       ++(won ? Figures().wins : Figures().losses);
       Log::Info("autopilot: level " + std::to_string(scene->level->id) + (won ? " won" : " lost") + " with " +
                 std::to_string(scene->gameBoard->gameState.score) + " points, " +
@@ -241,15 +289,18 @@ class AutopilotDriver final : public Behaviour {
   static constexpr std::string_view kOnce = "once:";
   std::set<std::string> spentOnce_;  // screen + "|" + path of the once-paths pressed this run
   Random rng_;
+  std::unique_ptr<AutopilotGamepad> pad_;
   std::deque<InputEvent> pending_;
   double busyUntil_ = 0;
   std::string looking_;
   Node* lookingRoot_ = nullptr;
   static constexpr int kMaxRepeats = 3;
   static constexpr double kRepeatWindow = 40;
-  Node* repeatButton_ = nullptr;
-  double repeatSince_ = -1e9;
-  int repeatCount_ = 0;
+  // When each button was pressed lately (a node may go and its address be reused: the window
+  // forgets old presses).
+  std::map<Node*, std::deque<double>> pressedAt_;
+  std::string pressedScreen_;
+  int64_t calendarAskedOn_ = -1;
   double lookingSince_ = 0;
   bool noted_ = false;
   Weak<Tilecraft::Game::Scenes::GameScene> lastScene_;
@@ -258,7 +309,7 @@ class AutopilotDriver final : public Behaviour {
 
 }  // namespace
 
-void StartAutopilot(Runtime& rt, uint64_t seed) {
+void StartAutopilot(Runtime& rt, uint64_t seed, AutopilotHand hand) {
   Figures() = {};
   Tilecraft::Game::Scenes::RegisterFlowAutopilotButtons();
   AutopilotButtons::Register(Tilecraft::Game::Scenes::kGameSceneName, {});
@@ -271,7 +322,8 @@ void StartAutopilot(Runtime& rt, uint64_t seed) {
                                                 "RedeemPage/Panel/btn_retry", "RedeemPage/Panel/btn_close"});
   AutopilotButtons::Register("HostBusyPage", {});
   Node* node = rt.PersistentRoot().CreateChild("Autopilot");
-  node->AddComponent<AutopilotDriver>(seed);
+  auto* driver = node->AddComponent<AutopilotDriver>(seed);
+  if (hand == AutopilotHand::Gamepad) driver->UseGamepad(*StartKeyboardNav(rt));
 }
 
 const AutopilotFigures& GetAutopilotFigures() { return Figures(); }
@@ -285,6 +337,9 @@ std::string AutopilotSummary(double seconds) {
                       {"moves", f.moves},
                       {"presses", f.presses},
                       {"stuck_backs", f.stuckBacks},
+                      {"backs_by_screen", f.backsByScreen},
+                      {"gamepad_buttons", f.gamepadButtons},
+                      {"gamepad_fallbacks", f.gamepadFallbacks},
                       {"presses_by_screen", f.pressesByScreen}};
   return "autopilot: " + j.dump();
 }

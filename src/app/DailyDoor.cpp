@@ -10,6 +10,7 @@
 #include "framework/TimeMgr.h"
 #include "framework/TimeUtil.h"
 #include "framework/Timers.h"
+#include "network/HttpHelper.h"
 #include "network/TimeHttpClient.h"
 
 namespace App {
@@ -37,6 +38,8 @@ class DailyDoor final : public Engine::Behaviour {
         return;
       }
       TimeMgr::Instance().SyncTime(TimeUtil::ToDateTime(serverMs).ToLocal());
+      // The calendar's payouts are signed requests: their stamps follow the service's clock.
+      Network::HttpClient::HttpHelper::AnchorTimeStamps(serverMs);
       Engine::Log::Info("daily door: game clock at " + TimeMgr::Instance().NowTime().ToString());
       Brightvale::DailyRewardControl::Instance().OpenCalendar();
     });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "economy/CashRewardControl.h"
 #include "economy/CommonPrefsMgr.h"
 #include "economy/GiftCardABConfig.h"
 #include "economy/PlayerPrefsMgr.h"
@@ -91,8 +92,10 @@ void LoadingView::TryGetUserInfo() {
 }
 
 void LoadingView::AskUserInfo() {
-  GameToPlatform::GetUserInfo([this, life = LifeToken()](bool ok, int point, float cash, const std::string& currency,
-                                                         const std::string& userId) {
+  int credits = Brightvale::CashRewardControl::Instance().Credits();
+  GameToPlatform::GetUserInfo([this, life = LifeToken(), credits](bool ok, int point, float cash,
+                                                                  const std::string& currency,
+                                                                  const std::string& userId) {
     if (life.expired()) return;
     if (!ok) {
       Engine::Log::Warning("获取用户信息失败");
@@ -101,8 +104,15 @@ void LoadingView::AskUserInfo() {
     }
     auto& user = UserModel::Instance();
     user.Currency = currency;
-    user.SetCoinCount(point);
-    user.SetCashValue(cash);
+    // The host's answer travels a while; a reward credited (or on its way) since it was asked for
+    // makes the wallet newer than these figures, and the wallet sync that follows brings both.
+    auto& rewards = Brightvale::CashRewardControl::Instance();
+    if (rewards.Credits() == credits && !rewards.HasPendingReward()) {
+      user.SetCoinCount(point);
+      user.SetCashValue(cash);
+    } else {
+      Engine::Log::Info("the host's wallet figures are older than a reward since; the wallet keeps its own");
+    }
     // Stored before the user-asset client is first made: it reads the id when it is created.
     Common::CommonPrefsMgr::Instance().SetLotteryServiceUserId(userId);
     GetCurrency();

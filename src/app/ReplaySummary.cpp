@@ -4,6 +4,7 @@
 #include "board/GameBoard.h"
 #include "board/Goal.h"
 #include "engine/Runtime.h"
+#include "flow/GameScene.h"
 
 namespace App {
 
@@ -40,6 +41,13 @@ std::string ReplaySummary(Engine::Runtime& rt) {
   }
   j["goals"] = goals;
   j["board_hash"] = board->BoardHash();
+  // How the game scene's judge saw the end (a replay of a bot's game must end as the bot's did).
+  if (auto* scene = Tilecraft::Game::Scenes::GameScene::Instance) {
+    const auto outcome = scene->Judge().outcome();
+    j["outcome"] = outcome == LevelJudge::Outcome::Won    ? "won"
+                   : outcome == LevelJudge::Outcome::Lost ? "lost"
+                                                          : "playing";
+  }
   return j.dump();
 }
 

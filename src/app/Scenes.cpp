@@ -9,6 +9,7 @@
 #include "economy/ViewControl.h"
 #include "editor/EditorScene.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "engine/Store.h"
 #include "engine/Template.h"
@@ -65,6 +66,14 @@ std::string RegisterScenes(Engine::Runtime& rt, const AppOptions& options) {
   if (!options.levelFile.empty() || options.level > 0) {
     Tilecraft::Game::Common::PuzzleMatchManager::Instance().lastSelectedLevel = options.level > 0 ? options.level : 1;
     Scenes::NextGameSceneOptions().levelFile = options.levelFile;
+    // With a seed, the level lays its board out with a generator of its own, as the level
+    // checker's bot does: nothing drawn before the level (start-up, host) changes the game, so a
+    // bot's recording replays to its result.
+    if (options.seed) {
+      static Engine::Random boardRandom;
+      boardRandom.Seed(*options.seed);
+      Scenes::NextGameSceneOptions().random = &boardRandom;
+    }
     return Scenes::kGameSceneName;
   }
   return Common::GameCore::InitMgr::kSceneName;

@@ -22,8 +22,4 @@ bool OpensDirectly(const AppOptions& options);
 // Registers the scene "DailyDoor" and returns its name.
 std::string RegisterDailyDoor(Engine::Runtime& rt);
 
-// Registers "LevelScene": a stand-in for the level map (backdrop, the top bar and a button that
-// opens the next level's start dialog) until the map itself is in.
-void RegisterMapPlaceholder(Engine::Runtime& rt);
-
 }  // namespace App

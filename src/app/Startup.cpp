@@ -104,26 +104,6 @@ void InstallRemoteRecords() {
   auto giftCard = [] { return GiftCardABTest::Instance().bSwitch; };
   Brightvale::CashRewardControl::Instance().giftCardSwitch = giftCard;
   Brightvale::CashRewardControl::Instance().balanceMax = [] { return GlobalABTest::Instance().balance_max; };
-  auto& roads = Brightvale::Game::Roads();
-  // A win with stars goes on through the star reward; without any, back to the map.
-  roads.openStarReward = [](int stars) {
-    if (!Brightvale::StarsRewardControl::Instance().OpenAfterWin(stars)) Brightvale::Game::ReturnToMap(true);
-  };
-  // What a shop sold is confirmed by the common reward dialog, named by its reward type.
-  roads.showCommonReward = [](const std::string& reward, int count) {
-    using Brightvale::CommonRewardType;
-    static const std::pair<std::string_view, CommonRewardType> kTypes[] = {
-        {"Life", CommonRewardType::Life},
-        {"Mix", CommonRewardType::Mix},
-        {"ColorBomb", CommonRewardType::ColorBomb},
-        {"AddTwoMoves", CommonRewardType::AddTwoMoves},
-        {"SmallHammer", CommonRewardType::SmallHammer},
-        {"BigHammer", CommonRewardType::BigHammer},
-        {"Swap", CommonRewardType::Swap}};
-    for (const auto& [name, type] : kTypes)
-      if (reward == name) return Brightvale::CommonRewardDialog::Open(type, count);
-    Engine::Log::Warning("no reward dialog for \"" + reward + "\"");
-  };
   auto& rate = Brightvale::ViewControl::Sources();
   rate.giftCardSwitch = giftCard;
   rate.rateLevel1 = [] { return GlobalABTest::Instance().rate_level_1; };
@@ -224,20 +204,10 @@ bool InstallPlatform(Engine::Runtime& rt, const AppOptions& options, std::string
     Brightvale::Statistic::Upload(Brightvale::Statistic::Enter(), "", "");
     Brightvale::ViewControl::Instance();  // dialog sounds, as the splash would install them
   }
-  // The check-in calendar's cash days pay through the cash rules and show the balance.
-  auto& daily = Brightvale::DailyRewardControl::Instance();
-  daily.cashBagCents = [] { return Brightvale::CashRewardControl::Instance().GetCashReward(); };
-  daily.receiveCash = [](int cents, std::function<void(float)> paid) {
-    Brightvale::CashRewardControl::Instance().ReceiveCashReward(cents, std::move(paid));
-  };
-  daily.showBalance = [](float cash, bool redeem) { Brightvale::BalanceDialog::Open(cash, {}, redeem); };
   // After a reward the rating prompt may be offered; a finished reward flow leads back to the map.
   Brightvale::RewardFlow::OfferRating() = [] { Brightvale::ViewControl::ShowRateDialog(); };
   Brightvale::RewardFlow::BackToMap() = [] { Tilecraft::Game::Scenes::ReturnToMap(true); };
-  // The tutorial's two dialog steps: the first start booster, the first balance.
-  Brightvale::Game::Roads().showOpenBoosterGuide = [](Common::GameCore::BaseView& dialog) {
-    Brightvale::Game::GuideView::Show(Tilecraft::Game::Common::GuideStep::OpenBooster, &dialog);
-  };
+  // The tutorial's balance step (its start-booster step is the level start dialog's own road).
   Brightvale::RewardFlow::OfferBalanceGuide() = [] {
     auto* ui = Common::GameCore::UIMgr::Existing();
     Brightvale::Game::GuideView::Show(Tilecraft::Game::Common::GuideStep::Balance,

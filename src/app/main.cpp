@@ -3,11 +3,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "app/AppOptions.h"
 #include "app/Autopilot.h"
+#include "app/DesktopSettings.h"
 #include "app/KeyboardNav.h"
+#include "app/LocalServices.h"
 #include "app/ReplaySummary.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
@@ -18,9 +21,11 @@
 #include "engine/Audio.h"
 #include "engine/Device.h"
 #include "engine/HeadlessBackend.h"
+#include "engine/InstallLayout.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Recording.h"
+#include "engine/Resources.h"
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
 #include "flow/GameScene.h"
@@ -40,6 +45,12 @@ std::string RasterCacheDir(const std::string& profileDir) {
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/brightvale/raster";
   return "";
 }
+
+// An unchanged picture for this long makes the loop idle: frames every kIdlePeriod (a minimised
+// window every kMinimizedPeriod), each sleep broken by input.
+constexpr auto kIdleAfter = std::chrono::milliseconds(500);
+constexpr auto kIdlePeriod = std::chrono::milliseconds(100);
+constexpr auto kMinimizedPeriod = std::chrono::milliseconds(250);
 
 void PrintStats(const Engine::Runtime& rt) {
   auto st = rt.Stats();
@@ -108,9 +119,27 @@ int main(int argc, char** argv) {
 
   if (!options.profileDir.empty()) Engine::Device::SetProfileDirectory(options.profileDir);
   if (!options.lang.empty()) Engine::Device::SetLanguageOverride(options.lang);
+  // Logs live in the XDG state folder; a profile given on the command line keeps its own.
+  const std::filesystem::path logDir =
+      options.profileDir.empty() ? Engine::InstallLayout::StateDirectory() : std::filesystem::path(options.profileDir);
+  if (!options.headless) Engine::Log::AddRotatingFile((logDir / "brightvale.log").string());
+  App::DesktopSettings::CurrentFile() = App::DesktopSettings::File(options.profileDir);
+  App::DesktopSettings::Current() = App::DesktopSettings::Load(App::DesktopSettings::CurrentFile());
+  {
+    std::string roots;
+    for (const auto& root : Engine::Resources::Roots()) roots += (roots.empty() ? "" : ", ") + root.string();
+    Engine::Log::Info("Content from " + roots);
+  }
+  // An installed copy brings up its services stand-in as ./play does, unless the game opens a
+  // door that never asks the services (a level, a replay, the gallery, the editor).
+  App::LocalServices services;
+  if (options.level <= 0 && options.levelFile.empty() && options.replay.empty() && !options.gallery && !options.editor)
+    services.StartInstalledIfNeeded(logDir);
   uint64_t seed =
       options.seed ? *options.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   Engine::Random::SeedShared(seed);
+  options.seed = seed;  // what a recording names is what the run used
+  if (!replay.tutorial) Tilecraft::Game::Scenes::NextGameSceneOptions().tutorial = false;
 
   Engine::RuntimeOptions ro;
   if (options.headless) {
@@ -125,6 +154,13 @@ int main(int argc, char** argv) {
     Engine::SdlBackendOptions so;
     so.width = options.windowWidth;
     so.height = options.windowHeight;
+    const App::DesktopSettings& saved = App::DesktopSettings::Current();
+    if (!options.windowGiven && saved.windowWidth > 0) {
+      so.width = saved.windowWidth;
+      so.height = saved.windowHeight;
+    }
+    so.fitToDisplay = !options.windowGiven && saved.windowWidth == 0;
+    so.fullscreen = options.fullscreen || saved.fullscreen;
     // OpenGL without a graphics device is a rasteriser on the CPU: the software renderer draws
     // the same frames for about a third of its CPU time and memory.
     so.softwareRenderer = options.softwareRenderer || options.renderer == "software" ||
@@ -149,6 +185,14 @@ int main(int argc, char** argv) {
   Engine::Runtime rt(std::move(ro));
   rt.SetTargetFrameRate(60);
   Engine::Audio::Open(options.headless);  // silent (null mixer) without a sound device
+  // The sound levels the player set, and kept when the settings popup changes them.
+  Engine::Audio::SetGroupVolume(Engine::AudioGroup::Music, App::DesktopSettings::Current().musicVolume);
+  Engine::Audio::SetGroupVolume(Engine::AudioGroup::Sound, App::DesktopSettings::Current().soundVolume);
+  Engine::Audio::SetGroupVolumeListener([](Engine::AudioGroup group, float volume) {
+    auto& settings = App::DesktopSettings::Current();
+    (group == Engine::AudioGroup::Music ? settings.musicVolume : settings.soundVolume) = volume;
+    App::DesktopSettings::SaveCurrent();
+  });
   {
     std::string error;
     if (!App::InstallPlatform(rt, options, error)) {
@@ -159,22 +203,35 @@ int main(int argc, char** argv) {
   std::string first = App::RegisterScenes(rt, options);
   rt.LoadScene(first);
   App::OpenViewWhenReady(rt, options);
-  if (options.autopilot) App::StartAutopilot(rt, seed);
-  // The keyboard plays too in the window (the editor reads its own keys).
+  // The keyboard (and a gamepad) plays too in the window (the editor reads its own keys).
   if (!options.headless && !options.editor && !options.gallery) App::StartKeyboardNav(rt);
+  if (options.autopilot)
+    App::StartAutopilot(rt, seed,
+                        options.autopilotHand == "gamepad" ? App::AutopilotHand::Gamepad : App::AutopilotHand::Touch);
 
   Engine::Recorder recorder;
   if (!options.record.empty()) {
     std::string error;
-    Engine::Recording header{seed, options.level, options.levelFile, {}};
+    Engine::Recording header;
+    header.seed = seed;
+    header.level = options.level;
+    header.levelFile = options.levelFile;
     if (!recorder.Open(options.record, header, error)) {
       std::fprintf(stderr, "brightvale: %s\n", error.c_str());
       return 1;
     }
   }
 
+  // A bot's game was recorded from the start of play: the level's scene is put in place and
+  // started (two frames that take no time) before its first recorded frame.
+  if (replaying && replay.fromLevelStart) {
+    rt.Frame(0);
+    rt.Frame(0);
+  }
   const bool wall = rt.Virtual() == nullptr || (replaying && !rt.Backend().IsHeadless());
   auto next = std::chrono::steady_clock::now();
+  auto lastChange = next;
+  Engine::SdlBackend* sdl = rt.Backend().IsHeadless() ? nullptr : static_cast<Engine::SdlBackend*>(&rt.Backend());
   size_t replayFrame = 0;
   while (!rt.QuitRequested()) {
     if (replaying) {
@@ -196,14 +253,30 @@ int main(int argc, char** argv) {
     if (options.frames >= 0 && rt.Time().frameCount >= options.frames) break;
     if (options.seconds >= 0 && rt.Time().time + 1e-9 >= options.seconds) break;
     if (wall) {
-      // Frame pacing at the target rate; vsync, where it works, paces the same.
-      auto period = std::chrono::nanoseconds(1'000'000'000LL / std::max(1, rt.Time().targetFrameRate));
-      next += period;
+      // Frame pacing at the target rate; vsync, where it works, paces the same. A window whose
+      // picture has not changed for a while (a still map, an open dialog) runs slow frames and
+      // sleeps in between until input wakes it: timers and the next animation still start, a
+      // little late, and an idle game costs next to nothing.
       auto now = std::chrono::steady_clock::now();
-      if (next > now)
-        std::this_thread::sleep_until(next);
-      else if (now - next > period * 4)
+      const bool drew = rt.Backend().LastPresentCost().screens > 0 || !rt.GetInput().AppliedThisFrame().empty();
+      if (drew) lastChange = now;
+      auto period = std::chrono::nanoseconds(1'000'000'000LL / std::max(1, rt.Time().targetFrameRate));
+      const bool idle = now - lastChange > kIdleAfter;
+      if (idle) period = sdl && sdl->Minimized() ? kMinimizedPeriod : kIdlePeriod;
+      next += period;
+      if (next > now) {
+        if (idle)
+          rt.Backend().WaitForEvents(std::chrono::duration<double>(next - now).count());
+        else
+          std::this_thread::sleep_until(next);
+      } else if (now - next > period * 4) {
         next = now;
+      }
+      // Woken early by input: the next frame runs now, at the full rate again.
+      if (idle && std::chrono::steady_clock::now() < next) {
+        next = std::chrono::steady_clock::now();
+        lastChange = next;
+      }
     }
   }
 
@@ -219,6 +292,16 @@ int main(int argc, char** argv) {
     }
   }
   if (options.stats) PrintStats(rt);
+  if (sdl) {
+    // The window's mode, and its size unless --window set it for this run only, for the next start.
+    App::DesktopSettings& settings = App::DesktopSettings::Current();
+    settings.fullscreen = sdl->Fullscreen();
+    if (!options.windowGiven) {
+      settings.windowWidth = static_cast<int>(sdl->WindowedSize().x);
+      settings.windowHeight = static_cast<int>(sdl->WindowedSize().y);
+    }
+    App::DesktopSettings::SaveCurrent();
+  }
   if (replaying) std::printf("%s\n", App::ReplaySummary(rt).c_str());
   if (options.autopilot) std::printf("%s\n", App::AutopilotSummary(rt.Time().time).c_str());
   if (!recorder.Close()) {

@@ -267,6 +267,8 @@ void GameBoard::ExplodeTileViaBooster(Tile* tile) {
     DestroySpecialBlocks(p, true);
     DestroyTile(p, -1);
   }
+  // A chocolate in the blast saw itself still on the board in its own neighbour check.
+  if (NoChocolateLeft()) gameState.destroyedAllChocolates = true;
   UpdateScore(runningScore);
   ReportScored(runningScore, centre, -1);
   gameUi->UpdateGoals(gameState);

@@ -9,7 +9,7 @@
 #include "board/FileUtils.h"
 #include "board/GameBoard.h"
 #include "board/Goal.h"
-#include "board/LevelJudge.h"
+#include "board/HeadlessScene.h"
 #include "board/Pools.h"
 #include "board/Utils.h"
 #include "engine/Assert.h"
@@ -276,7 +276,6 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   BotSession own;
   BotSession& s = session ? *session : own;
   Engine::Random boardRandom(options.seed);
-  Engine::Random botRandom(options.seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull);
   std::string error;
   const bool reused = ReuseScene(s, options, boardRandom, error);
   if (!reused) {
@@ -314,18 +313,30 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
     return result;
   }
   s.board = board;
-  result.loaded = true;
   // Nothing of the game's logic lives in the background squares or the effects, but every active
   // node costs each frame's behaviour walk: the bot plays without them.
   board->tilePool->lightBgPool->GetNode()->SetActive(false);
   board->tilePool->darkBgPool->GetNode()->SetActive(false);
   s.judgeNode = rt.SceneRoot().CreateChild("GameScene");
-  auto* judge = s.judgeNode->AddComponent<LevelJudge>();
-  judge->board = board;
-  board->gameScene = judge;
+  auto* scene = s.judgeNode->AddComponent<HeadlessScene>();
+  scene->board = board;
+  board->gameScene = scene;
+  const LevelJudge& judge = scene->judge;
   bool ended = false;
-  judge->onWin = [&ended] { ended = true; };
-  judge->onLose = [&ended] { ended = true; };
+  scene->onWin = [&ended] { ended = true; };
+  scene->onLose = [&ended] { ended = true; };
+  board->StartGame();
+  return PlayOn(
+      rt, *board, judge, options, [&ended] { return ended; }, [scene] { return !scene->BannerUp(); }, frames,
+      std::move(result));
+}
+
+GameResult PlayOn(Engine::Runtime& rt, GameBoard& game, const LevelJudge& judge, const BotOptions& options,
+                  const std::function<bool()>& ended, const std::function<bool()>& acceptsTouches,
+                  std::vector<RecordedFrame>* frames, GameResult result) {
+  GameBoard* board = &game;
+  result.loaded = true;
+  Engine::Random botRandom(options.seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull);
   Engine::Camera* camera = Engine::Camera::Main();
   const bool timeLevel = board->level->limitType == LimitType::Time;
   // On a time level the clock runs during every animation, and coarse frames stretch each one by
@@ -350,8 +361,9 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
     return std::max(due, 1e-4);
   };
 
-  board->StartGame();
   Bot bot(*board, botRandom);
+  const double startTime = rt.Time().time;
+  const int64_t startFrame = rt.Time().frameCount;
   // A player model's own draws, apart from the board's and the bot's.
   Engine::Random playerRandom(options.seed * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull);
   auto choose = [&](Candidate& c) {
@@ -369,13 +381,14 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   double noMoveSince = -1;
   // One frame so the pieces' touch areas are placed before the first press.
   frame(kFrameStep, {});
-  while (!ended && rt.Time().time < kMaxGameSeconds) {
+  while (!ended() && rt.Time().time - startTime < kMaxGameSeconds) {
     if (board->regenerations > kMaxRegenerations) {
       result.stuck = true;
       break;
     }
-    const bool still = board->IsSettled() && !board->IsRegenerating() && !board->CurrentlyAwarding();
-    if (judge->gameFinished || !still) {
+    const bool still =
+        board->IsSettled() && !board->IsRegenerating() && !board->CurrentlyAwarding() && acceptsTouches();
+    if (judge.Finished() || !still) {
       frame(nextStep(), {});
       continue;
     }
@@ -390,7 +403,7 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
     if (timeLevel && options.thinkSeconds > 0) {
       for (double t = 0; t < options.thinkSeconds - 1e-9; t += kIdleStep)
         frame(std::min(kIdleStep, options.thinkSeconds - t), {});
-      if (judge->gameFinished || !board->IsSettled()) continue;
+      if (judge.Finished() || !board->IsSettled() || !acceptsTouches()) continue;
     }
     const Engine::Vec2 a = point(c.x1, c.y1), b = point(c.x2, c.y2);
     if (c.doubleTap) {
@@ -409,12 +422,12 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   for (int i = 0; i < board->CellCount(); ++i)
     if (!board->tiles[i] && !board->IsHole(i % board->Width(), i / board->Width())) ++result.emptyCells;
   result.chocolateSpreads = board->chocolateSpreads;
-  result.won = judge->outcome == LevelJudge::Outcome::Won;
+  result.won = judge.outcome() == LevelJudge::Outcome::Won;
   result.score = board->gameState.score;
-  result.limitLeft = result.won ? judge->limitLeftAtWin : 0;
+  result.limitLeft = result.won ? judge.LimitLeftAtWin() : 0;
   result.regenerations = board->regenerations;
-  result.virtualSeconds = rt.Time().time;
-  result.frames = rt.Time().frameCount;
+  result.virtualSeconds = rt.Time().time - startTime;
+  result.frames = rt.Time().frameCount - startFrame;
   return result;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ class Node;
 }  // namespace Engine
 namespace Tilecraft::Game::Common {
 class GameBoard;
+class LevelJudge;
 struct Level;
 }  // namespace Tilecraft::Game::Common
 
@@ -108,5 +110,14 @@ struct BotSession {
 // scene of the session's last game is reused when it was of the same level.
 GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* frames = nullptr,
                        BotSession* session = nullptr);
+
+// Plays a game that has started on a board of the runtime's scene (the bot's own, or the game
+// scene's): the bot's moves as touches, frame by frame on the virtual clock, until ended() or the
+// game stalls. acceptsTouches: false while touches would not reach the board (a popup is up).
+// The result starts from `result` and is filled from the board and the judge.
+GameResult PlayOn(Engine::Runtime& rt, Tilecraft::Game::Common::GameBoard& board,
+                  const Tilecraft::Game::Common::LevelJudge& judge, const BotOptions& options,
+                  const std::function<bool()>& ended, const std::function<bool()>& acceptsTouches,
+                  std::vector<RecordedFrame>* frames = nullptr, GameResult result = {});
 
 }  // namespace LevelCheck

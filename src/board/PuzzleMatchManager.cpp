@@ -1,5 +1,7 @@
 #include "board/PuzzleMatchManager.h"
 
+#include <algorithm>
+
 #include "board/FileUtils.h"
 #include "engine/Log.h"
 #include "engine/Store.h"
@@ -42,6 +44,24 @@ void PuzzleMatchManager::WriteFirstRunDefaults(Engine::Store& store) {
   if (!store.HasKey("num_lives")) store.SetInt("num_lives", CurrentLivesRecord().live_init);
   if (!store.HasKey("sound_enabled")) store.SetInt("sound_enabled", 1);
   if (!store.HasKey("music_enabled")) store.SetInt("music_enabled", 1);
+}
+
+namespace {
+constexpr const char* kNextLevel = "next_level";
+}
+
+int PuzzleMatchManager::StoredNextLevel() {
+  const int64_t next = Engine::Store::Shared().GetInt(kNextLevel, 0);
+  return static_cast<int>(std::clamp<int64_t>(next, 0, 1'000'000));
+}
+
+int PuzzleMatchManager::NewestLevel() { return std::max(StoredNextLevel(), 1); }
+
+bool PuzzleMatchManager::RaiseNewestLevel(int wonLevel) {
+  const int next = NewestLevel();
+  if (wonLevel != next) return false;
+  Engine::Store::Shared().SetInt(kNextLevel, next + 1);
+  return true;
 }
 
 void PuzzleMatchManager::Reload() {

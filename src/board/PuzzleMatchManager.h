@@ -33,10 +33,18 @@ class PuzzleMatchManager {
   StartDashBoosterType startDashBooster = StartDashBoosterType::None;
   bool unlockedNextLevel = false;
   bool IsLastLevelSuccess = false;
-  // The level and score of the attempt that ended last (the retry dialog reports them after the
-  // game scene is gone); 0 before any.
+  // The one record of the attempt that ended last, written by the game scene however the attempt
+  // ended (the map's retry dialog reports it once the scene is gone); 0 before any.
   int lastAttemptLevel = 0;
   int lastAttemptScore = 0;
+
+  // The player's progress, plain "next_level" (the highest level reached), read and written only
+  // here. The newest level: 1 when the key is absent (a new player's level 1).
+  static int NewestLevel();
+  // The key as stored, 0 when absent (the reports that send it as it is).
+  static int StoredNextLevel();
+  // Winning the newest level unlocks the next one: true when "next_level" was raised.
+  static bool RaiseNewestLevel(int wonLevel);
 
   // Source of the A/B lives figures (default: LivesRecord{}).
   static void SetLivesRecordSource(std::function<LivesRecord()> source);

@@ -1,13 +1,17 @@
 #include "economy/CashRewardControl.h"
 
+#include <random>
+
 #include <nlohmann/json.hpp>
 
+#include "economy/BoxRewards.h"
 #include "economy/CommonPrefsMgr.h"
 #include "economy/LevelModel.h"
 #include "economy/LuckyDogControl.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/UserModel.h"
 #include "engine/Log.h"
+#include "engine/Store.h"
 #include "engine/Time.h"
 #include "framework/Toast.h"
 #include "framework/UIMgr.h"
@@ -29,6 +33,19 @@ void ShowWaiting(bool show) {
     view.Open();
   else if (view.IsShowing || ui->GetState<WaitingView>() == Common::GameCore::EViewState::Open)
     view.Close();
+}
+
+// A request identity nobody else draws: 128 random bits from the system, not the game's seeded
+// generator (a seed replayed would give a new claim the identity of an old, paid one).
+std::string NewRequestId() {
+  std::random_device device;
+  static const char* kHex = "0123456789abcdef";
+  std::string id;
+  for (int i = 0; i < 4; ++i) {
+    uint32_t word = device();
+    for (int k = 0; k < 8; ++k, word >>= 4) id += kHex[word & 15];
+  }
+  return id;
 }
 
 void Repeat(std::vector<int>& ids, int count, int id) { ids.insert(ids.end(), static_cast<size_t>(count), id); }
@@ -103,90 +120,287 @@ std::vector<int> CashRewardControl::LotteryIds(int cashCents, int coins) {
   return ids;
 }
 
-void CashRewardControl::WriteJournal(const std::vector<int>& ids, int cashCents, int coins,
-                                     std::vector<ClaimWrite>& claim) {
-  auto& prefs = PlayerPrefsMgr::Instance();
-  // A cash part advances the step with the claim; a reward that pays no cash gives it back.
-  if (cashCents > 0) claim.push_back({"_cash_reward_count", prefs.CashRewardCount() + 1});
-  nlohmann::json writes = nlohmann::json::array();
-  for (auto& w : claim) {
-    int old = P().HasKey(w.key) ? P().GetInt(w.key) : INT32_MIN;
-    writes.push_back({w.key, old, w.value});
-  }
-  auto& user = UserModel::Instance();
-  int64_t sentAt = Engine::DeviceClock::UtcMs();
-  nlohmann::json journal = {{"at", sentAt},
-                            {"ids", ids},
-                            {"cash", cashCents},
-                            {"coins", coins},
-                            {"point", user.CoinCount()},
-                            {"cashValue", user.CashValue()},
-                            {"claim", writes}};
-  P().SetString(kJournalKey, journal.dump());
-  for (auto& w : claim) P().SetInt(w.key, w.value);
+struct CashRewardControl::Entry {
+  std::string rid;
+  std::string name;
+  std::vector<int> ids;
+  int cash = 0;
+  int coins = 0;
+  std::vector<ClaimWrite> marks;
+  std::vector<StarReward> items;
+  int64_t at = 0;
+};
+
+namespace {
+
+using Json = nlohmann::json;
+
+Json ToJson(const CashRewardControl::Entry& e) {
+  Json marks = Json::array(), items = Json::array();
+  for (auto& m : e.marks) marks.push_back({m.key, m.value});
+  for (auto& i : e.items) items.push_back({static_cast<int>(i.type), i.amount});
+  return Json{{"rid", e.rid},     {"name", e.name}, {"ids", e.ids},   {"cash", e.cash},
+              {"coins", e.coins}, {"marks", marks}, {"items", items}, {"at", e.at}};
 }
 
-void CashRewardControl::UndoClaim() {
-  auto journal = nlohmann::json::parse(P().GetString(kJournalKey), nullptr, false);
-  if (journal.is_object() && journal.contains("claim")) {
-    for (auto& w : journal["claim"]) {
-      if (!w.is_array() || w.size() != 3 || !w[0].is_string() || !w[1].is_number_integer()) continue;
-      int old = w[1].get<int>();
-      if (old == INT32_MIN)
-        P().DeleteKey(w[0].get<std::string>());
-      else
-        P().SetInt(w[0].get<std::string>(), old);
-    }
+// The stored journal is outside input: every member is checked, nothing throws. An entry that
+// does not read whole is left out (logged); it cannot be settled without its identity.
+std::optional<CashRewardControl::Entry> EntryOf(const Json& j) {
+  auto text = [&](const char* k) { return j.contains(k) && j[k].is_string(); };
+  auto whole = [&](const char* k) { return j.contains(k) && j[k].is_number_integer(); };
+  if (!j.is_object() || !text("rid") || !text("name") || !whole("cash") || !whole("coins") || !j.contains("ids") ||
+      !j["ids"].is_array())
+    return std::nullopt;
+  CashRewardControl::Entry e;
+  e.rid = j["rid"].get<std::string>();
+  e.name = j["name"].get<std::string>();
+  e.cash = static_cast<int>(j["cash"].get<int64_t>());
+  e.coins = static_cast<int>(j["coins"].get<int64_t>());
+  if (whole("at")) e.at = j["at"].get<int64_t>();
+  for (auto& id : j["ids"]) {
+    if (!id.is_number_integer()) return std::nullopt;
+    e.ids.push_back(static_cast<int>(id.get<int64_t>()));
   }
-  ClearJournal();
+  if (j.contains("marks") && j["marks"].is_array())
+    for (auto& m : j["marks"])
+      if (m.is_array() && m.size() == 2 && m[0].is_string() && m[1].is_number_integer())
+        e.marks.push_back({m[0].get<std::string>(), static_cast<int>(m[1].get<int64_t>())});
+  if (j.contains("items") && j["items"].is_array())
+    for (auto& i : j["items"])
+      if (i.is_array() && i.size() == 2 && i[0].is_number_integer() && i[1].is_number_integer()) {
+        int64_t type = i[0].get<int64_t>();
+        if (type >= 0 && type <= static_cast<int>(BoxType::Cash))
+          e.items.push_back({static_cast<BoxType>(type), static_cast<int>(i[1].get<int64_t>())});
+      }
+  if (e.rid.empty() || e.ids.empty()) return std::nullopt;
+  return e;
 }
 
-void CashRewardControl::ClearJournal() { P().DeleteKey(kJournalKey); }
+void ApplyClaim(const std::vector<ClaimWrite>& marks, const std::vector<StarReward>& items) {
+  for (auto& m : marks) P().SetInt(m.key, m.value);
+  for (auto& i : items) CreditBoxReward(i);
+}
+
+}  // namespace
+
+std::vector<CashRewardControl::Entry> CashRewardControl::ReadJournal() {
+  std::string text = P().GetString(kJournalKey);
+  std::vector<Entry> entries;
+  if (text.empty()) return entries;
+  Json j = Json::parse(text, nullptr, false);
+  if (!j.is_array()) return entries;  // the earlier single-entry form is settled by SettleLegacy
+  for (auto& item : j) {
+    if (auto e = EntryOf(item))
+      entries.push_back(std::move(*e));
+    else
+      Engine::Log::Error("the reward journal holds an entry that does not read (" + item.dump().substr(0, 120) +
+                         "); it is left out");
+  }
+  return entries;
+}
+
+void CashRewardControl::WriteJournal(const std::vector<Entry>& entries) {
+  if (entries.empty()) {
+    P().DeleteKey(kJournalKey);
+    return;
+  }
+  Json j = Json::array();
+  for (auto& e : entries) j.push_back(ToJson(e));
+  P().SetString(kJournalKey, j.dump());
+}
 
 bool CashRewardControl::HasPendingReward() { return !P().GetString(kJournalKey).empty(); }
 
+bool CashRewardControl::IsClaimPending(const std::string& name) {
+  if (name.empty()) return false;
+  for (auto& e : ReadJournal())
+    if (e.name == name) return true;
+  return false;
+}
+
+bool CashRewardControl::StoreWritable() {
+  if (P().Store().CanWrite()) return true;
+  Engine::Log::Error("the profile cannot be written: no reward is asked for, since it could not be recorded");
+  if (!readOnlyTold_) {
+    readOnlyTold_ = true;
+    Toast::Open("store_readonly");
+  }
+  return false;
+}
+
 void CashRewardControl::ReceiveReward(int cashReward, int coinReward, std::function<void(float, int)> callBack,
-                                      Failed onFailed, std::vector<ClaimWrite> claim) {
+                                      Failed onFailed, Claim claim) {
   int cash = cashReward > 0 && CanRewardCash() ? cashReward : 0;
   int coins = std::max(coinReward, 0);
   std::vector<int> ids = LotteryIds(cash, coins);
   if (ids.empty()) {
-    for (auto& w : claim) P().SetInt(w.key, w.value);
+    {
+      Engine::Store::Transaction tx(P().Store());
+      ApplyClaim(claim.marks, claim.items);
+    }
     if (callBack) callBack(0, 0);
     return;
   }
-  if (HasPendingReward()) {
-    // One reward at a time: the journal keeps one, and the service answers in order anyway.
-    Engine::Log::Warning("a reward is still being paid; this one is refused");
-    Toast::Open("network_error_title");
+  if (!StoreWritable()) {
     if (onFailed) onFailed();
     return;
   }
-  WriteJournal(ids, cash, coins, claim);
+  std::vector<Entry> journal = ReadJournal();
+  std::string rid;
+  for (auto& e : journal)
+    if (!claim.name.empty() && e.name == claim.name) rid = e.rid;  // the same reward, still being paid
+  if (rid.empty()) {
+    Entry e;
+    // The claim's name leads the identity, so the service's ledger says what each draw paid for.
+    e.rid = rid = (claim.name.empty() ? std::string() : claim.name + "_") + NewRequestId();
+    e.name = claim.name;
+    e.ids = ids;
+    e.cash = cash;
+    e.coins = coins;
+    e.marks = std::move(claim.marks);
+    e.items = std::move(claim.items);
+    e.at = Engine::DeviceClock::UtcMs();
+    journal.push_back(std::move(e));
+    WriteJournal(journal);
+  } else {
+    Engine::Log::Info("reward \"" + claim.name + "\" is already being paid; this press waits for it");
+  }
+  waiters_.push_back({rid, std::move(callBack), std::move(onFailed)});
+  // A claim is also the moment to settle what an earlier failure left.
+  stalled_ = false;
+  Process();
+}
+
+void CashRewardControl::Process() {
+  if (sending_ || stalled_) return;
+  if (LuckyDogControl::Instance().IsSyncing()) return;  // Resume() follows the sync
+  std::vector<Entry> journal = ReadJournal();
+  if (journal.empty()) {
+    Drained();
+    return;
+  }
+  Entry head = journal.front();
+  sending_ = true;
+  std::string rid = head.rid;
   LuckyDogControl::Instance().StartLotteryByIds(
-      ids, [this, callBack, onFailed, coins, cash](int code, std::optional<Network::Lottery::ActivityResult> result) {
-        if (code != Network::Lottery::LotteryCode::DrawResult || !result || result->awards.empty()) {
-          Engine::Log::Warning("reward request answered " + std::to_string(code) + "; nothing is credited");
-          UndoClaim();
-          Toast::Open("network_error_title");
-          if (onFailed) onFailed();
-          return;
+      head.ids, rid, [this, rid](int code, std::optional<Network::Lottery::ActivityResult> result) {
+        sending_ = false;
+        if (code == Network::Lottery::LotteryCode::DrawResult && result && !result->awards.empty()) {
+          Sums sums = SumAwards(*result);
+          OnAnswer(rid, code, sums.cash, sums.coins);
+        } else {
+          OnAnswer(rid, code, std::nullopt, std::nullopt);
         }
-        if (beforeCredit) beforeCredit();
-        Sums sums = SumAwards(*result);
-        auto& user = UserModel::Instance();
-        if (sums.cash > 0)
-          user.SetCashValue(user.CashValue() + sums.cash);
-        else if (cash > 0)
-          PlayerPrefsMgr::Instance().SetCashRewardCount(PlayerPrefsMgr::Instance().CashRewardCount() - 1);
-        user.SetCoinCount(sums.coins + user.CoinCount());
-        ClearJournal();
-        if (callBack) callBack(sums.cash, coins);
       });
 }
 
+void CashRewardControl::OnAnswer(const std::string& rid, int code, const std::optional<float>& cash,
+                                 const std::optional<int>& coins) {
+  std::vector<Entry> journal = ReadJournal();
+  auto it = std::find_if(journal.begin(), journal.end(), [&](const Entry& e) { return e.rid == rid; });
+  if (it == journal.end()) {
+    Process();  // settled already (or left out as unreadable): nothing to credit twice
+    return;
+  }
+  if (cash && coins) {
+    if (beforeCredit) beforeCredit();
+    Entry entry = *it;
+    journal.erase(it);
+    {
+      // The credit, the marks, the boosters and the end of the entry: one commit, all or nothing.
+      Engine::Store::Transaction tx(P().Store());
+      auto& user = UserModel::Instance();
+      auto& prefs = PlayerPrefsMgr::Instance();
+      if (*cash > 0) {
+        prefs.SetCashRewardCount(prefs.CashRewardCount() + 1);
+        user.SetCashValue(user.CashValue() + *cash);
+      }
+      if (*coins != 0) user.SetCoinCount(user.CoinCount() + *coins);
+      ApplyClaim(entry.marks, entry.items);
+      WriteJournal(journal);
+    }
+    ++credits_;
+    paidSinceRecover_ = true;
+    std::vector<Waiter> done;
+    for (auto w = waiters_.begin(); w != waiters_.end();)
+      if (w->rid == rid) {
+        done.push_back(std::move(*w));
+        w = waiters_.erase(w);
+      } else {
+        ++w;
+      }
+    for (auto& w : done)
+      if (w.paid) w.paid(*cash, *coins);
+    Process();
+    return;
+  }
+  // A service code is the service's word: nothing was paid for this identity. Anything else (no
+  // answer, an answer that does not read, a registration that did not happen) says nothing, so
+  // the entry stays to be settled by sending its identity again.
+  bool definite =
+      code >= Network::Lottery::LotteryCode::Success && code != Network::Lottery::LotteryCode::NotRegistered;
+  Engine::Log::Warning("reward \"" + it->name + "\" answered " + std::to_string(code) +
+                       (definite ? "; nothing is credited and it may be claimed again"
+                                 : "; it stays in the journal and is settled with the service later"));
+  if (definite) {
+    journal.erase(it);
+    WriteJournal(journal);
+  } else {
+    stalled_ = true;
+  }
+  Toast::Open("network_error_title");
+  FailWaiters(rid);
+  if (stalled_) {
+    // The rest waits for the next claim or start; their presses end now, nothing consumed.
+    for (auto& e : journal) FailWaiters(e.rid);
+    auto done = std::move(recoverDone_);
+    recoverDone_.clear();
+    for (auto& d : done) d(false);
+    return;
+  }
+  Process();
+}
+
+void CashRewardControl::FailWaiters(const std::string& rid) {
+  std::vector<Waiter> failed;
+  for (auto w = waiters_.begin(); w != waiters_.end();)
+    if (w->rid == rid) {
+      failed.push_back(std::move(*w));
+      w = waiters_.erase(w);
+    } else {
+      ++w;
+    }
+  for (auto& w : failed)
+    if (w.failed) w.failed();
+}
+
+void CashRewardControl::Drained() {
+  auto done = std::move(recoverDone_);
+  recoverDone_.clear();
+  for (auto& d : done) d(paidSinceRecover_);
+  auto settled = std::move(whenSettled_);
+  whenSettled_.clear();
+  for (auto& fn : settled) fn();
+}
+
+void CashRewardControl::WhenSettled(std::function<void()> fn) {
+  if (!fn) return;
+  if (!HasPendingReward()) return fn();
+  whenSettled_.push_back(std::move(fn));
+}
+
+void CashRewardControl::Resume() { Process(); }
+
+void CashRewardControl::ForgetInFlight() {
+  sending_ = false;
+  stalled_ = false;
+  waiters_.clear();
+  whenSettled_.clear();
+  recoverDone_.clear();
+}
+
 void CashRewardControl::ReceiveCashReward(int cashReward, std::function<void(float)> callBack, Failed onFailed,
-                                          std::vector<ClaimWrite> claim) {
+                                          Claim claim) {
   ShowWaiting(true);
   ReceiveReward(
       cashReward, 0,
@@ -202,11 +416,14 @@ void CashRewardControl::ReceiveCashReward(int cashReward, std::function<void(flo
 }
 
 void CashRewardControl::ReceiveCoinReward(int rewardCoin, std::function<void(int)> callBack, bool isShowWait,
-                                          Failed onFailed, std::vector<ClaimWrite> claim) {
+                                          Failed onFailed, Claim claim) {
   if (!CanUseGiftCard()) {
-    for (auto& w : claim) P().SetInt(w.key, w.value);
-    auto& user = UserModel::Instance();
-    user.SetCoinCount(user.CoinCount() + rewardCoin);
+    {
+      Engine::Store::Transaction tx(P().Store());
+      auto& user = UserModel::Instance();
+      user.SetCoinCount(user.CoinCount() + rewardCoin);
+      ApplyClaim(claim.marks, claim.items);
+    }
     if (callBack) callBack(rewardCoin);
     return;
   }
@@ -225,42 +442,67 @@ void CashRewardControl::ReceiveCoinReward(int rewardCoin, std::function<void(int
 }
 
 void CashRewardControl::RecoverPendingReward(std::function<void(bool)> done) {
-  auto journal = nlohmann::json::parse(P().GetString(kJournalKey), nullptr, false);
-  if (!journal.is_object()) {
-    if (HasPendingReward()) ClearJournal();  // unreadable: nothing to settle
+  std::string text = P().GetString(kJournalKey);
+  if (text.empty()) {
     if (done) done(false);
     return;
   }
-  int64_t now = Engine::DeviceClock::UtcMs();
-  double wait =
-      (static_cast<double>(journal.value("at", int64_t{0})) + settleSeconds * 1000 - static_cast<double>(now)) / 1000;
-  if (wait > 0) {
-    WaitForSeconds(std::min(wait, 1.0), [this, done] { RecoverPendingReward(done); });
+  Json j = Json::parse(text, nullptr, false);
+  if (j.is_object()) return SettleLegacy(std::move(done));
+  if (!j.is_array()) {
+    Engine::Log::Error("the reward journal does not read; it is set aside (nothing can be settled from it)");
+    P().DeleteKey(kJournalKey);
+    if (done) done(false);
     return;
   }
-  auto& client = LuckyDogControl::Instance().Client();
-  client.GetUserInfo([this, journal, done](std::optional<Network::Lottery::UserInfoV1Response> info) {
-    std::optional<float> cash = info ? LuckyDogControl::ParseCash(info->cash) : std::nullopt;
-    if (!cash) {
-      WaitForSeconds(LuckyDogControl::kUserInfoRetrySeconds, [this, done] { RecoverPendingReward(done); });
-      return;
-    }
-    int prePoint = journal.value("point", 0);
-    double preCash = journal.value("cashValue", 0.0);
-    bool paid = (journal.value("coins", 0) > 0 && info->point > prePoint) ||
-                (journal.value("cash", 0) > 0 && *cash > preCash + 0.005);
-    if (paid) {
-      Engine::Log::Info("a reward paid before the game stopped is kept");
-      ClearJournal();
-    } else {
-      Engine::Log::Info("a reward not paid before the game stopped is offered again");
-      UndoClaim();
-    }
-    auto& user = UserModel::Instance();
-    user.SetCoinCount(info->point);
-    user.SetCashValue(*cash);
-    if (done) done(paid);
-  });
+  if (ReadJournal().empty()) {
+    P().DeleteKey(kJournalKey);
+    if (done) done(false);
+    return;
+  }
+  Engine::Log::Info("settling the rewards a stopped run left with the service");
+  paidSinceRecover_ = false;
+  if (done) recoverDone_.push_back(std::move(done));
+  stalled_ = false;
+  Process();
+}
+
+// A journal of an earlier build: one entry whose claim was written before its draw, with no
+// request identity. Its draw is settled by the service's figures: when they grew, it was paid (the
+// claim stays, the wallet takes the figures); otherwise the claim is undone.
+void CashRewardControl::SettleLegacy(std::function<void(bool)> done) {
+  LuckyDogControl::Instance().Client().GetUserInfo(
+      [this, done](std::optional<Network::Lottery::UserInfoV1Response> info) {
+        std::optional<float> cash = info ? LuckyDogControl::ParseCash(info->cash) : std::nullopt;
+        if (!cash) {
+          WaitForSeconds(LuckyDogControl::kUserInfoRetrySeconds, [this, done] { SettleLegacy(done); });
+          return;
+        }
+        Json j = Json::parse(P().GetString(kJournalKey), nullptr, false);
+        auto number = [&](const char* k) { return j.is_object() && j.contains(k) && j[k].is_number(); };
+        int prePoint = number("point") ? static_cast<int>(j["point"].get<double>()) : 0;
+        double preCash = number("cashValue") ? j["cashValue"].get<double>() : 0.0;
+        bool askedCoins = number("coins") && j["coins"].get<double>() > 0;
+        bool askedCash = number("cash") && j["cash"].get<double>() > 0;
+        bool paid = (askedCoins && info->point > prePoint) || (askedCash && *cash > preCash + 0.005);
+        Engine::Store::Transaction tx(P().Store());
+        if (!paid && j.is_object() && j.contains("claim") && j["claim"].is_array())
+          for (auto& w : j["claim"]) {
+            if (!w.is_array() || w.size() != 3 || !w[0].is_string() || !w[1].is_number_integer()) continue;
+            int64_t old = w[1].get<int64_t>();
+            if (old == INT32_MIN)
+              P().DeleteKey(w[0].get<std::string>());
+            else
+              P().SetInt(w[0].get<std::string>(), static_cast<int>(old));
+          }
+        P().DeleteKey(kJournalKey);
+        auto& user = UserModel::Instance();
+        user.SetCoinCount(info->point);
+        user.SetCashValue(*cash);
+        Engine::Log::Info(paid ? "a reward paid before the game stopped is kept"
+                               : "a reward not paid before the game stopped is offered again");
+        if (done) done(paid);
+      });
 }
 
 }  // namespace Brightvale

@@ -4,30 +4,50 @@
 // request, and the wallet is credited with what the service answers. With the switch off coins
 // are credited locally and no cash is paid.
 //
-// Exactly once, also when the game is killed mid-way: before a request is sent, the reward's
-// claim (the counters and flags that say it was taken) is written together with a journal entry
-// holding the old values and the wallet as it was. A refusal restores the old values. A journal
-// still present at the next start means the game stopped between sending and crediting;
-// RecoverPendingReward then asks the service for its figures: when they grew, the reward was paid
-// and the claim stays (the wallet takes the service's figures); otherwise the claim is undone, so
-// the reward is offered again.
+// The one road of every payout, paid exactly once also when the game is killed at any point:
+//   1. the claim is journalled (protected key "_pending_reward": a list of entries, each with its
+//      request identity, activity ids, amounts, the marks that say the reward was taken and the
+//      boosters that come with it) before any request goes out; nothing is marked yet;
+//   2. the draw is sent with the entry's request identity; the service pays one identity once and
+//      answers a repeat with its first answer, so every retry and every settling is safe;
+//   3. on the draw's answer, the credit (what the service answered), the marks and the boosters
+//      are one store transaction that also removes the entry.
+// A definite refusal (a service code) removes the entry and marks nothing: the reward is offered
+// again. A failure that says nothing about the outcome (a time-out, no connection, an unreadable
+// answer) keeps the entry; it is settled by sending the same identity again: at the next start
+// (RecoverPendingReward) and before the next claim. Entries are paid one at a time, in order;
+// a claim made while others wait joins the queue, and a claim whose name is still in the journal
+// (a second press of the same reward) joins that entry instead of paying twice. The wallet sync
+// waits while the journal is not empty (WhenSettled), so the service's figures never meet a
+// credit that is still on its way. No draw is sent when the store cannot be written.
 #pragma once
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "economy/RewardConfigs.h"
+#include "economy/RewardTypes.h"
 #include "engine/Random.h"
 #include "framework/BaseModel.h"
 
 namespace Brightvale {
 
-// One write of a reward's claim: a protected-store whole number (flags are 0 / 1).
+// One mark of a claim: a protected-store whole number (flags are 0 / 1).
 struct ClaimWrite {
   std::string key;
   int value = 0;
+};
+
+// What a payout claims besides its money: a name that stays the same for the same reward across
+// presses and runs ("daily-12", "chest-20"; empty: none to join), the marks written with the
+// credit, and boosters credited in the same transaction.
+struct Claim {
+  std::string name;
+  std::vector<ClaimWrite> marks;
+  std::vector<StarReward> items;
 };
 
 class CashRewardControl : public BaseControl<CashRewardControl> {
@@ -59,27 +79,38 @@ class CashRewardControl : public BaseControl<CashRewardControl> {
 
   using Failed = std::function<void()>;
   // The common path: one request for the cash part (only while cash can be rewarded) and the
-  // coins. callBack(cash credited, coins asked for) on success; an empty request answers (0, 0)
-  // at once. On any other answer nothing is credited, the claim is undone, the toast
-  // "network_error_title" shows and onFailed runs.
+  // coins. callBack(cash credited, coins credited), both as the service answered, once the
+  // credit and the claim are stored; an empty request stores the claim and answers (0, 0) at
+  // once. Any other outcome credits and marks nothing, shows a toast ("network_error_title", or
+  // once per run "store_readonly" when the store cannot be written) and runs onFailed.
   void ReceiveReward(int cashReward, int coinReward, std::function<void(float cash, int coins)> callBack,
-                     Failed onFailed = {}, std::vector<ClaimWrite> claim = {});
+                     Failed onFailed = {}, Claim claim = {});
   // With the waiting view over the request; closed on either outcome.
   void ReceiveCashReward(int cashReward, std::function<void(float cash)> callBack, Failed onFailed = {},
-                         std::vector<ClaimWrite> claim = {});
-  // Switch off: credited locally at once. On: through the service (waiting view when isShowWait).
+                         Claim claim = {});
+  // Switch off: credited locally at once, with the claim, in one transaction. On: through the
+  // service (waiting view when isShowWait).
   void ReceiveCoinReward(int rewardCoin, std::function<void(int coins)> callBack, bool isShowWait, Failed onFailed = {},
-                         std::vector<ClaimWrite> claim = {});
+                         Claim claim = {});
 
-  // True while a request of a reward is out (or was out when the game stopped).
+  // True while the journal holds an entry (being paid, waiting, or left by a stopped run).
   bool HasPendingReward();
-  // Settles a journal left by a stopped game (see above); done(paid) when settled, at once with
-  // false when there is none. It settles no earlier than settleSeconds of wall time after the
-  // request was sent, so a request the service was still working on has ended by then; it asks
-  // again each second while the service does not answer.
+  // True while the journal holds an entry of this claim name.
+  bool IsClaimPending(const std::string& name);
+  // Settles what a stopped run left in the journal, sending each entry's identity again, in
+  // order; done(paid) once the journal is empty (paid: at least one entry was credited), or with
+  // false at once when there is nothing, or when settling stopped on a failure (the entries stay
+  // for the next try).
   void RecoverPendingReward(std::function<void(bool paid)> done = {});
-  // Longer than the request's time-out and its automatic retries.
-  double settleSeconds = 60;
+  // Runs fn once nothing is in the journal (at once when it is empty).
+  void WhenSettled(std::function<void()> fn);
+  // Credits made in this run: figures asked for before one of them are older than the wallet.
+  int Credits() const { return credits_; }
+  // Another draw may go out (the wallet sync calls it when it ends).
+  void Resume();
+  // Forgets what is in flight in this process (another service client never answers the old
+  // one's draws); the journal stays and is settled by the next claim or start.
+  void ForgetInFlight();
 
   // Sources of the switch and the cap (InstallHostABValues or the A/B records); defaults off, 9000.
   std::function<bool()> giftCardSwitch;
@@ -90,12 +121,32 @@ class CashRewardControl : public BaseControl<CashRewardControl> {
 
   static constexpr const char* kJournalKey = "_pending_reward";
 
+  struct Entry;
+
  private:
   friend class BaseControl<CashRewardControl>;
   CashRewardControl() = default;
-  void WriteJournal(const std::vector<int>& ids, int cashCents, int coins, std::vector<ClaimWrite>& claim);
-  void UndoClaim();
-  void ClearJournal();
+  struct Waiter {
+    std::string rid;
+    std::function<void(float, int)> paid;
+    Failed failed;
+  };
+  std::vector<Entry> ReadJournal();
+  void WriteJournal(const std::vector<Entry>& entries);
+  void Process();
+  void OnAnswer(const std::string& rid, int code, const std::optional<float>& cash, const std::optional<int>& coins);
+  void FailWaiters(const std::string& rid);
+  void Drained();
+  void SettleLegacy(std::function<void(bool)> done);
+  bool StoreWritable();
+  int credits_ = 0;
+  bool sending_ = false;
+  bool stalled_ = false;
+  bool paidSinceRecover_ = false;
+  bool readOnlyTold_ = false;
+  std::vector<Waiter> waiters_;
+  std::vector<std::function<void()>> whenSettled_;
+  std::vector<std::function<void(bool)>> recoverDone_;
 };
 
 }  // namespace Brightvale

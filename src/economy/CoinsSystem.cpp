@@ -2,6 +2,7 @@
 
 #include "economy/CashRewardControl.h"
 #include "economy/UserModel.h"
+#include "engine/Assert.h"
 
 namespace Brightvale {
 
@@ -11,11 +12,13 @@ CoinsSystem& CoinsSystem::Instance() {
 }
 
 void CoinsSystem::BuyCoins(int amount) {
+  BV_ASSERT(amount >= 0);
   CashRewardControl::Instance().ReceiveCoinReward(
       amount, [this](int) { Notify(); }, true);
 }
 
 void CoinsSystem::SpendCoins(int amount) {
+  BV_ASSERT(amount >= 0);
   auto& user = UserModel::Instance();
   user.SetCoinCount(user.CoinCount() - amount);
   Notify();

@@ -86,10 +86,11 @@ class CommonPrefsMgr {
   void SetStore(Engine::Store* store);
   // Forgets the cache only (as a fresh process would).
   void ClearCache() { cache_.clear(); }
+  // The engine store under it (for a Store::Transaction around several writes).
+  Engine::Store& Store();
 
  private:
   CommonPrefsMgr() = default;
-  Engine::Store& Store();
   std::string GetText(std::string_view key, std::string_view defaultText);
   void SetText(std::string_view key, std::string text);
 

@@ -3,10 +3,11 @@
 #include "economy/CashRewardControl.h"
 #include "economy/DailyRewardDialog.h"
 #include "economy/PlayerPrefsMgr.h"
+#include "economy/RewardDialogs.h"
 #include "economy/SigninRewardBoxDialog.h"
 #include "engine/Log.h"
-#include "framework/Toast.h"
 #include "framework/UIMgr.h"
+#include "host/Statistic.h"
 
 namespace Brightvale {
 
@@ -22,18 +23,28 @@ DailyRewardType DailyRewardControl::ThirdDayRewardType() {
   return PlayerPrefsMgr::Instance().CheckInTime() == 0 ? DailyRewardType::cash : DailyRewardType::chest;
 }
 
+Claim DailyRewardControl::DayClaim(int k) {
+  auto& prefs = PlayerPrefsMgr::Instance();
+  int total = prefs.AllCheckInTime() + 1;
+  Claim claim{"daily-" + std::to_string(total), {{"_all_check_in_time", total}, {"_is_today_check_in", 1}}, {}};
+  if (k == 6) claim.marks.push_back({"_check_in_time", prefs.CheckInTime() + 1});
+  return claim;
+}
+
 void DailyRewardControl::GetDailyReward(int index, std::function<void(bool)> callBack) {
+  Claim claim = DayClaim(index - 1);
   auto boxes = [&](int count) {
-    if (UIMgr* ui = UIMgr::Instance()) ui->GetView<SigninRewardBoxDialog>().Open(count, std::move(callBack));
+    if (UIMgr* ui = UIMgr::Instance())
+      ui->GetView<SigninRewardBoxDialog>().Open(count, std::move(callBack), std::move(claim));
   };
   switch (index) {
     case 7:
       switch (LastDayRewardType()) {
         case DailyRewardType::cash:
-          PayCash(DailyRewardDialog::doubleRewardMoney * 100, std::move(callBack));
+          PayCash(DailyRewardDialog::doubleRewardMoney * 100, std::move(callBack), std::move(claim));
           return;
         case DailyRewardType::cashBag:
-          PayCash(cashBagCents ? cashBagCents() : 0, std::move(callBack));
+          PayCash(CashRewardControl::Instance().GetCashReward(), std::move(callBack), std::move(claim));
           return;
         case DailyRewardType::chest:
           boxes(3);
@@ -42,7 +53,7 @@ void DailyRewardControl::GetDailyReward(int index, std::function<void(bool)> cal
       return;
     case 3:
       if (ThirdDayRewardType() == DailyRewardType::cash)
-        PayCash(DailyRewardDialog::rewardMoney * 100, std::move(callBack));
+        PayCash(DailyRewardDialog::rewardMoney * 100, std::move(callBack), std::move(claim));
       else
         boxes(1);
       return;
@@ -61,28 +72,21 @@ void DailyRewardControl::GetDailyReward(int index, std::function<void(bool)> cal
   }
 }
 
-void DailyRewardControl::PayCash(int cents, std::function<void(bool)> callBack) {
-  auto paid = [this, callBack](float cash) {
-    if (callBack) callBack(true);
-    if (showBalance)
-      showBalance(cash, true);
-    else
-      Engine::Log::Info("DailyRewardControl: " + std::to_string(cash) + " cash credited (no balance dialog yet)");
-  };
-  if (receiveCash) {
-    receiveCash(cents, paid);
-    return;
-  }
-  Engine::Log::Warning("DailyRewardControl: no cash payout is installed; the day stays unclaimed");
-  Toast::Open("network_error_title");
-  if (callBack) callBack(false);
+void DailyRewardControl::PayCash(int cents, std::function<void(bool)> callBack, Claim claim) {
+  CashRewardControl::Instance().ReceiveCashReward(
+      cents,
+      [callBack](float cash) {
+        if (callBack) callBack(true);
+        BalanceDialog::Open(cash, {}, true);
+      },
+      [callBack] {
+        if (callBack) callBack(false);
+      },
+      std::move(claim));
 }
 
-void DailyRewardControl::RecordClaim(int k) {
-  auto& prefs = PlayerPrefsMgr::Instance();
-  prefs.SetAllCheckInTime(prefs.AllCheckInTime() + 1);
-  if (k == 6) prefs.SetCheckInTime(prefs.CheckInTime() + 1);
-  prefs.SetIsTodayCheckIn(true);
+void DailyRewardControl::ReportClaim() {
+  Statistic::Upload(Statistic::DailyReward(), "", std::to_string(PlayerPrefsMgr::Instance().AllCheckInTime()), "");
 }
 
 void DailyRewardControl::OnMidnight() {

@@ -11,13 +11,15 @@
 //                           returning player who has not claimed today (once per run);
 //   OpenCalendar()          the top bar's daily button.
 //
-// Cash payouts belong to the cash rules; until those offer GetCashReward, ReceiveCashReward and
-// the balance dialog, the three seams below stand in (see their defaults). Main thread only.
+// Every day pays through the reward road of CashRewardControl with the day's claim (DayClaim): the
+// day is marked claimed in the same store transaction as its credit, never before the answer and
+// never twice. Main thread only.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "economy/CashRewardControl.h"
 #include "framework/BaseModel.h"
 
 namespace Brightvale {
@@ -31,12 +33,15 @@ class DailyRewardControl : public BaseControl<DailyRewardControl> {
   DailyRewardType LastDayRewardType();
   // Day 3's kind: cash in the first cycle while cash can be rewarded; chest otherwise.
   DailyRewardType ThirdDayRewardType();
-  // Pays day `index` (1 ... 7): cash through receiveCash (then the balance dialog), boxes through
-  // SigninRewardBoxDialog. callBack(true) once the payout succeeded; never on a failed one.
+  // Pays day `index` (1 ... 7): cash through ReceiveCashReward (then the balance dialog), boxes
+  // through SigninRewardBoxDialog, both with DayClaim. callBack(true) once paid and claimed,
+  // callBack(false) when the payout failed (nothing claimed: the day is offered again).
   void GetDailyReward(int index, std::function<void(bool)> callBack);
-  // The record of a successful claim of the item k (0 ... 6): AllCheckInTime + 1 (reported), a
-  // completed cycle counted on day 7, today marked as claimed.
-  void RecordClaim(int k);
+  // The marks of claiming item k (0 ... 6): AllCheckInTime + 1, a completed cycle counted on day
+  // 7, today claimed; named by the claim's ordinal, so a second press of the same day joins it.
+  Claim DayClaim(int k);
+  // After a claim was paid: the analytics event DailyReward with the new total.
+  void ReportClaim();
 
   // The midnight task's part: a claimed day moves the calendar on (7 wraps to 1) and the calendar
   // is offered again to a returning player; an unclaimed day changes nothing.
@@ -55,17 +60,10 @@ class DailyRewardControl : public BaseControl<DailyRewardControl> {
   // day 1 ... 6.
   std::string OtherDayRewardIcon(int day, bool selected);
 
-  // Seams of the cash rules. Defaults: cashBagCents answers 0 (no step records yet), receiveCash
-  // answers as a failed request (a logged warning and the toast "network_error_title", no
-  // callback, so no claim is recorded), showBalance logs the amount.
-  std::function<int()> cashBagCents;
-  std::function<void(int cents, std::function<void(float cash)> callBack)> receiveCash;
-  std::function<void(float cash, bool isShowRedeem)> showBalance;
-
  private:
   friend class BaseControl<DailyRewardControl>;
   DailyRewardControl() = default;
-  void PayCash(int cents, std::function<void(bool)> callBack);
+  void PayCash(int cents, std::function<void(bool)> callBack, Claim claim);
 };
 
 }  // namespace Brightvale

@@ -105,11 +105,13 @@ void DailyRewardDialog::Refresh() {
     bool masked = (isCurrent && today) || k < current;
     bool selected = isCurrent && !masked;
     if (Engine::Node* done = Find(item, "done")) done->SetActive(masked);
+    // Only today's card, while unclaimed, takes a claim; the others keep their look but are not
+    // enabled, so nothing (a player's finger or the autopilot) presses them to no effect.
     if (auto* button = item->GetComponent<UIButton>()) {
-      if (isCurrent && today)
-        button->SetDisabled("", false, false);
-      else
+      if (selected)
         button->SetEnabled();
+      else
+        button->SetDisabled("", false, false);
     }
     bool last = k == kDays - 1;
     SetSprite(item, "bg",
@@ -159,13 +161,13 @@ void DailyRewardDialog::OnItemClick(int k) {
   auto& prefs = PlayerPrefsMgr::Instance();
   if (claiming_ || prefs.IsTodayCheckIn() || k != StoredCheckInDay() - 1) return;
   claiming_ = true;
-  // The payout may answer after the dialog closed, or after the view manager went away: the
-  // claim is recorded either way, the calendar refreshed only while it shows.
+  // The payout may answer after the dialog closed, or after the view manager went away: the claim
+  // is stored with the credit either way, the calendar refreshed only while it shows.
   auto life = LifeToken();
-  DailyRewardControl::Instance().GetDailyReward(k + 1, [this, life, k](bool success) {
+  DailyRewardControl::Instance().GetDailyReward(k + 1, [this, life](bool success) {
     if (!life.expired()) claiming_ = false;
     if (!success) return;
-    DailyRewardControl::Instance().RecordClaim(k);
+    DailyRewardControl::Instance().ReportClaim();
     UIMgr* ui = UIMgr::Existing();
     if (!life.expired() && ui && ui->GetState<DailyRewardDialog>() == EViewState::Open) Refresh();
   });

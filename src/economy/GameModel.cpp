@@ -1,5 +1,6 @@
 #include "economy/GameModel.h"
 
+#include "engine/Assert.h"
 #include "framework/Notice.h"
 
 namespace Brightvale {
@@ -30,6 +31,7 @@ bool GameModel::IsOpenBoosterUnLock(StartDashBoosterType type) {
 }
 
 void GameModel::SetOpenBoosterUnlock(StartDashBoosterType type) {
+  BV_ASSERT(type != StartDashBoosterType::None);
   PlayerPrefsMgr::Instance().SetOpenBoosterUnLock(type);
 }
 

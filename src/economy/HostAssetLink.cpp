@@ -1,5 +1,6 @@
 #include "economy/HostAssetLink.h"
 
+#include "economy/CashRewardControl.h"
 #include "economy/CommonPrefsMgr.h"
 #include "economy/LuckyDogControl.h"
 #include "network/LotteryV1HttpClient.h"
@@ -14,10 +15,13 @@ bool PlayerKnown() { return !Common::CommonPrefsMgr::Instance().LotteryServiceUs
 Desktop::HostWalletSource HostWalletOf(LuckyDogControl& control) {
   return [&control](std::function<void(std::optional<Desktop::HostWallet>)> done) {
     if (!PlayerKnown()) return done(std::nullopt);
-    control.Client().GetUserInfo([done](std::optional<Network::Lottery::UserInfoV1Response> info) {
-      auto cash = info ? LuckyDogControl::ParseCash(info->cash) : std::nullopt;
-      if (!cash) return done(std::nullopt);
-      done(Desktop::HostWallet{info->point, *cash});
+    // Not while a reward is being settled: its credit would come on top of figures holding it.
+    CashRewardControl::Instance().WhenSettled([&control, done] {
+      control.Client().GetUserInfo([done](std::optional<Network::Lottery::UserInfoV1Response> info) {
+        auto cash = info ? LuckyDogControl::ParseCash(info->cash) : std::nullopt;
+        if (!cash) return done(std::nullopt);
+        done(Desktop::HostWallet{info->point, *cash});
+      });
     });
   };
 }

@@ -5,6 +5,7 @@
 
 #include "economy/CoinsSystem.h"
 #include "economy/PlayerPrefsMgr.h"
+#include "engine/Assert.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Store.h"
@@ -127,6 +128,7 @@ void LivesSystem::Update(float deltaTime) {
 }
 
 void LivesSystem::AddLife(int count) {
+  BV_ASSERT(count >= 0);  // callers grant lives; spending goes through RemoveLife
   int lives = Lives() + count;
   SetLives(lives);
   if (lives >= limits_.maxLives)

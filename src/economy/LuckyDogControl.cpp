@@ -17,6 +17,14 @@ Network::Lottery::LotteryV1HttpClient& LuckyDogControl::Client() {
   return client_ ? *client_ : LotteryV1HttpClient::Instance();
 }
 
+void LuckyDogControl::SetClient(Network::Lottery::LotteryV1HttpClient* client) {
+  client_ = client;
+  syncing_ = false;
+  syncDeferred_ = false;
+  syncWaiting_.clear();
+  CashRewardControl::Instance().ForgetInFlight();
+}
+
 std::optional<float> LuckyDogControl::ParseCash(const std::string& text) {
   if (text.empty()) return std::nullopt;
   char* end = nullptr;
@@ -28,9 +36,16 @@ std::optional<float> LuckyDogControl::ParseCash(const std::string& text) {
 void LuckyDogControl::GetUserInfo(std::function<void()> handle) {
   if (!CashRewardControl::Instance().CanUseGiftCard()) return;
   if (handle) syncWaiting_.push_back(std::move(handle));
-  if (syncing_) return;
-  syncing_ = true;
-  SyncUserInfo();
+  if (syncing_ || syncDeferred_) return;
+  // The service's figures replace the wallet's: not while a reward is on its way, or its credit
+  // would come on top of figures that already hold it.
+  syncDeferred_ = true;
+  CashRewardControl::Instance().WhenSettled([this] {
+    syncDeferred_ = false;
+    if (syncing_) return;
+    syncing_ = true;
+    SyncUserInfo();
+  });
 }
 
 void LuckyDogControl::SyncUserInfo() {
@@ -48,23 +63,29 @@ void LuckyDogControl::SyncUserInfo() {
     auto waiting = std::move(syncWaiting_);
     syncWaiting_.clear();
     for (auto& handle : waiting) handle();
+    CashRewardControl::Instance().Resume();
   });
 }
 
-void LuckyDogControl::StartLotteryById(int id, LotteryHandle handle) { StartLotteryByIds({id}, std::move(handle)); }
+void LuckyDogControl::StartLotteryById(int id, LotteryHandle handle) { StartLotteryByIds({id}, {}, std::move(handle)); }
 
 void LuckyDogControl::StartLotteryByIds(const std::vector<int>& ids, LotteryHandle handle) {
-  constexpr auto kReport = Network::HttpClient::RetryPrompt::Report;
+  StartLotteryByIds(ids, {}, std::move(handle));
+}
+
+void LuckyDogControl::StartLotteryByIds(const std::vector<int>& ids, const std::string& requestId,
+                                        LotteryHandle handle) {
+  constexpr auto kPrompt = Network::HttpClient::RetryPrompt::Dialog;
   Client().StartLotteryById(
       ids,
-      [this, ids, handle](int code, std::optional<ActivityResult> result) {
+      [this, ids, requestId, handle](int code, std::optional<ActivityResult> result) {
         if (code != Network::Lottery::LotteryCode::NotRegistered) {
           if (handle) handle(code, std::move(result));
           return;
         }
         // A user the service does not know yet (a first run that has not synced): register, then
-        // run the draw once more. Nothing ran the first time, so nothing is paid twice.
-        Client().UserSync([this, ids, handle](std::optional<Network::Lottery::UserInfoV1Response> info) {
+        // run the draw once more, with the same identity. Nothing ran the first time.
+        Client().UserSync([this, ids, requestId, handle](std::optional<Network::Lottery::UserInfoV1Response> info) {
           if (!info) {
             if (handle) handle(Network::Lottery::LotteryCode::NotRegistered, std::nullopt);
             return;
@@ -74,10 +95,10 @@ void LuckyDogControl::StartLotteryByIds(const std::vector<int>& ids, LotteryHand
               [handle](int again, std::optional<ActivityResult> r) {
                 if (handle) handle(again, std::move(r));
               },
-              kReport);
+              kPrompt, requestId);
         });
       },
-      kReport);
+      kPrompt, requestId);
 }
 
 void LuckyDogControl::GetCurrency(std::function<void(std::string, double)> handle) {

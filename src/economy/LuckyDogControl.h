@@ -19,18 +19,22 @@ namespace Brightvale {
 
 class LuckyDogControl : public BaseControl<LuckyDogControl> {
  public:
-  // Only while the gift-card switch is on (otherwise nothing happens and handle never runs): asks
-  // the service for the user's figures, sets the wallet's coins, then cash, and runs handle. An
+  // Only while the gift-card switch is on (otherwise nothing happens and handle never runs): once
+  // no reward is being paid (CashRewardControl::WhenSettled), asks the service for the user's
+  // figures, sets the wallet's coins, then cash, and runs handle. An
   // answer that does not come, or whose "cash" is not a decimal number, is asked again a second
   // later, without limit; the wallet keeps its stored values meanwhile.
   void GetUserInfo(std::function<void()> handle = {});
   // One request running every listed activity; handle(code, result) with the service's code and,
-  // for the draw codes, the awards. A draw pays a reward whose caller waits behind the waiting
-  // view, so a failure the client's own retries do not mend reaches handle (the transport code)
-  // instead of the retry dialog: the caller closes the view and pays nothing.
+  // for the draw codes, the awards. A failure is retried three times, then the network-error
+  // dialog asks; a declined dialog hands the transport code to handle. requestId names the claim
+  // (the service pays one identity once); the reward road (CashRewardControl) always gives one.
   using LotteryHandle = std::function<void(int code, std::optional<Network::Lottery::ActivityResult>)>;
   void StartLotteryById(int id, LotteryHandle handle);
   void StartLotteryByIds(const std::vector<int>& ids, LotteryHandle handle);
+  void StartLotteryByIds(const std::vector<int>& ids, const std::string& requestId, LotteryHandle handle);
+  // A wallet sync is out (draws wait for it; it waits for the reward journal to empty).
+  bool IsSyncing() const { return syncing_; }
   // handle(symbol, scale x dollar rate); ("", -1) on any failure.
   void GetCurrency(std::function<void(std::string currency, double rate)> handle);
 
@@ -39,11 +43,7 @@ class LuckyDogControl : public BaseControl<LuckyDogControl> {
 
   // The client used (default: the user-asset singleton); tests point it at their own.
   // Another client (tests, teardown) starts the sync afresh.
-  void SetClient(Network::Lottery::LotteryV1HttpClient* client) {
-    client_ = client;
-    syncing_ = false;
-    syncWaiting_.clear();
-  }
+  void SetClient(Network::Lottery::LotteryV1HttpClient* client);
   Network::Lottery::LotteryV1HttpClient& Client();
   static constexpr double kUserInfoRetrySeconds = 1.0;
 
@@ -53,6 +53,7 @@ class LuckyDogControl : public BaseControl<LuckyDogControl> {
   Network::Lottery::LotteryV1HttpClient* client_ = nullptr;
   // One sync at a time: a call while one runs (or retries) waits for its answer.
   bool syncing_ = false;
+  bool syncDeferred_ = false;  // waiting for the reward journal to empty
   std::vector<std::function<void()>> syncWaiting_;
   void SyncUserInfo();
 };

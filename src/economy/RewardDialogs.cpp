@@ -6,6 +6,7 @@
 #include "economy/GameModel.h"
 #include "economy/LevelModel.h"
 #include "economy/PlayerPrefsMgr.h"
+#include "economy/SmallDialogs.h"
 #include "economy/StarsRewardControl.h"
 #include "economy/UserModel.h"
 #include "economy/ViewControl.h"
@@ -145,6 +146,8 @@ void RewardBox::Shake() {
 
 void RewardBox::Show(BoxType boxType, float value, bool lost) {
   opened_ = true;
+  shownType_ = boxType;
+  shownValue_ = value;
   EnableAnim(false);
   if (ad_) ad_->SetActive(false);
   if (closed_) closed_->SetActive(false);
@@ -164,6 +167,11 @@ void RewardBox::Show(BoxType boxType, float value, bool lost) {
 void RewardBox::OpenBox(BoxType boxType, float value) {
   Common::GameCore::AudioMgr::Instance().PlayClipById(kSoundOpen);
   CreditBoxItem(boxType, static_cast<int>(value));
+  Show(boxType, value, false);
+}
+
+void RewardBox::ShowPaid(BoxType boxType, float value) {
+  Common::GameCore::AudioMgr::Instance().PlayClipById(kSoundOpen);
   Show(boxType, value, false);
 }
 
@@ -236,6 +244,7 @@ void StarRewardDialog::OnShow() {
   cashRewardValue = 0;
   cashAnswered = false;
   barDone_ = waiting_ = revealed_ = finished_ = cashFailed_ = false;
+  refusals = 0;
   starRewards.clear();
   if (continue_) continue_->localScale = {0, 0, 1};
   if (bar_) bar_->SetActive(true);
@@ -275,7 +284,9 @@ void StarRewardDialog::OnShow() {
           cashFailed_ = true;
           OnCashAnswer(0);
         },
-        {{"_stars_reward_count", PlayerPrefsMgr::Instance().StarsRewardCount() + 1}, {"_current_stars", 0}});
+        Claim{"star-" + std::to_string(PlayerPrefsMgr::Instance().StarsRewardCount()),
+              {{"_stars_reward_count", PlayerPrefsMgr::Instance().StarsRewardCount() + 1}, {"_current_stars", 0}},
+              {}});
   }
   StarAnimation(cur + starNum);
 }
@@ -389,12 +400,29 @@ void StarRewardDialog::OpenOne(RewardBox& box) {
   auto& cash = CashRewardControl::Instance();
   int gen = generation_;
   RewardBox* target = &box;
+  // Named by the reward and the box's place in the order of opening (the record is counted once
+  // the boxes show, so this reward is the one before).
+  std::string name =
+      "star-" + std::to_string(PlayerPrefsMgr::Instance().StarsRewardCount() - 1) + "-box" + std::to_string(openCount);
+  // A refused box stays closed and counts as not opened: the same press is offered again, and
+  // continue leads on in any case.
+  int opening = openCount;
+  auto refused = [this, gen, opening](std::optional<StarReward> putBack) {
+    if (gen != generation_) return;
+    ++refusals;
+    if (openCount == opening) --openCount;
+    if (putBack) starRewards.insert(starRewards.begin(), *putBack);
+    ShowContinue();
+  };
   if (cash.CanRewardCash() && openCount == cashIndex) {
-    cash.ReceiveCashReward(cash.GetCashReward(), [this, gen, target](float value) {
-      if (gen != generation_) return;
-      target->OpenBox(BoxType::Cash, value);
-      WaitForSeconds(1.2, [value] { BalanceDialog::Open(value, {}, false); });
-    });
+    cash.ReceiveCashReward(
+        cash.GetCashReward(),
+        [this, gen, target](float value) {
+          if (gen != generation_) return;
+          target->ShowPaid(BoxType::Cash, value);
+          WaitForSeconds(1.2, [value] { BalanceDialog::Open(value, {}, false); });
+        },
+        [refused] { refused(std::nullopt); }, Claim{name, {}, {}});
   } else if (!starRewards.empty()) {
     StarReward r = starRewards.front();
     starRewards.erase(starRewards.begin());
@@ -402,9 +430,9 @@ void StarRewardDialog::OpenOne(RewardBox& box) {
       cash.ReceiveCoinReward(
           r.amount,
           [this, gen, target](int coins) {
-            if (gen == generation_) target->OpenBox(BoxType::Coin, static_cast<float>(coins));
+            if (gen == generation_) target->ShowPaid(BoxType::Coin, static_cast<float>(coins));
           },
-          true);
+          true, [refused, r] { refused(r); }, Claim{name, {}, {}});
     } else {
       box.OpenBox(r.type, static_cast<float>(r.amount));
     }
@@ -525,11 +553,16 @@ void LevelRewardBoxDialog::OnShow() {
   auto& cash = CashRewardControl::Instance();
   auto& prefs = PlayerPrefsMgr::Instance();
   int count = prefs.LevelBoxRewardCount();
-  std::vector<ClaimWrite> claim{{"_level_box_reward_count", count + 1}};
-  claim.insert(claim.end(), extraClaim.begin(), extraClaim.end());
+  // The booster box is drawn now and credited with the main prize, in the same transaction, so a
+  // kill after the payment cannot leave it out.
+  StarReward booster = LevelModel::Instance().GetLevelReward();
+  Claim claim{"lbox-" + std::to_string(count), {{"_level_box_reward_count", count + 1}}, {booster}};
+  claim.marks.insert(claim.marks.end(), extraClaim.begin(), extraClaim.end());
   extraClaim.clear();
+  auto paid = std::move(onPaid);
+  onPaid = nullptr;
   int gen = generation_;
-  // A refused payment still lets the player leave; the box count stays (no claim recorded).
+  // A refused payment still lets the player leave; nothing is counted or taken.
   auto failed = [this, gen] {
     if (gen != generation_) return;
     ScaleTo(claim_.Get(), 1, 0.2f);
@@ -539,30 +572,31 @@ void LevelRewardBoxDialog::OnShow() {
   if (cash.CanRewardCash() && cashBox) {
     cash.ReceiveCashReward(
         cash.GetCashReward(),
-        [this, gen](float value) {
-          if (gen == generation_) Finish(BoxType::Cash, value);
+        [this, gen, booster, paid](float value) {
+          if (paid) paid();
+          if (gen == generation_) Finish(BoxType::Cash, value, booster);
         },
         failed, claim);
   } else {
     int coins = LevelModel::Instance().GetCoinReward();
     cash.ReceiveCoinReward(
         coins,
-        [this, gen](int c) {
-          if (gen == generation_) Finish(BoxType::Coin, static_cast<float>(c));
+        [this, gen, booster, paid](int c) {
+          if (paid) paid();
+          if (gen == generation_) Finish(BoxType::Coin, static_cast<float>(c), booster);
         },
         true, failed, claim);
   }
 }
 
-void LevelRewardBoxDialog::Finish(BoxType kind, float value) {
+void LevelRewardBoxDialog::Finish(BoxType kind, float value, StarReward booster) {
   if (claim_) claim_->localScale = {0, 0, 1};
   mainBox = Engine::Random::Shared().Range(0, 2);
   RewardBox* main = boxes_[static_cast<size_t>(mainBox)].get();
   RewardBox* other = boxes_[static_cast<size_t>(1 - mainBox)].get();
-  main->OpenBox(kind, value);
+  main->ShowPaid(kind, value);
   if (kind == BoxType::Cash) WaitForSeconds(1.0, [value] { BalanceDialog::Open(value, {}, false); });
-  StarReward r = LevelModel::Instance().GetLevelReward();
-  other->OpenBox(r.type, static_cast<float>(r.amount));
+  other->ShowPaid(booster.type, static_cast<float>(booster.amount));
   int gen = generation_;
   WaitForSeconds(1.0, [this, gen] {
     if (gen == generation_) ScaleTo(claim_.Get(), 1, 0.2f);
@@ -712,21 +746,22 @@ void LevelChest::Press(int level, std::function<void()> hideButton) {
     std::string chestKey = "_has_get_chest_" + std::to_string(level);
     if (kind == 2) {
       auto& cash = CashRewardControl::Instance();
-      cash.ReceiveCashReward(cash.GetCashReward(),
-                             [hideButton](float value) {
-                               BalanceDialog::Open(value, {}, false);
-                               if (hideButton) hideButton();
-                             },
-                             {}, {{chestKey, 1}});
+      cash.ReceiveCashReward(
+          cash.GetCashReward(),
+          [hideButton](float value) {
+            BalanceDialog::Open(value, {}, false);
+            if (hideButton) hideButton();
+          },
+          {}, Claim{"chest-" + std::to_string(level), {{chestKey, 1}}, {}});
       return;
     }
     auto* ui = UIMgr::Instance();
     if (!ui) return;
     auto& boxes = ui->GetView<LevelRewardBoxDialog>();
+    // Taken with the boxes' payment; a refused payment leaves the chest offered.
     boxes.extraClaim = {{chestKey, 1}};
+    boxes.onPaid = hideButton;
     boxes.Open();
-    // Taken once the boxes are paid for; a refused payment undoes the mark with the claim.
-    if (hideButton) hideButton();
   });
 }
 
@@ -785,6 +820,8 @@ T* OpenView() {
 bool PressNextRewardButton() {
   auto* ui = UIMgr::Existing();
   if (!ui) return false;
+  // A payment the network failed asks above the waiting view: retry, as a player would.
+  if (auto* v = OpenView<NetworkErrorDialog>()) return Press(*v, "Panel/btn_retry");
   if (ui->GetState<WaitingView>() == EViewState::Open && ui->GetView<WaitingView>().IsShowing) return false;
   if (auto* v = OpenView<BalanceDialog>()) return Press(*v, "Panel/btn_ok");
   if (auto* v = OpenView<RedeemDialog>()) return Press(*v, "Panel/btn_close");
@@ -794,7 +831,8 @@ bool PressNextRewardButton() {
   if (auto* v = OpenView<StarRewardDialog>()) {
     // The free box first, then one video box, then continue.
     if (v->ContinueShown()) return Press(*v, "Panel/btn_continue");
-    if (v->openCount <= 2)
+    // A box the service refused is offered again; the autopilot leads on instead of insisting.
+    if (v->openCount <= 2 && v->refusals == 0)
       for (int i = 0; i < 3; ++i)
         if (auto* box = v->Box(i);
             box && box->IsVisible() && !box->IsOpened() && box->Node() && box->Node()->ActiveInHierarchy())

@@ -48,6 +48,8 @@ class RewardBox {
   std::function<void(RewardBox&)> OnBoxClick;
   // Plays the opening sound, shows the item and credits it (see CreditBoxItem).
   void OpenBox(BoxType boxType, float value);
+  // Plays the opening sound and shows the item; credits nothing (the payment that answered did).
+  void ShowPaid(BoxType boxType, float value);
   // Shows what the box held without crediting it.
   void Lose(BoxType boxType, float value);
   void EnableAnim(bool on);
@@ -56,6 +58,9 @@ class RewardBox {
   // Closed again: visible, badge and animation off.
   void Reset();
   bool IsOpened() const { return opened_; }
+  // What the opened box shows: its kind and amount (cash in the local currency).
+  BoxType ShownType() const { return shownType_; }
+  float ShownValue() const { return shownValue_; }
   bool IsVisible() const;
   void SetVisible(bool visible);
   Engine::Node* Node() const { return node_.Get(); }
@@ -65,6 +70,8 @@ class RewardBox {
   Engine::Weak<Engine::Node> node_, closed_, ad_, opened_node_;
   Engine::TweenHandle anim_;
   bool opened_ = false;
+  BoxType shownType_ = BoxType::Coin;
+  float shownValue_ = 0;
 };
 
 // Where a finished star reward leads: the level map (the flow installs this; default: the scene
@@ -95,6 +102,7 @@ class StarRewardDialog : public Common::GameCore::SubDialogBase {
   float cashRewardValue = 0;
   bool cashAnswered = false;
   int openCount = 1;
+  int refusals = 0;  // box payments refused in this showing (the box stays closed)
   std::vector<StarReward> starRewards;
   int requestStars = 0;
   float BarWidth() const { return barWidth_; }
@@ -165,11 +173,13 @@ class LevelRewardBoxDialog : public Common::GameCore::Dialog {
   bool ClaimShown() const;
   // Which box held the main prize (0 or 1), -1 before.
   int mainBox = -1;
-  // More claim writes that go out with this opening's payment (the chest's mark); used once.
+  // More marks written with this opening's payment (the chest's mark), and what runs once it is
+  // paid (the gift button hides); both used by the next opening only.
   std::vector<ClaimWrite> extraClaim;
+  std::function<void()> onPaid;
 
  private:
-  void Finish(BoxType kind, float value);
+  void Finish(BoxType kind, float value, StarReward booster);
   std::vector<std::unique_ptr<RewardBox>> boxes_;
   Engine::Weak<Engine::Node> claim_;
   int generation_ = 0;
@@ -241,9 +251,9 @@ struct LevelChest {
   // 0 none, 1 gift chest, 2 money chest (LevelModel.GetChestType).
   static int Kind(int level);
   // The press: opens the offer; after a watched video a money chest pays cash (and the balance
-  // dialog) and a gift chest opens the level reward boxes; then the chest is taken and
-  // hideButton runs. A video not watched changes nothing. The chest's mark goes out with the
-  // payment's claim, so a payment that fails leaves the chest offered.
+  // dialog) and a gift chest opens the level reward boxes; once paid the chest is taken and
+  // hideButton runs. A video not watched changes nothing. The chest's mark is written with the
+  // payment, so a payment that fails leaves the chest offered.
   static void Press(int level, std::function<void()> hideButton);
 };
 
@@ -254,7 +264,7 @@ bool OpenRewardView(const std::string& className);
 std::vector<std::string> RewardViewNames();
 
 // Presses the next button of the reward dialog on top, as a player would (the autopilot calls
-// it every few frames). True when it pressed something.
+// it every few frames), the network-error dialog's retry first. True when it pressed something.
 bool PressNextRewardButton();
 
 }  // namespace Brightvale

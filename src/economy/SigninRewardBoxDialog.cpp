@@ -41,9 +41,10 @@ void PopIn(Engine::Node* node, float duration) {
 
 }  // namespace
 
-void SigninRewardBoxDialog::Open(int count, std::function<void(bool)> finish) {
+void SigninRewardBoxDialog::Open(int count, std::function<void(bool)> finish, Claim dayClaim) {
   boxCount = std::clamp(count, 1, kMaxBoxes);
   rewardFinish = std::move(finish);
+  claim = std::move(dayClaim);
   Open();
 }
 
@@ -84,44 +85,38 @@ void SigninRewardBoxDialog::Payout() {
   for (int box = 0; box < kMaxBoxes; ++box)
     if (Engine::Node* node = Find(BoxPath(box))) node->SetActive(box < boxCount);
 
-  if (boxCount <= 1) {
-    if (!isMoreClick && rewardFinish) rewardFinish(true);
-    LayOut(0);
-    return;
-  }
   auto& cash = CashRewardControl::Instance();
-  int coins = cash.GetSigninRewardCoin(Rng());
-  // With the cash economy on, the coins go through the service and may answer late: the claim
-  // counts whenever they do, the boxes open only if this payout still shows.
+  int coins = boxCount > 1 ? cash.GetSigninRewardCoin(Rng()) : 0;
+  // The boxes are drawn before the payment: their boosters are credited with the coins and the
+  // day's claim in one transaction, so a kill can neither lose them nor pay them twice.
+  Plan plan = MakePlan();
   bool replay = isMoreClick;
+  Claim paying{replay ? claim.name + "-replay" : claim.name, replay ? std::vector<ClaimWrite>{} : claim.marks, {}};
+  for (auto& tool : plan.tools) paying.items.push_back(tool.second);
   auto finish = rewardFinish;
   auto life = LifeToken();
   cash.ReceiveCoinReward(
       coins,
-      [this, life, generation, replay, finish](int credited) {
+      [this, life, generation, replay, finish, plan](int credited) {
         if (!replay && finish) finish(true);
         if (life.expired() || generation != generation_) return;
-        LayOut(credited);
+        LayOut(plan, credited);
       },
-      true);
+      coins > 0,
+      [this, life, generation, replay, finish] {
+        // Nothing was paid or claimed: the day stays offered, and the dialog can be left.
+        if (!replay && finish) finish(false);
+        if (life.expired() || generation != generation_) return;
+        ShowButton(replay ? kClaim : kContinue);
+      },
+      std::move(paying));
 }
 
-void SigninRewardBoxDialog::LayOut(int value) {
+SigninRewardBoxDialog::Plan SigninRewardBoxDialog::MakePlan() {
   Engine::Random& rng = Rng();
+  Plan plan;
   std::vector<int> boxes{0, 1, 2};
-  std::vector<int> order = Utils::RandomList(boxes, rng);
-  // The shown boxes stand where the layout of their count puts them.
-  std::string layout = "Panel/Boxes/Layout" + std::to_string(boxCount) + "/P";
-  for (int i = 0; i < kMaxBoxes; ++i) {
-    Engine::Node* node = Find(BoxPath(order[static_cast<size_t>(i)]));
-    if (!node) continue;
-    node->SetActive(i < boxCount);
-    if (i >= boxCount) continue;
-    auto* place = Find<Engine::RectTransform>(layout + std::to_string(i + 1));
-    auto* rect = node->GetComponent<Engine::RectTransform>();
-    if (place && rect) rect->anchoredPosition = place->anchoredPosition;
-  }
-
+  plan.order = Utils::RandomList(boxes, rng);
   int a = rng.Range(0, 100);
   std::vector<BoxType> pool{BoxType::Lollipop,
                             BoxType::Switch,
@@ -131,13 +126,29 @@ void SigninRewardBoxDialog::LayOut(int value) {
                             BoxType::AddMoves};
   std::vector<BoxType> tools = Utils::RandomList(pool, rng);
   int n = a <= 80 ? 1 : 2;
-  if (boxCount > 1) OpenBox(order[1], BoxType::Coin, value);
   if (boxCount > 2) {
     int c = rng.Range(0, 100);
     n = c <= 90 ? 1 : 2;
-    OpenBox(order[2], tools[0], n);
+    plan.tools.push_back({plan.order[2], {tools[0], n}});
   }
-  OpenBox(order[0], tools[1], n);
+  plan.tools.push_back({plan.order[0], {tools[1], n}});
+  return plan;
+}
+
+void SigninRewardBoxDialog::LayOut(const Plan& plan, int value) {
+  // The shown boxes stand where the layout of their count puts them.
+  std::string layout = "Panel/Boxes/Layout" + std::to_string(boxCount) + "/P";
+  for (int i = 0; i < kMaxBoxes; ++i) {
+    Engine::Node* node = Find(BoxPath(plan.order[static_cast<size_t>(i)]));
+    if (!node) continue;
+    node->SetActive(i < boxCount);
+    if (i >= boxCount) continue;
+    auto* place = Find<Engine::RectTransform>(layout + std::to_string(i + 1));
+    auto* rect = node->GetComponent<Engine::RectTransform>();
+    if (place && rect) rect->anchoredPosition = place->anchoredPosition;
+  }
+  if (boxCount > 1) OpenBox(plan.order[1], BoxType::Coin, value);
+  for (auto& [box, tool] : plan.tools) OpenBox(box, tool.type, tool.amount);
 
   if (!isMoreClick) {
     timers_[0] = WaitForSeconds(1, [this] { ShowButton(kMore); });
@@ -148,7 +159,6 @@ void SigninRewardBoxDialog::LayOut(int value) {
 }
 
 void SigninRewardBoxDialog::OpenBox(int box, BoxType type, int value) {
-  CreditBoxReward({type, value});
   opened_[static_cast<size_t>(box)] = {type, value};
   Common::GameCore::AudioMgr::Instance().PlayClipById(kBoxOpenClip);
   Engine::Node* node = Find(BoxPath(box));

@@ -10,9 +10,11 @@
 //   Panel/btn_continue                     "level_reward_continue" as a link: closes
 //   Panel/btn_claim                        "level_reward_claim": closes (after the replay)
 //
-// The payout on showing: with two or three boxes GetSigninRewardCoin() coins are credited first
-// (ReceiveCoinReward with the waiting view); then rewardFinish(true) (the claim; never for the
-// replay) and the boxes open: box 1 a tool (1, or 2 when a draw of 0..99 is above 80), box 2 the
+// The payout on showing: the boxes are drawn, then GetSigninRewardCoin() coins (with two or three
+// boxes) and the boosters go through the reward road together with the day's claim (one store
+// transaction once paid); then rewardFinish(true) (never for the replay, whose claim marks
+// nothing) and the boxes open. A payout that fails marks nothing, runs rewardFinish(false) and
+// shows continue (claim on the replay). The boxes: box 1 a tool (1, or 2 when a draw of 0..99 is above 80), box 2 the
 // coins, box 3 another tool (the amount then drawn again with 90 as the bound, and box 1 takes
 // that amount too). The replay button shows after 1 s and continue after 3 s; on the replay the
 // claim button after 1 s. Buttons scale in over 0.2 s.
@@ -21,7 +23,10 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "economy/CashRewardControl.h"
 #include "economy/RewardTypes.h"
 #include "engine/Random.h"
 #include "engine/Sequence.h"
@@ -34,8 +39,8 @@ class SigninRewardBoxDialog : public Common::GameCore::Dialog {
   static constexpr int kMaxBoxes = 3;
 
   std::string Path() const override { return "UI/SigninRewardBoxDialog"; }
-  // Sets boxCount (clamped to 1 ... 3) and rewardFinish, and opens the dialog.
-  void Open(int count, std::function<void(bool)> finish);
+  // Sets boxCount (clamped to 1 ... 3), rewardFinish and the day's claim, and opens the dialog.
+  void Open(int count, std::function<void(bool)> finish, Claim dayClaim = {});
   using Dialog::Open;
 
   void Init() override;
@@ -49,6 +54,7 @@ class SigninRewardBoxDialog : public Common::GameCore::Dialog {
 
   int boxCount = 1;
   std::function<void(bool)> rewardFinish;
+  Claim claim;                       // the day's marks, written with the first payout
   bool isMoreClick = false;          // the video replay is running
   Engine::Random* random = nullptr;  // null: the shared generator
 
@@ -57,8 +63,14 @@ class SigninRewardBoxDialog : public Common::GameCore::Dialog {
 
  private:
   Engine::Random& Rng() { return random ? *random : Engine::Random::Shared(); }
+  // Which template box stands where, and the tool boxes (box, reward) of one payout.
+  struct Plan {
+    std::vector<int> order;
+    std::vector<std::pair<int, StarReward>> tools;
+  };
   void Payout();
-  void LayOut(int value);
+  Plan MakePlan();
+  void LayOut(const Plan& plan, int value);
   void OpenBox(int box, BoxType type, int value);
   void ResetBoxes();
   void StopTimers();

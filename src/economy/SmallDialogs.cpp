@@ -1,5 +1,6 @@
 #include "economy/SmallDialogs.h"
 
+#include "board/PuzzleMatchManager.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
@@ -182,7 +183,7 @@ bool ViewControl::ShowRateDialog() {
   const int t = prefs.RateTimes();
   if (t != 0 && t != 1) return false;
   const int level = t == 0 ? (src.rateLevel1 ? src.rateLevel1() : 10) : (src.rateLevel2 ? src.rateLevel2() : 0);
-  const int64_t next = Engine::Store::Shared().GetInt(std::string(PlainKeys::NextLevel), 0);
+  const int64_t next = Tilecraft::Game::Common::PuzzleMatchManager::StoredNextLevel();
   if (next != level + 1) return false;
   ui->GetView<RateDialog>().Open();
   return true;

@@ -66,9 +66,8 @@ void ViewControl::SyncNetWorkTime(std::function<void(bool)> callback) {
     try {
       TimeMgr::Instance().SyncTime(TimeUtil::ToDateTime(serverMs).ToLocal());
       PlayerPrefsMgr::Instance().SetLogInTime(TimeUtil::ToTimeStamp(TimeMgr::Instance().NowTime()));
-      // From now on request time stamps follow the server-anchored clock, not the device's.
-      Network::HttpClient::HttpHelper::SetTimeSource(
-          [] { return TimeUtil::ToTimeStamp(TimeMgr::Instance().NowTime().ToUniversal()); });
+      // From now on request time stamps follow the server's clock, not the device's.
+      Network::HttpClient::HttpHelper::AnchorTimeStamps(serverMs);
     } catch (const std::exception& e) {
       Engine::Log::Error(std::string("获取网络时间失败：") + e.what());
       return callback(false);

@@ -1,5 +1,6 @@
 #include "economy/WatchVideoControl.h"
 
+#include "board/PuzzleMatchManager.h"
 #include "engine/Store.h"
 #include "host/GameToPlatform.h"
 #include "host/Statistic.h"
@@ -43,7 +44,7 @@ void WatchVideoControl::RefillDailyAllowances() {
 }
 
 bool WatchVideoControl::WatchVideo(std::function<void(bool)> callback, const std::string& entrance) {
-  std::string level = std::to_string(Engine::Store::Shared().GetInt(PlainKeys::NextLevel, 0));
+  std::string level = std::to_string(Tilecraft::Game::Common::PuzzleMatchManager::StoredNextLevel());
   Statistic::Upload(Statistic::VideoStatus(), entrance, "1", level);
   return GameToPlatform::WatchVideo([callback, entrance, level](bool succeeded) {
     if (succeeded) {

@@ -1,6 +1,9 @@
 #include "editor/LiveEstimate.h"
 
+#include "engine/InstallLayout.h"
+
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -55,6 +58,7 @@ int GamesInProgress(const std::string& text) {
 
 std::string LiveEstimate::DefaultTool() {
   if (const char* env = std::getenv("BRIGHTVALE_LEVELS_TOOL"); env && *env) return env;
+  if (auto installed = Engine::InstallLayout::InstalledHelper("brightvale-levels")) return installed->string();
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
@@ -184,6 +188,17 @@ void LiveEstimate::Poll() {
     all = false;
   }
   if (all) Finish();
+}
+
+void LiveEstimate::WaitForReport(double timeoutSeconds) {
+  std::vector<pollfd> fds;
+  for (const Worker& w : running_) {
+    if (w.finished) continue;
+    fds.push_back({w.out, POLLIN, 0});
+    fds.push_back({w.err, POLLIN, 0});
+  }
+  if (fds.empty()) return;
+  ::poll(fds.data(), fds.size(), static_cast<int>(std::max(0.0, timeoutSeconds) * 1000));
 }
 
 void LiveEstimate::Finish() {

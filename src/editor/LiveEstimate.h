@@ -33,6 +33,9 @@ class LiveEstimate {
   void Restart(const LevelData& level);
   void Stop();
   void Poll();
+  // Blocks until a worker has something to report (output, or its end) or timeoutSeconds pass:
+  // for a caller without a frame loop (a test), in place of polling on a timer.
+  void WaitForReport(double timeoutSeconds);
 
   State GetState() const { return state_; }
   int GamesDone() const;

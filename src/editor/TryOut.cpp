@@ -5,6 +5,7 @@
 #include "flow/FlowRoads.h"
 #include "flow/GameScene.h"
 #include "flow/NoMoveDialog.h"
+#include "flow/RetryDialog.h"
 #include "flow/WinDialog.h"
 #include "framework/UIMgr.h"
 
@@ -30,12 +31,17 @@ class TryOutWatch final : public Engine::Behaviour {
     if (scene && scene->gameBoard) result.score = scene->gameBoard->gameState.score;
     if (rt->GetInput().BackPressed()) return Finish(*rt, result);
     if (!scene || !scene->gameFinished) return;
-    // The win is judged before the leftover moves are turned into points: wait for its dialog.
+    // The judge has decided; the designer sees the end dialog (the win's comes after the
+    // leftover moves were turned into points) before the editor comes back.
     auto* ui = ::Common::GameCore::UIMgr::Existing();
     if (!ui) return;
-    const bool won = ui->GetState<Brightvale::Game::WinDialog>() == ::Common::GameCore::EViewState::Open;
-    const bool lost = ui->GetState<Brightvale::Game::NoMoveDialog>() == ::Common::GameCore::EViewState::Open;
-    if (!won && !lost) return;
+    const bool won = scene->Judge().outcome() == Tilecraft::Game::Common::LevelJudge::Outcome::Won;
+    using ::Common::GameCore::EViewState;
+    // A stuck board leads to the retry dialog instead of the offer of more moves.
+    const bool shown = won ? ui->GetState<Brightvale::Game::WinDialog>() == EViewState::Open
+                           : ui->GetState<Brightvale::Game::NoMoveDialog>() == EViewState::Open ||
+                                 ui->GetState<Brightvale::Game::RetryDialog>() == EViewState::Open;
+    if (!shown) return;
     const double now = rt->Time().unscaledTime;
     if (endedAt < 0) endedAt = now;
     if (now - endedAt < kTryOutEndSeconds) return;
@@ -53,6 +59,8 @@ class TryOutWatch final : public Engine::Behaviour {
         ui->GetView<Brightvale::Game::WinDialog>().CloseImmediately();
       if (ui->GetState<Brightvale::Game::NoMoveDialog>() == ::Common::GameCore::EViewState::Open)
         ui->GetView<Brightvale::Game::NoMoveDialog>().CloseImmediately();
+      if (ui->GetState<Brightvale::Game::RetryDialog>() == ::Common::GameCore::EViewState::Open)
+        ui->GetView<Brightvale::Game::RetryDialog>().CloseImmediately();
     }
     rt.LoadScene(returnScene);
     if (onEnd) onEnd(result);

@@ -179,6 +179,25 @@ bool Audio::Decode(AudioClip& clip) {
 
 void Audio::ClearClips() { g_clips.clear(); }
 
+namespace {
+float g_groupVolume[2] = {1, 1};
+std::function<void(AudioGroup, float)> g_groupListener;
+}  // namespace
+
+void Audio::SetGroupVolume(AudioGroup group, float volume) {
+  volume = volume < 0 ? 0 : volume > 1 ? 1 : volume;
+  g_groupVolume[static_cast<int>(group)] = volume;
+  for (const AudioSource* s : g_channelOwner)
+    if (s && s->group == group) s->Apply();
+  if (g_groupListener) g_groupListener(group, volume);
+}
+
+float Audio::GroupVolume(AudioGroup group) { return g_groupVolume[static_cast<int>(group)]; }
+
+void Audio::SetGroupVolumeListener(std::function<void(AudioGroup, float)> listener) {
+  g_groupListener = std::move(listener);
+}
+
 AudioSource::~AudioSource() { Stop(); }
 
 void AudioSource::Play() {
@@ -230,7 +249,7 @@ void AudioSource::SetMute(bool mute) {
 
 void AudioSource::Apply() const {
   if (channel_ >= 0 && Audio::CurrentMode() == Audio::Mode::Device)
-    Mix_Volume(channel_, mute_ ? 0 : static_cast<int>(volume_ * MIX_MAX_VOLUME + 0.5f));
+    Mix_Volume(channel_, mute_ ? 0 : static_cast<int>(volume_ * Audio::GroupVolume(group) * MIX_MAX_VOLUME + 0.5f));
 }
 
 }  // namespace Engine

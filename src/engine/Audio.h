@@ -12,11 +12,15 @@
 // Main thread only. A source stops its sound when it is destroyed.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace Engine {
+
+// The two sound levels a player sets (settings popup): every source belongs to one.
+enum class AudioGroup { Sound, Music };
 
 class AudioClip {
  public:
@@ -51,6 +55,12 @@ class Audio {
   // cannot be decoded (warned once).
   static bool Decode(AudioClip& clip);
   static void ClearClips();
+
+  // A group's level (0..1), multiplied into each of its sources' own volume, at once for the
+  // sounds playing. The listener hears every change (the app stores the levels).
+  static void SetGroupVolume(AudioGroup group, float volume);
+  static float GroupVolume(AudioGroup group);
+  static void SetGroupVolumeListener(std::function<void(AudioGroup, float)> listener);
 };
 
 class AudioSource {
@@ -62,6 +72,7 @@ class AudioSource {
 
   std::shared_ptr<AudioClip> clip;
   bool loop = false;
+  AudioGroup group = AudioGroup::Sound;  // music sources say so before they play
 
   // Starts the clip from its beginning (restarts when playing).
   void Play();
@@ -74,6 +85,7 @@ class AudioSource {
   bool Mute() const { return mute_; }
 
  private:
+  friend class Audio;
   void Apply() const;
   float volume_ = 1;
   bool mute_ = false;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/Input.h"
 #include "engine/Math.h"
 
 namespace Engine {
@@ -39,6 +40,15 @@ class IBackend {
   }
   // The cost of the last Render's present.
   virtual PresentCost LastPresentCost() const { return {}; }
+  // A gamepad button pressed and released, as a synthetic event that takes the device's own road
+  // (the window posts it to its event queue; the headless backend feeds the input at once).
+  virtual void PushGamepad(Runtime& rt, PadButton button);
+  // Sleeps until input arrives, at most `seconds` (an idle window's loop); true when some waits.
+  // The headless backend has no outside input and answers false at once.
+  virtual bool WaitForEvents(double seconds) {
+    (void)seconds;
+    return false;
+  }
 };
 
 }  // namespace Engine

@@ -88,6 +88,10 @@ struct HttpMulti {
     // Servers drop idle keep-alive connections (the stand-in after 5 s); never reuse one idle
     // that long, so a request cannot race the server's close and fail for nothing.
     curl_easy_setopt(easy, CURLOPT_MAXAGE_CONN, 4L);
+    if (req->freshConnection_) {
+      curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+      curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    }
     if (req->transportTimeout_ > 0)
       curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(req->transportTimeout_ * 1000));
     if (req->method_ == "POST") {
@@ -153,6 +157,7 @@ struct HttpMulti {
         req->status_ = status;
       } else {
         req->networkError_ = true;
+        req->timedOut_ = result == CURLE_OPERATION_TIMEDOUT;
         req->error_ = req->impl_->errorBuffer[0] ? req->impl_->errorBuffer : curl_easy_strerror(result);
       }
       Remove(*req);

@@ -35,9 +35,14 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   void SetRequestHeader(std::string name, std::string value);
   // The body bytes are copied into the transfer (they need not outlive the call).
   void SetBody(std::string bytes);
-  // A transport-level limit (connect + transfer) in seconds; 0 = none. The game's own time-out
-  // rules are kept by the caller on the frame clock; this only bounds a stuck socket.
+  // A limit on the whole exchange (connect + transfer) in seconds of wall time, also when frames
+  // run on a virtual clock; 0 = none. A transfer that reaches it completes as a network error
+  // with IsTimedOut().
   void SetTransportTimeout(double seconds) { transportTimeout_ = seconds; }
+  // Sends on a connection of its own, closed afterwards. For requests that must not run twice:
+  // on a reused connection that the server closed meanwhile, libcurl sends the request again by
+  // itself, and the first copy may already have reached the server.
+  void SetFreshConnection(bool fresh) { freshConnection_ = fresh; }
 
   // Starts the transfer; done runs once on a later frame poll unless the request is aborted.
   // Must run on the main thread with a current runtime (or with Http::Poll() called by hand).
@@ -56,6 +61,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   const std::string& Data() const { return data_; }
   bool IsNetworkError() const { return networkError_; }
   bool IsHttpError() const { return status_ >= 400; }
+  // The network error was the transport time-out.
+  bool IsTimedOut() const { return timedOut_; }
   // libcurl's description of a network error (empty otherwise).
   const std::string& Error() const { return error_; }
 
@@ -71,6 +78,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
   std::string body_;
   bool hasBody_ = false;
   double transportTimeout_ = 0;
+  bool freshConnection_ = false;
+  bool timedOut_ = false;
   Completion doneHandler_;
   bool sent_ = false;
   bool done_ = false;

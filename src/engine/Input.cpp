@@ -6,6 +6,26 @@ namespace Engine {
 
 bool Input::KeyPressed(Key key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
 
+Key Input::KeyFor(PadButton button) {
+  switch (button) {
+    case PadButton::A:
+      return Key::Enter;
+    case PadButton::B:
+      return Key::Back;
+    case PadButton::Start:
+      return Key::Pause;
+    case PadButton::Up:
+      return Key::Up;
+    case PadButton::Down:
+      return Key::Down;
+    case PadButton::Left:
+      return Key::Left;
+    case PadButton::Right:
+      return Key::Right;
+  }
+  return Key::Other;
+}
+
 void Input::BeginFrame() {
   pressedThisFrame_ = releasedThisFrame_ = false;
   keys_.clear();

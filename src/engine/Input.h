@@ -10,7 +10,15 @@
 
 namespace Engine {
 
-enum class Key { Back, F3, Left, Right, Up, Down, Enter, Space, Other };
+// Pause is a gamepad's Start (added last: recordings store keys by number).
+enum class Key { Back, F3, Left, Right, Up, Down, Enter, Space, Other, Pause };
+
+// The buttons of a gamepad the game reads. A gamepad plays as the keyboard does: the d-pad (and
+// the left stick) are the arrow keys, A is Enter, B is the back key, Start pauses.
+enum class PadButton { A, B, Start, Up, Down, Left, Right };
+
+// The kind of device a player used last (real window input only; scripted input leaves it).
+enum class InputDevice { Pointer, Keyboard, Gamepad };
 
 struct InputEvent {
   enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, Wheel } kind;
@@ -38,6 +46,13 @@ class Input {
   void PointerMove(Vec2 p) { QueueLive({InputEvent::Kind::PointerMove, p}); }
   void KeyDown(Key k) { QueueLive({InputEvent::Kind::KeyDown, {}, k}); }
   void Wheel(float notches) { QueueLive({InputEvent::Kind::Wheel, {0, notches}}); }
+  // A gamepad button went down: the key it stands for.
+  void Gamepad(PadButton button) { KeyDown(KeyFor(button)); }
+  static Key KeyFor(PadButton button);
+
+  // What the player touched last; the window backend notes it as events arrive.
+  InputDevice LastDevice() const { return lastDevice_; }
+  void NoteDevice(InputDevice device) { lastDevice_ = device; }
   bool HasQueued() const { return !queue_.empty(); }
   // Events from the window; dropped while live input is off (a replay drives the game).
   void QueueLive(const InputEvent& e) {
@@ -61,6 +76,7 @@ class Input {
   bool down_ = false, pressedThisFrame_ = false, releasedThisFrame_ = false;
   Vec2 position_;
   float wheel_ = 0;
+  InputDevice lastDevice_ = InputDevice::Pointer;
 };
 
 }  // namespace Engine

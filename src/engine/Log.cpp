@@ -1,8 +1,10 @@
 #include "engine/Log.h"
 
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <filesystem>
 #include <map>
 
 namespace Engine::Log {
@@ -51,6 +53,21 @@ void Write(Level level, std::string_view text) {
     std::string line(text);
     auto copy = s.listeners;  // a listener may remove itself
     for (auto& [id, fn] : copy) fn(level, line);
+  }
+}
+
+bool AddRotatingFile(const std::string& file, size_t maxBytes, size_t keep) {
+  try {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(file, maxBytes, keep, true);
+    sink->set_pattern("%Y-%m-%d %H:%M:%S.%e [%l] %v");
+    St().logger->sinks().push_back(std::move(sink));
+    St().logger->flush_on(spdlog::level::warn);
+    return true;
+  } catch (const spdlog::spdlog_ex& e) {
+    St().logger->warn("Cannot write the log file {}: {}", file, e.what());
+    return false;
   }
 }
 

@@ -24,6 +24,12 @@ void Write(Level level, std::string_view text);
 void SetEnabled(bool enabled);
 bool IsEnabled();
 
+// Also writes every line to `file` (its folder is made), rotated: the file a run starts with
+// moves to "<name>.1.<ext>" (the older ones one step further), at most `keep` old files are
+// kept, and a file that grows past maxBytes is rotated too. False (and a console warning) when
+// the file cannot be opened; the console goes on alone.
+bool AddRotatingFile(const std::string& file, size_t maxBytes = 2 * 1024 * 1024, size_t keep = 4);
+
 // Lowest level written to the console (default Info); lines below it are still captured.
 void SetConsoleLevel(Level level);
 Level ConsoleLevel();

@@ -43,6 +43,8 @@ bool Recorder::Open(const std::string& path, const Recording& header, std::strin
   }
   json h = {
       {"brightvale_recording", 1}, {"seed", header.seed}, {"level", header.level}, {"level_file", header.levelFile}};
+  if (header.fromLevelStart) h["from_level_start"] = true;
+  if (!header.tutorial) h["tutorial"] = false;
   // The header is flushed at once, so a file that takes nothing (a full disk) is found now.
   out_ << h.dump() << "\n";
   out_.flush();
@@ -131,6 +133,11 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
       if (level < 0 || level > 1'000'000) return bad("the header's \"level\" is out of range");
       json levelFile = j.value("level_file", json(""));
       if (!levelFile.is_string()) return bad("the header's \"level_file\" must be text");
+      json fromStart = j.value("from_level_start", json(false)), tutorial = j.value("tutorial", json(true));
+      if (!fromStart.is_boolean() || !tutorial.is_boolean())
+        return bad("the header's \"from_level_start\" and \"tutorial\" must be true or false");
+      out.fromLevelStart = fromStart.get<bool>();
+      out.tutorial = tutorial.get<bool>();
       out.seed = j["seed"].get<uint64_t>();
       out.level = static_cast<int>(level);
       out.levelFile = levelFile.get<std::string>();
@@ -158,7 +165,7 @@ bool LoadRecording(const std::string& path, Recording& out, std::string& error) 
       if (k == "k") {
         if (ev.size() != 2 || !ev[1].is_number_integer()) return bad("bad key event");
         int64_t key = ev[1].get<int64_t>();
-        if (key < 0 || key > static_cast<int64_t>(Engine::Key::Other)) return bad("unknown key");
+        if (key < 0 || key > static_cast<int64_t>(Engine::Key::Pause)) return bad("unknown key");
         e.kind = Engine::InputEvent::Kind::KeyDown;
         e.key = static_cast<Engine::Key>(key);
       } else {

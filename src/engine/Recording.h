@@ -1,7 +1,8 @@
 // Input recording and replay. A recording holds the seed, the level and, for every frame, its
 // time step and the input events applied in it, so a replay gives the same game whatever the
 // window's frame times were. One JSON object per line:
-//   {"brightvale_recording":1,"seed":42,"level":3,"level_file":""}
+//   {"brightvale_recording":1,"seed":42,"level":3,"level_file":""}   (a bot's game adds
+//   "from_level_start":true,"tutorial":false)
 //   {"f":17,"dt":0.016666666666666666,"e":[["d",360.0,640.0]]}      (d/u/m = pointer down/up/move, k = key)
 // Frames without events are written as runs: {"dt":0.0166..,"n":12}.
 #pragma once
@@ -24,6 +25,10 @@ struct Recording {
   uint64_t seed = 0;
   int level = 0;
   std::string levelFile;
+  // The level checker's bot records from the level's start (its first frame follows the start of
+  // play), on a board without the tutorial; the game records from the process's first frame.
+  bool fromLevelStart = false;
+  bool tutorial = true;
   std::vector<RecordedFrame> frames;
 };
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/FileRead.h"
+#include "engine/InstallLayout.h"
 #include "engine/JsonMapper.h"
 #include "engine/Log.h"
 #include "engine/Template.h"
@@ -17,7 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<fs::path> BuiltInRoots() { return {fs::path(BV_GENERATED_CONTENT_DIR), fs::path(BV_CONTENT_DIR)}; }
+// An installed copy reads only its own share/brightvale (the build tree it came from may be gone);
+// a build tree reads its generated content first, then the source content.
+std::vector<fs::path> BuiltInRoots() {
+  if (auto installed = InstallLayout::InstalledContent()) return {*installed};
+  return {fs::path(BV_GENERATED_CONTENT_DIR), fs::path(BV_CONTENT_DIR)};
+}
 
 std::vector<fs::path>& RootList() {
   static std::vector<fs::path> roots = BuiltInRoots();

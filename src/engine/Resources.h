@@ -2,9 +2,9 @@
 //
 // A path is looked up in the content roots in order: the build's generated content
 // (BV_GENERATED_CONTENT_DIR: scrambled tables, rasterised art) first, then the source content
-// (BV_CONTENT_DIR). Paths are relative and stay inside the roots: "..", absolute paths and
-// backslashes are refused. A missing or unreadable resource is a logged warning naming the path
-// and an empty answer, never a crash.
+// (BV_CONTENT_DIR); an installed copy has one root, its <prefix>/share/brightvale (InstallLayout.h). Paths are relative
+// and stay inside the roots: "..", absolute paths and backslashes are refused. A missing or unreadable resource is a
+// logged warning naming the path and an empty answer, never a crash.
 #pragma once
 
 #include <filesystem>

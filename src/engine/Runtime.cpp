@@ -370,3 +370,7 @@ Runtime::FrameStats Runtime::Stats() const {
 }
 
 }  // namespace Engine
+
+namespace Engine {
+void IBackend::PushGamepad(Runtime& rt, PadButton button) { rt.GetInput().Gamepad(button); }
+}  // namespace Engine

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -126,7 +127,12 @@ struct SdlBackend::Impl {
   // The draw list of the frame last presented, as a hash: an equal list presents nothing new.
   uint64_t shownSignature = 0;
   bool mustRedraw = true;  // the window was exposed or resized, or nothing was shown yet
-  double pixels = 0;       // output pixels covered by the last Paint
+  Vec2 windowed;           // the window's size when last not fullscreen, in points
+  std::map<SDL_JoystickID, SDL_GameController*> gamepads;  // open gamepads by instance id
+  // The left stick as arrow keys: the direction it was last pushed past the threshold, per axis
+  // (-1, 0, 1); it must come back near the middle before it counts again.
+  std::map<std::pair<SDL_JoystickID, int>, int> stick;
+  double pixels = 0;  // output pixels covered by the last Paint
   PresentCost cost;
   // (file, raster width, raster height, grey)
   std::map<std::tuple<std::string, int, int, bool>, CachedTexture> sprites;
@@ -159,6 +165,8 @@ struct SdlBackend::Impl {
       if (c.texture) SDL_DestroyTexture(c.texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
+    for (auto& [id, pad] : gamepads) SDL_GameControllerClose(pad);
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     // The last SDL user also ends SDL's own helpers (D-Bus and the like).
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -507,7 +515,8 @@ struct SdlBackend::Impl {
   }
 
   // FNV-1a over everything items [begin, end) of the list draw, the clear colour and the output size.
-  uint64_t Signature(size_t begin, size_t end) const {
+  // Without `origins` an item's place (its first corner) is left out: the caller compares it.
+  uint64_t Signature(size_t begin, size_t end, bool origins = true) const {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](const void* data, size_t n) {
       const auto* b = static_cast<const unsigned char*>(data);
@@ -515,6 +524,7 @@ struct SdlBackend::Impl {
     };
     auto mixValue = [&mix](const auto& v) { mix(&v, sizeof v); };
     Vec2 out = Output();
+    const float s = Scale();
     mixValue(out.x), mixValue(out.y);
     mixValue(list.clearColor.r), mixValue(list.clearColor.g), mixValue(list.clearColor.b);
     for (size_t i = begin; i < end; ++i) {
@@ -528,14 +538,47 @@ struct SdlBackend::Impl {
       mixValue(item.rasterSize.x), mixValue(item.rasterSize.y);
       mixValue(item.grey), mixValue(item.clipped), mixValue(item.still);
       if (item.clipped) mixValue(item.clip.x), mixValue(item.clip.y), mixValue(item.clip.w), mixValue(item.clip.h);
+      // Places count in whole output pixels (a drift below a pixel, like the map avatar's bob of
+      // a twentieth of a pixel a frame, is no change); the shape by its corners' offsets from the
+      // first, to a quarter pixel, so a moving quad is one change, not one per corner.
+      const Vec2 origin = item.vertices.empty() ? Vec2{} : item.vertices.front().position;
+      if (origins) {
+        const int32_t ox = static_cast<int32_t>(std::lround(origin.x * s)),
+                      oy = static_cast<int32_t>(std::lround(origin.y * s));
+        mixValue(ox), mixValue(oy);
+      }
+      mixValue(item.vertices.size());
       for (const DrawVertex& v : item.vertices) {
-        mixValue(v.position.x), mixValue(v.position.y), mixValue(v.uv.x), mixValue(v.uv.y);
+        const int32_t px = static_cast<int32_t>(std::lround((v.position.x - origin.x) * s * 4)),
+                      py = static_cast<int32_t>(std::lround((v.position.y - origin.y) * s * 4));
+        mixValue(px), mixValue(py), mixValue(v.uv.x), mixValue(v.uv.y);
         mixValue(v.color.r), mixValue(v.color.g), mixValue(v.color.b), mixValue(v.color.a);
       }
     }
     return h;
   }
   uint64_t Signature() const { return Signature(0, list.items.size()); }
+
+  // Each item's first corner where it was last presented (same items, same order: the shape
+  // signature matched).
+  std::vector<Vec2> shownOrigins;
+  bool MovedSinceShown() const {
+    if (shownOrigins.size() != list.items.size()) return true;
+    const float s = Scale();
+    for (size_t i = 0; i < list.items.size(); ++i) {
+      const auto& v = list.items[i].vertices;
+      const Vec2 o = v.empty() ? Vec2{} : v.front().position;
+      if (std::fabs(o.x - shownOrigins[i].x) * s >= 1 || std::fabs(o.y - shownOrigins[i].y) * s >= 1) return true;
+    }
+    return false;
+  }
+  void NoteShownOrigins() {
+    shownOrigins.resize(list.items.size());
+    for (size_t i = 0; i < list.items.size(); ++i) {
+      const auto& v = list.items[i].vertices;
+      shownOrigins[i] = v.empty() ? Vec2{} : v.front().position;
+    }
+  }
 
   void Draw(Runtime& rt) {
     BuildList(rt);
@@ -727,6 +770,9 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options)
     Log::Error(std::string("SDL video cannot start: ") + SDL_GetError());
     return nullptr;
   }
+  // Without gamepad support the game still plays with the mouse and keys.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    Log::Warning(std::string("No gamepad support: ") + SDL_GetError());
   // Touches arrive as mouse events (the mouse is the touch); the mouse must not echo as touches.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -739,10 +785,20 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options)
 #endif
   auto impl = std::make_unique<Impl>();
   impl->options = options;
-  Uint32 flags = options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  Uint32 flags = (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN) | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-  impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  std::max(1, options.width), std::max(1, options.height), flags);
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int width = std::max(1, options.width), height = std::max(1, options.height);
+  SDL_Rect usable{};
+  if (options.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 &&
+      height > usable.h * 9 / 10) {
+    // A window taller than the screen would hide its bottom edge (and the board's last row).
+    height = std::max(100, usable.h * 9 / 10);
+    width = std::max(100, height * 9 / 16);
+  }
+  impl->windowed = {float(width), float(height)};
+  impl->window =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (!impl->window) {
     Log::Error(std::string("SDL window cannot open: ") + SDL_GetError());
     return nullptr;
@@ -769,8 +825,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const SdlBackendOptions& options)
     impl->rendererName = info.name ? info.name : "";
     impl->software = impl->software || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   }
-  Log::Info("Window " + std::to_string(options.width) + "x" + std::to_string(options.height) + ", renderer " +
-            impl->rendererName);
+  Vec2 out = impl->Output();
+  Log::Info("Window " + std::to_string(width) + "x" + std::to_string(height) +
+            (options.fullscreen ? " (fullscreen)" : "") + ", " + std::to_string(int(out.x)) + "x" +
+            std::to_string(int(out.y)) + " pixels, renderer " + impl->rendererName);
   return std::unique_ptr<SdlBackend>(new SdlBackend(std::move(impl)));
 }
 
@@ -794,8 +852,47 @@ float SdlBackend::PixelScale() const { return impl_->Scale(); }
 const char* SdlBackend::RendererName() const { return impl_->rendererName.c_str(); }
 void SdlBackend::SetWindowSize(int width, int height) {
   SDL_SetWindowSize(impl_->window, std::max(1, width), std::max(1, height));
+  if (!Fullscreen()) impl_->windowed = {float(std::max(1, width)), float(std::max(1, height))};
   // The software renderer resizes its surface when it sees the size event.
   SDL_PumpEvents();
+}
+void SdlBackend::SetFullscreen(bool fullscreen) {
+  if (fullscreen == Fullscreen()) return;
+  if (SDL_SetWindowFullscreen(impl_->window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Warning(std::string("Cannot switch fullscreen: ") + SDL_GetError());
+    return;
+  }
+  if (!fullscreen) SDL_SetWindowSize(impl_->window, int(impl_->windowed.x), int(impl_->windowed.y));
+  impl_->mustRedraw = true;
+  SDL_PumpEvents();
+}
+bool SdlBackend::Fullscreen() const {
+  return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+Vec2 SdlBackend::WindowedSize() const { return impl_->windowed; }
+bool SdlBackend::Minimized() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MINIMIZED) != 0; }
+void SdlBackend::PushGamepad(Runtime&, PadButton button) {
+  static const std::map<PadButton, SDL_GameControllerButton> sdl{{PadButton::A, SDL_CONTROLLER_BUTTON_A},
+                                                                 {PadButton::B, SDL_CONTROLLER_BUTTON_B},
+                                                                 {PadButton::Start, SDL_CONTROLLER_BUTTON_START},
+                                                                 {PadButton::Up, SDL_CONTROLLER_BUTTON_DPAD_UP},
+                                                                 {PadButton::Down, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+                                                                 {PadButton::Left, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+                                                                 {PadButton::Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}};
+  for (Uint32 type : {SDL_CONTROLLERBUTTONDOWN, SDL_CONTROLLERBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.which = -1;  // no device: a synthetic press
+    e.cbutton.button = static_cast<Uint8>(sdl.at(button));
+    e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.cbutton.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&e);
+  }
+}
+int SdlBackend::GamepadCount() const { return static_cast<int>(impl_->gamepads.size()); }
+bool SdlBackend::WaitForEvents(double seconds) {
+  const int ms = static_cast<int>(std::clamp(seconds * 1000.0, 0.0, 1000.0));
+  return SDL_WaitEventTimeout(nullptr, ms) == 1;
 }
 bool SdlBackend::StatsVisible() const { return impl_->statsVisible; }
 void SdlBackend::SetStatsVisible(bool visible) { impl_->statsVisible = visible; }
@@ -836,6 +933,9 @@ void SdlBackend::PollEvents(Runtime& rt) {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
           impl_->mustRedraw = true;
+        // The size the player chose, kept apart from the fullscreen size for the next start.
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !Fullscreen() && !Minimized())
+          impl_->windowed = {float(e.window.data1), float(e.window.data2)};
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
@@ -843,7 +943,76 @@ void SdlBackend::PollEvents(Runtime& rt) {
         impl_->stillSignature = 0;
         impl_->mustRedraw = true;
         break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+          const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+          if (impl_->gamepads.count(id)) {
+            SDL_GameControllerClose(pad);
+          } else {
+            impl_->gamepads[id] = pad;
+            const char* name = SDL_GameControllerName(pad);
+            Log::Info(std::string("Gamepad connected: ") + (name ? name : "unnamed"));
+          }
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = impl_->gamepads.find(e.cdevice.which); it != impl_->gamepads.end()) {
+          SDL_GameControllerClose(it->second);
+          impl_->gamepads.erase(it);
+          Log::Info("Gamepad disconnected");
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN: {
+        std::optional<PadButton> b;
+        switch (e.cbutton.button) {
+          case SDL_CONTROLLER_BUTTON_A:
+            b = PadButton::A;
+            break;
+          case SDL_CONTROLLER_BUTTON_B:
+          case SDL_CONTROLLER_BUTTON_BACK:
+            b = PadButton::B;
+            break;
+          case SDL_CONTROLLER_BUTTON_START:
+            b = PadButton::Start;
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            b = PadButton::Up;
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            b = PadButton::Down;
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            b = PadButton::Left;
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            b = PadButton::Right;
+            break;
+          default:
+            break;
+        }
+        if (b) {
+          in.NoteDevice(InputDevice::Gamepad);
+          in.Gamepad(*b);
+        }
+        break;
+      }
+      case SDL_CONTROLLERAXISMOTION: {
+        if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) break;
+        // Past half-way is a push; it counts again only after coming back within a quarter.
+        constexpr int kPush = 16384, kRelease = 8192;
+        int& was = impl_->stick[{e.caxis.which, e.caxis.axis}];
+        const int v = e.caxis.value;
+        const int now = v >= kPush ? 1 : v <= -kPush ? -1 : (std::abs(v) < kRelease ? 0 : was);
+        if (now != 0 && now != was) {
+          const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+          in.NoteDevice(InputDevice::Gamepad);
+          in.Gamepad(x ? (now < 0 ? PadButton::Left : PadButton::Right) : (now < 0 ? PadButton::Up : PadButton::Down));
+        }
+        was = now;
+        break;
+      }
       case SDL_MOUSEBUTTONDOWN:
+        in.NoteDevice(InputDevice::Pointer);
         if (e.button.button == SDL_BUTTON_LEFT) in.PointerDown(WindowToLogical({float(e.button.x), float(e.button.y)}));
         break;
       case SDL_MOUSEBUTTONUP:
@@ -853,6 +1022,7 @@ void SdlBackend::PollEvents(Runtime& rt) {
         in.Wheel(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
         break;
       case SDL_MOUSEMOTION:
+        in.NoteDevice(InputDevice::Pointer);
         in.PointerMove(WindowToLogical({float(e.motion.x), float(e.motion.y)}));
         break;
       case SDL_KEYDOWN: {
@@ -866,6 +1036,9 @@ void SdlBackend::PollEvents(Runtime& rt) {
           case SDLK_F3:
             k = Key::F3;
             impl_->statsVisible = !impl_->statsVisible;
+            break;
+          case SDLK_F11:
+            SetFullscreen(!Fullscreen());
             break;
           case SDLK_LEFT:
             k = Key::Left;
@@ -889,6 +1062,7 @@ void SdlBackend::PollEvents(Runtime& rt) {
           default:
             break;
         }
+        in.NoteDevice(InputDevice::Keyboard);
         in.KeyDown(k);
         break;
       }
@@ -901,10 +1075,14 @@ void SdlBackend::PollEvents(Runtime& rt) {
 void SdlBackend::Render(Runtime& rt) {
   // Frames are paced by the program's loop, not here.
   impl_->cost = {};
+  // Nobody sees a minimised window: nothing is built or drawn until it comes back.
+  if (Minimized()) return;
   impl_->BuildList(rt);
-  const uint64_t signature = impl_->Signature();
-  // Nothing on screen changed: the last frame stays presented and nothing is drawn.
-  if (!impl_->mustRedraw && signature == impl_->shownSignature) return;
+  // Nothing on screen changed: the last frame stays presented and nothing is drawn. An item
+  // counts as moved once it stands a whole output pixel away from where it was last drawn, so
+  // several slow drifts redraw together, not each on its own pixel crossings.
+  const uint64_t signature = impl_->Signature(0, impl_->list.items.size(), false);
+  if (!impl_->mustRedraw && signature == impl_->shownSignature && !impl_->MovedSinceShown()) return;
   impl_->Paint();
   const double wallStart = MonotonicMs(), cpuStart = ThreadCpuMs();
   SDL_RenderPresent(impl_->renderer);
@@ -913,6 +1091,7 @@ void SdlBackend::Render(Runtime& rt) {
   const Vec2 out = impl_->Output();
   impl_->cost.screens = out.x * out.y > 0 ? impl_->pixels / (static_cast<double>(out.x) * out.y) : 0;
   impl_->shownSignature = signature;
+  impl_->NoteShownOrigins();
   impl_->mustRedraw = false;
 }
 

@@ -4,8 +4,17 @@
 // and kept per size bucket; text lines are rendered once per content and reused.
 //
 // Input: the mouse is the touch (converted to logical screen pixels), Escape / AC Back = Key::Back,
-// F3 toggles the frame-statistics panel, arrows, Enter, Space; closing the window asks the
-// runtime to quit. ScreenSize() is the logical screen, so game code never sees the window scale.
+// F3 toggles the frame-statistics panel, F11 borderless fullscreen, arrows, Enter, Space; closing
+// the window asks the runtime to quit. ScreenSize() is the logical screen, so game code never sees
+// the window scale. On a high-density screen the window asks for its full pixel count (drawable
+// bigger than the window's points) and draws text and SVG art at that size.
+//
+// Gamepads (SDL's game-controller API, with SDL's built-in mappings and any given in
+// SDL_GAMECONTROLLERCONFIG or SDL_GAMECONTROLLERCONFIG_FILE): plugged in and out at any time; the
+// d-pad and the left stick are the arrow keys, A Enter, B (and Back) the back key, Start Pause.
+//
+// Idle: a frame whose draw list equals the one shown presents nothing; a minimised window draws
+// nothing at all; WaitForEvents lets the program's loop sleep until input comes.
 #pragma once
 
 #include <memory>
@@ -24,6 +33,10 @@ struct SdlBackendOptions {
   bool vsync = true;              // otherwise a frame limiter at the target frame rate
   bool hidden = false;            // no visible window (screenshots only)
   bool resizable = true;
+  bool fullscreen = false;  // borderless fullscreen on the window's display
+  // Fit the window to the display when it is too tall for it (keeping 9:16); a size the player
+  // chose is kept as it is.
+  bool fitToDisplay = false;
   // Rasterised SVGs are kept here by content hash and size (the first run fills it, later runs
   // load the pixels instead of rasterising). Empty: no cache.
   std::string rasterCacheDir;
@@ -57,6 +70,18 @@ class SdlBackend final : public IBackend {
 
   // Resizes the window (as the user dragging its border would); the viewport follows.
   void SetWindowSize(int width, int height);
+  // Borderless fullscreen on and off (F11 toggles it too); the windowed size comes back after it.
+  void SetFullscreen(bool fullscreen);
+  bool Fullscreen() const;
+  // The size of the window when not fullscreen, in window points (what the player chose).
+  Vec2 WindowedSize() const;
+  bool Minimized() const;
+  // Sleeps until a window event or input arrives, at most `seconds`; true when one is waiting.
+  bool WaitForEvents(double seconds) override;
+  // Posts a controller button press and release to SDL's event queue (a synthetic gamepad).
+  void PushGamepad(Runtime& rt, PadButton button) override;
+  // Gamepads open now.
+  int GamepadCount() const;
 
   bool StatsVisible() const;
   void SetStatsVisible(bool visible);

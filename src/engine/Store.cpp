@@ -413,6 +413,24 @@ Store::Transaction::~Transaction() {
   }
 }
 
+bool Store::CanWrite() {
+  if (!persistent_ || !db_->db || transactionDepth_ > 0) return persistent_ && db_->db != nullptr;
+  // A write of its own, committed and removed: only a commit shows that the file takes writes.
+  const char* probe =
+      "BEGIN IMMEDIATE;"
+      "INSERT OR REPLACE INTO kv(key, type, value) VALUES('store.write-probe', 2, 1);"
+      "DELETE FROM kv WHERE key = 'store.write-probe';"
+      "COMMIT;";
+  char* err = nullptr;
+  bool ok = sqlite3_exec(db_->db, probe, nullptr, nullptr, &err) == SQLITE_OK;
+  if (!ok) {
+    Log::Warning(std::string("Store: the store cannot be written: ") + (err ? err : "?"));
+    sqlite3_free(err);
+    if (!sqlite3_get_autocommit(db_->db)) sqlite3_exec(db_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return ok;
+}
+
 // The copying thread calls into this store: it ends before anything else goes.
 Store::~Store() { db_->StopBackups(); }
 

@@ -102,6 +102,9 @@ class Store {
   const std::filesystem::path& File() const { return file_; }
   // False when the store fell back to memory.
   bool IsPersistent() const { return persistent_; }
+  // True when a write reaches the file now: persistent, and a probe write commits (a read-only
+  // profile, a full disk or a file another process locked answer false). Leaves no key behind.
+  bool CanWrite();
 
   struct Db;
 

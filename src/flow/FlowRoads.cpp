@@ -7,38 +7,51 @@
 #include "board/Utils.h"
 #include "economy/GiftCardABConfig.h"
 #include "economy/GlobalABConfig.h"
+#include "economy/RewardDialogs.h"
+#include "economy/StarsRewardControl.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "flow/LevelStart.h"
 #include "flow/ReadyDialog.h"
 #include "flow/RetryDialog.h"
 #include "framework/UIMgr.h"
+#include "guide/GuideView.h"
 
 namespace Brightvale::Game {
 namespace {
 
 using Tilecraft::Game::Common::PuzzleMatchManager;
 
-// The map leads up to level 96.
-constexpr int kHighestLevel = 96;
-
 IGameSceneFace* g_scene = nullptr;
-LastAttempt g_lastAttempt;
-// A level ended and the map has not yet opened its dialog for it.
-bool g_levelEnded = false;
 
 FlowRoads DefaultRoads() {
   FlowRoads r;
   // Into the game scene and back to the map, each with the 1 s black fade.
   r.startLevel = [](int levelNum, StartDashBoosterType) { Tilecraft::Game::Scenes::StartLevel(levelNum); };
   r.returnToMap = [] { Tilecraft::Game::Scenes::ReturnToMap(PuzzleMatchManager::Instance().IsLastLevelSuccess); };
-  // Until the star reward dialog exists, next goes straight to the map.
-  r.openStarReward = [](int) { ReturnToMap(true); };
+  // A win with stars goes on through the star reward; without any, back to the map.
+  r.openStarReward = [](int stars) {
+    if (!StarsRewardControl::Instance().OpenAfterWin(stars)) ReturnToMap(true);
+  };
+  // What a shop sold is confirmed by the common reward dialog, named by its reward type.
   r.showCommonReward = [](const std::string& reward, int count) {
-    Engine::Log::Info("reward granted: " + reward + " x" + std::to_string(count));
+    static const std::pair<std::string_view, CommonRewardType> kTypes[] = {
+        {"Life", CommonRewardType::Life},
+        {"Mix", CommonRewardType::Mix},
+        {"ColorBomb", CommonRewardType::ColorBomb},
+        {"AddTwoMoves", CommonRewardType::AddTwoMoves},
+        {"SmallHammer", CommonRewardType::SmallHammer},
+        {"BigHammer", CommonRewardType::BigHammer},
+        {"Swap", CommonRewardType::Swap}};
+    for (const auto& [name, type] : kTypes)
+      if (reward == name) return CommonRewardDialog::Open(type, count);
+    Engine::Log::Warning("no reward dialog for \"" + reward + "\"");
   };
   r.giftCardSwitch = [] { return GiftCardABTest::Instance().bSwitch; };
   r.openBoosterUnlockLevel = [] { return GlobalABTest::OpenBoosterUnlockLevel; };
+  r.showOpenBoosterGuide = [](Common::GameCore::BaseView& dialog) {
+    GuideView::Show(Tilecraft::Game::Common::GuideStep::OpenBooster, &dialog);
+  };
   return r;
 }
 
@@ -46,9 +59,6 @@ FlowRoads DefaultRoads() {
 
 IGameSceneFace* CurrentGameScene() { return g_scene; }
 void SetCurrentGameScene(IGameSceneFace* scene) { g_scene = scene; }
-
-LastAttempt GetLastAttempt() { return g_lastAttempt; }
-void RecordLastAttempt(LastAttempt attempt) { g_lastAttempt = attempt; }
 
 FlowRoads& Roads() {
   static FlowRoads roads = DefaultRoads();
@@ -58,8 +68,6 @@ FlowRoads& Roads() {
 void ResetRoads() {
   Roads() = DefaultRoads();
   g_scene = nullptr;
-  g_lastAttempt = {};
-  g_levelEnded = false;
 }
 
 void StartLevel(int levelNum, StartDashBoosterType booster) {
@@ -71,9 +79,6 @@ void StartLevel(int levelNum, StartDashBoosterType booster) {
 
 void ReturnToMap(bool success) {
   PuzzleMatchManager::Instance().IsLastLevelSuccess = success;
-  if (IGameSceneFace* scene = CurrentGameScene(); scene && scene->level())
-    RecordLastAttempt({scene->level()->id, scene->Score()});
-  g_levelEnded = true;
   if (Roads().returnToMap) Roads().returnToMap();
 }
 
@@ -81,26 +86,6 @@ bool GiftCardSwitchOn() { return Roads().giftCardSwitch && Roads().giftCardSwitc
 
 std::array<int, 3> OpenBoosterUnlockLevel() {
   return Roads().openBoosterUnlockLevel ? Roads().openBoosterUnlockLevel() : GlobalABTest::OpenBoosterUnlockLevel;
-}
-
-void OpenDialogAfterLevel() {
-  if (!g_levelEnded) return;
-  g_levelEnded = false;
-  const int level = g_lastAttempt.levelId;
-  if (level <= 0) return;
-  auto* ui = Common::GameCore::UIMgr::Instance();
-  if (!ui) return;
-  if (PuzzleMatchManager::Instance().IsLastLevelSuccess) {
-    ui->GetView<ReadyDialog>().Open(std::min(level + 1, kHighestLevel));
-    return;
-  }
-  std::string error;
-  auto loaded = Tilecraft::Game::Common::Utils::LoadLevel(level, error);
-  if (!loaded) {
-    Engine::Log::Error("the retry dialog cannot open level " + std::to_string(level) + ": " + error);
-    return;
-  }
-  ui->GetView<RetryDialog>().Open(*loaded);
 }
 
 }  // namespace Brightvale::Game

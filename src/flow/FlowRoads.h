@@ -43,15 +43,6 @@ class IGameSceneFace {
 IGameSceneFace* CurrentGameScene();
 void SetCurrentGameScene(IGameSceneFace* scene);
 
-// The last attempt's level and score, kept when the scene goes so the retry dialog on the map
-// can still report them.
-struct LastAttempt {
-  int levelId = 0;
-  int score = 0;
-};
-LastAttempt GetLastAttempt();
-void RecordLastAttempt(LastAttempt attempt);
-
 struct FlowRoads {
   // Sets PuzzleMatchManager's level and start booster and changes scene into the game scene.
   std::function<void(int levelNum, StartDashBoosterType booster)> startLevel;
@@ -70,11 +61,11 @@ struct FlowRoads {
   std::function<void(Common::GameCore::BaseView& dialog)> showOpenBoosterGuide;
 };
 
-// The installed roads (the defaults below until something replaces them).
+// The installed roads (the game's own until a test replaces them).
 FlowRoads& Roads();
-// Back to the defaults: the fade into the game scene and back to the map, the star reward as a
-// plain return to the map, no common reward dialog, the A/B records' switch and unlock levels, no
-// tutorial step.
+// Back to the game's roads: the fade into the game scene and back to the map, the star reward
+// (straight to the map without stars), the common reward dialog, the A/B records' switch and
+// unlock levels, the tutorial's start-booster step.
 void ResetRoads();
 
 // The shortcuts the dialogs call.
@@ -82,10 +73,5 @@ void StartLevel(int levelNum, StartDashBoosterType booster);
 void ReturnToMap(bool success);
 bool GiftCardSwitchOn();
 std::array<int, 3> OpenBoosterUnlockLevel();
-
-// The map's step after a level (what the level map does when it opens): after a win the level
-// start dialog of the next level, after a loss the retry dialog of the same level. Does nothing
-// when no level was played since the last call.
-void OpenDialogAfterLevel();
 
 }  // namespace Brightvale::Game

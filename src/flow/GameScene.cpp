@@ -12,6 +12,7 @@
 #include "board/PuzzleMatchManager.h"
 #include "economy/LivesSystem.h"
 #include "economy/PlayerPrefsMgr.h"
+#include "engine/Assert.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
@@ -28,6 +29,7 @@
 #include "flow/GameUi.h"
 #include "flow/GameView.h"
 #include "flow/HudEffects.h"
+#include "flow/LevelScene.h"
 #include "flow/NoMoveDialog.h"
 #include "flow/RetryDialog.h"
 #include "flow/Transition.h"
@@ -51,8 +53,6 @@ using Common::GameBoard;
 using ::Common::GameCore::EViewType;
 using ::Common::GameCore::UIMgr;
 
-// The map leads up to level 96; the packaged files cycle above 50.
-constexpr int kHighestLevel = 96;
 constexpr int kGameMusic = 3;
 
 // The board's share of the sound manager: clips by name.
@@ -105,21 +105,15 @@ std::string BoosterPrompt(BoosterType type) {
   auto& cfg = ::Common::GameCore::ConfigMgr::Instance();
   switch (type) {
     case BoosterType::Lollipop:
-      return cfg.GetMessage("game_booster_remove");
+      return cfg.GetHint("game_booster_remove");
     case BoosterType::Bomb:
       return cfg.GetMessage("game_booster_bomb");
     case BoosterType::Switch:
       return cfg.GetMessage("game_booster_switch");
     case BoosterType::ColorBomb:
-      return cfg.GetMessage("game_booster_cross");
+      return cfg.GetHint("game_booster_cross");
   }
   return "";
-}
-
-// Set when a started game scene goes; the map reads it once.
-bool& ReturnFromGame() {
-  static bool returning = false;
-  return returning;
 }
 
 }  // namespace
@@ -135,12 +129,6 @@ void GameScene::Awake() {
 
 int GameScene::Face::Score() const { return scene->gameBoard ? scene->gameBoard->gameState.score : 0; }
 
-bool TakeReturnFromGame() {
-  const bool r = ReturnFromGame();
-  ReturnFromGame() = false;
-  return r;
-}
-
 void GameScene::OnDestroy() {
   BaseScene::OnDestroy();
   if (focusListener_)
@@ -148,7 +136,15 @@ void GameScene::OnDestroy() {
   focusListener_ = 0;
   if (Instance == this) Instance = nullptr;
   if (Brightvale::Game::CurrentGameScene() == &face_) Brightvale::Game::SetCurrentGameScene(nullptr);
-  if (gameStarted) ReturnFromGame() = true;
+  if (gameStarted) EndAttempt();
+}
+
+void GameScene::EndAttempt() {
+  // However the attempt ends (won, lost, quit, given up, the scene left), the map's retry dialog
+  // reports this record once the scene is gone.
+  auto& manager = Common::PuzzleMatchManager::Instance();
+  manager.lastAttemptLevel = level ? level->id : 0;
+  manager.lastAttemptScore = gameBoard ? gameBoard->gameState.score : 0;
 }
 
 void GameScene::Start() {
@@ -182,6 +178,7 @@ bool GameScene::PausePopupOpen() {
 }
 
 void GameScene::StartGame() {
+  BV_ASSERT(gameBoard && level);  // Start runs it only on a scene whose level loaded
   gameStarted = true;
   gameBoard->StartGame();
   // The play statistic: this attempt is counted before it is reported. An absent "next_level"
@@ -189,8 +186,7 @@ void GameScene::StartGame() {
   // The count and the life are one commit: a kill in between must not leave a counted attempt
   // with its life unspent, or the other way round.
   Store::Transaction attempt(Store::Shared());
-  int64_t next = Store::Shared().GetInt("next_level", 0);
-  if (next == 0) next = 1;
+  const int next = Common::PuzzleMatchManager::NewestLevel();
   auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
   prefs.AddPlayCount(level->id);
   const int count = prefs.GetPlayCount(level->id);
@@ -209,8 +205,9 @@ void GameScene::EndGame() {
 }
 
 void GameScene::RestartGame() {
+  if (gameStarted) EndAttempt();
   gameStarted = gameFinished = false;
-  lossPending_ = false;
+  judge_.Reset();
   if (gameUi) gameUi->ResumeWarnings();
   if (gameUi && gameUi->effects) gameUi->effects->Clear();
   gameBoard->ResetLevelData();
@@ -220,80 +217,49 @@ void GameScene::RestartGame() {
 
 void GameScene::Continue() {
   gameFinished = false;
+  judge_.Continue();
   if (gameUi) gameUi->ResumeWarnings();
   gameBoard->Continue();
 }
 
-void GameScene::RememberAttempt() {
-  auto& manager = Common::PuzzleMatchManager::Instance();
-  manager.lastAttemptLevel = level ? level->id : 0;
-  manager.lastAttemptScore = gameBoard ? gameBoard->gameState.score : 0;
-  Brightvale::Game::RecordLastAttempt({manager.lastAttemptLevel, manager.lastAttemptScore});
-}
-
-void GameScene::CheckEndGame() {
-  if (gameFinished || !gameBoard || !level) return;
-  bool complete = true;
-  for (auto& goal : level->goals) {
-    // The chocolate goal is met once none is left, even when the HUD has not marked it yet.
-    if (auto* g = dynamic_cast<Common::DestroyAllChocolateGoal*>(goal.get());
-        g && gameBoard->gameState.destroyedAllChocolates)
-      g->completed = true;
-    if (!goal->IsComplete(gameBoard->gameState)) {
-      complete = false;
-      break;
-    }
-  }
-  if (!complete) {
-    if (gameBoard->currentLimit > 0) return;
-    // A later cascade pass may still meet the goals: the loss waits until the board is still.
-    if (!gameBoard->IsSettled() || gameBoard->IsRegenerating()) {
-      lossPending_ = true;
-      return;
-    }
-    lossPending_ = false;
-    EndGame();
-    RememberAttempt();
-    StartSequence(GetNode(), OpenNoMovesOrTimePopupAsync());
+void GameScene::Ended(Common::LevelJudge::Outcome outcome) {
+  using Outcome = Common::LevelJudge::Outcome;
+  if (outcome == Outcome::Playing) return;
+  EndGame();
+  if (outcome == Outcome::Lost) {
+    // More moves cannot help a board that no reshuffle could give a move: on the retry road.
+    StartSequence(GetNode(), judge_.Stuck() ? OpenStuckRetryAsync() : OpenNoMovesOrTimePopupAsync());
     return;
   }
-  lossPending_ = false;
-  limitAtWin_ = gameBoard->currentLimit;
-  EndGame();
-  RememberAttempt();
-  auto& manager = Common::PuzzleMatchManager::Instance();
-  int64_t next = Store::Shared().GetInt("next_level", 0);
-  if (next == 0) next = 1;
-  if (level->id == next) {
-    Store::Shared().SetInt("next_level", next + 1);
-    manager.unlockedNextLevel = true;
-  } else {
-    manager.unlockedNextLevel = false;
-  }
-  if (level->limitType == Common::LimitType::Moves && level->awardSpecialCandies && gameBoard->currentLimit >= 1)
+  limitAtWin_ = judge_.LimitLeftAtWin();
+  // Before any dialog opens: the newest level won unlocks the next one.
+  Common::PuzzleMatchManager::Instance().unlockedNextLevel = Common::PuzzleMatchManager::RaiseNewestLevel(level->id);
+  if (Common::LevelJudge::RunsBonus(*gameBoard))
     gameBoard->AwardSpecialCandies();
   else
     StartSequence(GetNode(), OpenWinPopupAsync());
 }
 
+void GameScene::CheckEndGame() {
+  BV_ASSERT(gameBoard && level);  // only the board asks, and only a loaded level has one
+  Ended(judge_.CheckEndGame(*gameBoard));
+}
+
 Sequence GameScene::OpenWinPopupAsync() {
-  co_await WaitSeconds(kWinPopupDelay);
+  co_await WaitSeconds(Common::LevelJudge::kWinPopupDelay);
   OpenWinPopup();
 }
 
 Sequence GameScene::OpenNoMovesOrTimePopupAsync() {
   BaseScene::OpenPopup("Popups/NoMovesPopup");
-  co_await WaitSeconds(kNoMovesBannerSeconds);
-  co_await WaitSeconds(kNoMovesExtraWait);
+  co_await WaitSeconds(Common::LevelJudge::kNoMovesBannerSeconds);
+  co_await WaitSeconds(Common::LevelJudge::kNoMovesExtraWait);
   OpenNoMovesOrTimePopup();
 }
 
 void GameScene::OnBoardStuck() {
-  if (gameFinished || !gameBoard || !level) return;
-  lossPending_ = false;
-  EndGame();
-  RememberAttempt();
-  StartSequence(GetNode(), OpenStuckRetryAsync());
+  BV_ASSERT(gameBoard && level);
+  Ended(judge_.BoardStuck());
 }
 
 Sequence GameScene::OpenStuckRetryAsync() {
@@ -303,7 +269,7 @@ Sequence GameScene::OpenStuckRetryAsync() {
 }
 
 void GameScene::OpenWinPopup() {
-  if (!level) return;
+  BV_ASSERT(gameBoard && level);
   // The board's end-of-level award may call this too: it is the same win.
   ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::WinDialog>().Open(*level,
                                                                                      gameBoard->gameState.score);
@@ -389,8 +355,10 @@ void GameScene::Update() {
     const bool away = rt && !rt->Backend().IsHeadless() && !rt->HasFocus();
     gameBoard->SetCountdownPaused(away || PausePopupOpen());
   }
-  if (lossPending_ && gameBoard && gameBoard->IsSettled() && !gameBoard->IsRegenerating()) CheckEndGame();
-  if (gameStarted && !gameFinished && !HasOpenPopup() && Runtime::Current()->GetInput().BackPressed()) {
+  if (gameBoard && level) Ended(judge_.CheckPendingLoss(*gameBoard));
+  // The back key, or a gamepad's Start, pauses a level in play.
+  const Input& keys = Runtime::Current()->GetInput();
+  if (gameStarted && !gameFinished && !HasOpenPopup() && (keys.BackPressed() || keys.KeyPressed(Key::Pause))) {
     OnPauseButtonPressed();
     return;
   }
@@ -410,11 +378,7 @@ GameSceneOptions& NextGameSceneOptions() {
   return options;
 }
 
-int LevelToOpen() {
-  int64_t next = Store::Shared().GetInt("next_level", 0);
-  if (next < 1) return 1;
-  return static_cast<int>(std::min<int64_t>(next, kHighestLevel));
-}
+int LevelToOpen() { return std::min(Common::PuzzleMatchManager::NewestLevel(), LevelScene::kLastLevel); }
 
 bool SetStartBooster(const std::string& name, std::string& error) {
   Common::StartDashBoosterType type;
@@ -472,6 +436,7 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
   options.level = Common::PuzzleMatchManager::Instance().lastSelectedLevel;
   options.levelFile = NextGameSceneOptions().levelFile;
   options.effects = NextGameSceneOptions().effects;
+  options.random = NextGameSceneOptions().random;
   options.routeInput = false;
   options.startGame = false;
   options.gameUi = ui;
@@ -479,12 +444,14 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
   options.boosterBar = scene->boosterBar;
   options.giftButton = scene->giftButton;
   options.sounds = &Sounds();
-  options.guide = scene->guideControl;
+  options.guide = NextGameSceneOptions().tutorial ? scene->guideControl : nullptr;
   options.pieces.complimentSprite = [](const std::string& name) {
     return Brightvale::Utils::LoadSpriteWithAtlas("LangCompliments", name);
   };
   Core::SoundManager::Instance().AddSounds(Common::BoardSoundNames());
-  Core::SoundManager::Instance().AddSounds(std::vector<std::string>{"ReachedGoal", "StarProgressBar"});
+  // The HUD's goal ticks and star bar, and the out-of-moves dialog's coin continue.
+  Core::SoundManager::Instance().AddSounds(
+      std::vector<std::string>{"ReachedGoal", "StarProgressBar", "CoinsPopButton"});
   GameBoard* board = Common::CreateBoardScene(root, options, error);
   if (!board) {
     Log::Error("the level did not load: " + error);
@@ -493,7 +460,7 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
     return nullptr;
   }
   scene->gameBoard = board;
-  if (scene->guideControl) scene->guideControl->gameBoard = board;
+  if (scene->guideControl && options.guide) scene->guideControl->gameBoard = board;
   ClipAboveBoard(*board, Common::kBoardSquaresOrder);
   return scene;
 }

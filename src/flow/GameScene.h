@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/BoardInterfaces.h"
+#include "board/LevelJudge.h"
 #include "engine/Sequence.h"
 #include "engine/Tween.h"
 #include "flow/BaseScene.h"
@@ -18,6 +19,7 @@
 
 namespace Engine {
 class Image;
+class Random;
 class Text;
 class CanvasGroup;
 }  // namespace Engine
@@ -79,6 +81,9 @@ class GameScene : public Core::BaseScene, public Common::IGameScene {
   // The window went to the background: the pause popup opens over a running attempt.
   void OnFocus(bool focused);
 
+  // How the attempt stands (the autopilot's tally reads the same judge as the scene).
+  const Common::LevelJudge& Judge() const { return judge_; }
+
   // True when touches may reach the board this frame.
   bool AcceptsBoardInput();
 
@@ -91,9 +96,6 @@ class GameScene : public Core::BaseScene, public Common::IGameScene {
   // No reshuffle gave a move: the attempt ends as lost, on the retry road (more moves cannot help).
   void OnBoardStuck() override;
 
-  static constexpr double kWinPopupDelay = 0.75;
-  static constexpr double kNoMovesBannerSeconds = 1.5;
-  static constexpr double kNoMovesExtraWait = 0.75;
   static constexpr double kStuckBannerSeconds = 2.0;
   static constexpr float kBoosterFadeIn = 0.4f;
   static constexpr float kBoosterFadeOut = 0.2f;
@@ -105,7 +107,10 @@ class GameScene : public Core::BaseScene, public Common::IGameScene {
   Engine::Sequence OpenWinPopupAsync();
   Engine::Sequence OpenNoMovesOrTimePopupAsync();
   Engine::Sequence OpenStuckRetryAsync();
-  void RememberAttempt();
+  // Leads from the judge's outcome into the dialogs (nothing while play goes on).
+  void Ended(Common::LevelJudge::Outcome outcome);
+  // Writes the one record of the attempt that ends (PuzzleMatchManager's last attempt).
+  void EndAttempt();
 
   // What the level dialogs ask of the running scene (the out-of-moves and retry dialogs).
   struct Face final : Brightvale::Game::IGameSceneFace {
@@ -116,8 +121,8 @@ class GameScene : public Core::BaseScene, public Common::IGameScene {
     void Continue() override { scene->Continue(); }
     void OpenPopup(const std::string& path) override { scene->OpenPopup(path); }
   } face_;
+  Common::LevelJudge judge_;
   int limitAtWin_ = 0;
-  bool lossPending_ = false;
   bool startedOnce_ = false;
   int focusListener_ = 0;
 };
@@ -126,6 +131,10 @@ struct GameSceneOptions {
   std::string levelFile;  // a level file from anywhere (level design); else lastSelectedLevel
   // False when nobody can see the board (a run without a window): no board effect is spawned.
   bool effects = true;
+  // The board's own generator (a seeded game that must match the bot's); null: the shared one.
+  Engine::Random* random = nullptr;
+  // False: no tutorial on this board (the replay of a bot's game, which never had one).
+  bool tutorial = true;
 };
 
 // The options of the next game scene load.
@@ -135,10 +144,6 @@ GameSceneOptions& NextGameSceneOptions();
 // the controller. On a level that does not load, returns null and sets error; the scene then
 // shows the message and a button back to the map.
 GameScene* BuildGameScene(Engine::Node& root, std::string& error);
-
-// True once after a game scene ended (the map then opens the next level's start dialog after a
-// win, the retry dialog after a loss).
-bool TakeReturnFromGame();
 
 // The highest level reached: plain "next_level", 1 when absent.
 int LevelToOpen();

@@ -5,8 +5,8 @@
 //
 //   UIMgr::Instance()->GetView<Tilecraft::Game::UI::GameView>().Open();
 //
-// Where a button's screen is not built yet, the press is passed to a hook (onSettings, onRedeem,
-// onDaily, onBonus) whose default does the stand-in's part.
+// Settings and redeem go through a hook each (onSettings, onRedeem) whose default opens the
+// game's own screen; tests replace them.
 #pragma once
 
 #include <functional>
@@ -41,8 +41,8 @@ class GameView : public ::Common::GameCore::FullView {
   std::unique_ptr<::Common::GameCore::Clocker> popupClock;
   static bool isOpen;
 
-  // What the buttons without their own screen yet do. Settings defaults to the map's scene popup
-  // "Popups/SettingsPopup" when the map has a popup scene; redeem and daily open the stand-ins.
+  // Settings opens the current scene's popup "Popups/SettingsPopup"; the wallet's buttons open
+  // the redeem dialog.
   static std::function<void()> onSettings;
   static std::function<void()> onRedeem;
   // The gift-card switch (default: the cash-reward control's switch).

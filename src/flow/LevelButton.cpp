@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "economy/LivesSystem.h"
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
 #include "engine/Store.h"
@@ -94,7 +95,7 @@ void LevelButton::OnButtonPressed() {
   if (state_ == State::Locked) return;
   LevelScene* map = LevelScene::Instance;
   if (!map) return;
-  if (Engine::Store::Shared().GetInt("num_lives", 0) >= 1)
+  if (Brightvale::LivesSystem::Instance().Lives() >= 1)
     map->OpenReadyDialog(numLevel);
   else
     map->OpenBuyLivesDialog();

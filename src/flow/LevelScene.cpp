@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "board/Level.h"
 #include "board/PuzzleMatchManager.h"
+#include "board/Utils.h"
+#include "economy/DailyRewardDialog.h"
 #include "economy/LevelModel.h"
 #include "economy/LuckyDogControl.h"
 #include "economy/PlayerPrefsMgr.h"
@@ -47,11 +50,6 @@ constexpr Vec2 kAvatarOffset{0, 0.5f * LevelAvatar::kUnit};
 constexpr float kPanelAlpha = 0.859375f;
 constexpr float kPanelFade = 0.2f;
 
-int StoredNextLevel() {
-  int64_t next = Engine::Store::Shared().GetInt("next_level", 0);
-  return next <= 0 ? 1 : static_cast<int>(std::min<int64_t>(next, 1'000'000));
-}
-
 Engine::Sequence WalkAvatar(LevelScene* scene, Vec2 from, Vec2 to, bool openNext, int next) {
   co_await Engine::WaitSeconds(LevelScene::kWalkDelay);
   LevelAvatar* avatar = scene->avatar;
@@ -69,9 +67,9 @@ Engine::Sequence WalkAvatar(LevelScene* scene, Vec2 from, Vec2 to, bool openNext
   if (openNext) scene->OpenNextLevelDialog(next);
 }
 
-// After a win the next level's start dialog opens, but not over another dialog (the daily calendar
-// or a reward that opened with the map): it waits until the player has closed that one, and gives
-// up when the player opened a level's dialog meanwhile.
+// After a win the next level's start dialog opens, but not over another dialog (a reward or a shop
+// open on the map; the calendar is waited for before): it waits until the player has closed that
+// one, and gives up when the player opened a level's dialog meanwhile.
 Engine::Sequence OpenWhenDialogsClose(LevelScene* scene, int level) {
   auto* ui = ::Common::GameCore::UIMgr::Instance();
   if (!ui) co_return;
@@ -89,6 +87,16 @@ Engine::Sequence OpenWhenDialogsClose(LevelScene* scene, int level) {
     co_return;
   }
   scene->OpenReadyDialog(level);
+}
+
+bool CalendarOpen() {
+  auto* ui = ::Common::GameCore::UIMgr::Existing();
+  return ui && ui->GetState<Brightvale::DailyRewardDialog>() == ::Common::GameCore::EViewState::Open;
+}
+
+Engine::Sequence OpenWhenClosed(std::function<void()> open) {
+  co_await Engine::WaitWhile(CalendarOpen);
+  open();
 }
 
 }  // namespace
@@ -138,7 +146,7 @@ void LevelScene::Start() {
   }
 
   auto& match = Common::PuzzleMatchManager::Instance();
-  const int next = StoredNextLevel();
+  const int next = Common::PuzzleMatchManager::NewestLevel();
   auto& store = Engine::Store::Shared();
   auto& levels = Brightvale::LevelModel::Instance();
   for (LevelButton* b : buttons) {
@@ -167,7 +175,10 @@ void LevelScene::Start() {
     if (scrollRect) scrollRect->vertical = true;
     if (match.IsLastLevelSuccess) OpenNextLevelDialog(std::min(match.lastSelectedLevel + 1, kLastLevel));
   }
-  if (match.lastSelectedLevel != 0 && !match.IsLastLevelSuccess) OpenRetryDialog(match.lastSelectedLevel);
+  if (match.lastSelectedLevel != 0 && !match.IsLastLevelSuccess) {
+    const int level = match.lastSelectedLevel;
+    AfterTheCalendar([this, level] { OpenRetryDialog(level); });
+  }
   ::Common::GameCore::AudioMgr::Instance().PlayBGM(kMusicId);
 }
 
@@ -222,7 +233,16 @@ void LevelScene::SetScrollViewPos(Node* position) {
   scrollRect->UpdateVisibleStrips();
 }
 
-void LevelScene::OpenNextLevelDialog(int level) { Engine::StartSequence(GetNode(), OpenWhenDialogsClose(this, level)); }
+void LevelScene::AfterTheCalendar(std::function<void()> open) {
+  // The top bar offers the calendar first; the dialog after the level would close it at once
+  // (one view per layer), so it waits until the player is done with the calendar.
+  if (!CalendarOpen()) return open();
+  Engine::StartSequence(GetNode(), OpenWhenClosed(std::move(open)));
+}
+
+void LevelScene::OpenNextLevelDialog(int level) {
+  AfterTheCalendar([this, level] { Engine::StartSequence(GetNode(), OpenWhenDialogsClose(this, level)); });
+}
 
 void LevelScene::OpenReadyDialog(int level) {
   if (auto& hook = DialogHooks().ready) return hook(level);
@@ -232,10 +252,14 @@ void LevelScene::OpenReadyDialog(int level) {
 
 void LevelScene::OpenRetryDialog(int level) {
   if (auto& hook = DialogHooks().retry) return hook(level);
-  // The retry dialog is the level start dialog's twin: opened by number, it reads the level file.
-  Brightvale::Game::ReadyDialog& retry =
-      ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::RetryDialog>();
-  retry.Open(level);
+  // Opened on the loaded level: unlike the level start dialog it opens whatever view is on top.
+  std::string error;
+  auto loaded = Tilecraft::Game::Common::Utils::LoadLevel(level, error);
+  if (!loaded) {
+    Engine::Log::Error("LevelScene: the retry dialog cannot open level " + std::to_string(level) + ": " + error);
+    return;
+  }
+  ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::RetryDialog>().Open(*loaded);
 }
 
 void LevelScene::OpenBuyLivesDialog() {

@@ -30,6 +30,7 @@ class MapScrollRect;
 class LevelScene : public Engine::Behaviour {
  public:
   // The highest level the map leads to.
+  // The highest level the map leads to (the game opens no level above it).
   static constexpr int kLastLevel = 96;
   // Seconds before the avatar walks, and the walk itself.
   static constexpr float kWalkDelay = 0.5f;
@@ -83,6 +84,9 @@ class LevelScene : public Engine::Behaviour {
   void OpenNextLevelDialog(int level);
   void OpenRetryDialog(int level);
   void OpenBuyLivesDialog();
+  // The map's dialog after a level: at once, or once the check-in calendar the top bar offered
+  // has been closed.
+  void AfterTheCalendar(std::function<void()> open);
   // Starts a level: the selected level is remembered and the game scene loads.
   static void StartLevel(int level);
 

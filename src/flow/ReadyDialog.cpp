@@ -3,6 +3,7 @@
 #include "board/Level.h"
 #include "board/Utils.h"
 #include "economy/GameModel.h"
+#include "economy/LivesSystem.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "engine/Log.h"
 #include "engine/Store.h"
@@ -44,6 +45,8 @@ std::string StartBoosterSprite(StartDashBoosterType type) {
 void ReadyDialog::Open(int levelNum) {
   UIMgr* ui = UIMgr::Instance();
   if (ui && ui->GetLast(EViewType::Dialog)) return;
+  // Open already: a second Open would run its show again and drop the player's selection.
+  if (root() && root()->ActiveSelf() && !IsClosing() && numLevel == levelNum) return;
   BaseView::Open();
   LoadLevelData(levelNum);
 }
@@ -193,7 +196,7 @@ void ReadyDialog::BoosterBtnClick(int key) {
 }
 
 void ReadyDialog::OnPlayClick() {
-  if (Engine::Store::Shared().GetInt(PlainKeys::NumLives, 0) < 1) {
+  if (LivesSystem::Instance().Lives() < 1) {
     if (UIMgr* ui = UIMgr::Instance()) ui->GetView<BuyLivesDialog>().Open();
     return;
   }

@@ -28,7 +28,8 @@ class ReadyDialog : public Common::GameCore::SubDialogBase {
  public:
   std::string Path() const override { return "UI/ReadyDialog"; }
 
-  // Nothing happens while a Dialog-layer view is on top; otherwise opens on levelNum.
+  // Nothing happens while a Dialog-layer view is on top or the dialog is open on levelNum
+  // already; otherwise opens on levelNum.
   void Open(int levelNum);
   // Title and goals of the level (a level that does not load keeps the previous goals, logged).
   void LoadLevelData(int levelNum);

@@ -1,6 +1,7 @@
 #include "flow/RetryDialog.h"
 
 #include "board/Level.h"
+#include "board/PuzzleMatchManager.h"
 #include "engine/Text.h"
 #include "flow/FlowRoads.h"
 #include "framework/ConfigMgr.h"
@@ -22,12 +23,15 @@ void RetryDialog::OnLanguage() {
 void RetryDialog::ReportShown() {
   // Over a running level (the pause popup's retry) the attempt in progress; on the map the one
   // that just ended.
-  LastAttempt attempt = GetLastAttempt();
-  if (IGameSceneFace* scene = CurrentGameScene(); scene && scene->level())
-    attempt = {scene->level()->id, scene->Score()};
+  const auto& manager = Tilecraft::Game::Common::PuzzleMatchManager::Instance();
+  int levelId = manager.lastAttemptLevel, score = manager.lastAttemptScore;
+  if (IGameSceneFace* scene = CurrentGameScene(); scene && scene->level()) {
+    levelId = scene->level()->id;
+    score = scene->Score();
+  }
   Statistic::Upload(Statistic::SubUiShow(), "", std::string(Name(SubUiTabType::RetryDialog)));
-  Statistic::Upload(Statistic::Score(), "", std::to_string(attempt.score), std::to_string(attempt.levelId));
-  Statistic::Upload(Statistic::Results(), "-1", "0", std::to_string(attempt.levelId));
+  Statistic::Upload(Statistic::Score(), "", std::to_string(score), std::to_string(levelId));
+  Statistic::Upload(Statistic::Results(), "-1", "0", std::to_string(levelId));
 }
 
 }  // namespace Brightvale::Game

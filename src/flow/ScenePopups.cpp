@@ -54,11 +54,6 @@ void ExitGamePopup::Start() {
 void ExitGamePopup::OnQuit() {
   if (Closing() || Core::Transition::Running()) return;
   Common::PuzzleMatchManager::Instance().IsLastLevelSuccess = false;
-  if (GameScene* scene = GameScene::Instance; scene && scene->level && scene->gameBoard) {
-    auto& manager = Common::PuzzleMatchManager::Instance();
-    manager.lastAttemptLevel = scene->level->id;
-    manager.lastAttemptScore = scene->gameBoard->gameState.score;
-  }
   Engine::Node* quit = GetNode()->Find("Panel/btn_quit");
   auto* transition = quit ? quit->GetComponent<Core::SceneTransition>() : nullptr;
   if (transition)

@@ -65,7 +65,7 @@ class RegenLevelPopup : public TimedBanner {
 };
 
 // Tells the autopilot the buttons of the game flow's screens (the game scene's popups, the
-// stand-in dialogs, the map's top bar).
+// level dialogs and shops, the reward dialogs, the map's top bar).
 void RegisterFlowAutopilotButtons();
 
 // Registers the game flow's template components (the popups above, SceneTransition).

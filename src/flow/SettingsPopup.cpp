@@ -1,6 +1,10 @@
 #include "flow/SettingsPopup.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "economy/SmallDialogs.h"
+#include "engine/Image.h"
 #include "engine/Store.h"
 #include "engine/Text.h"
 #include "flow/LevelScene.h"
@@ -41,6 +45,17 @@ void SettingsToggle::Set(bool on) {
   if (Engine::Node* n = node->Find("Off")) n->SetActive(!on);
 }
 
+void SettingsLevel::Show() {
+  if (fill) fill->fillAmount = Engine::Audio::GroupVolume(group);
+}
+
+void SettingsLevel::Step(int direction) {
+  // Whole tenths, so ten presses go from silent to full whatever the level was.
+  const float tenths = std::round(Engine::Audio::GroupVolume(group) * 10) + static_cast<float>(direction);
+  Engine::Audio::SetGroupVolume(group, std::clamp(tenths, 0.f, 10.f) / 10);
+  Show();
+}
+
 void SettingsPopup::Awake() {
   Engine::Node* root = GetNode();
   soundToggle.node = root->Find("Frame/Body/Sound");
@@ -53,6 +68,15 @@ void SettingsPopup::Awake() {
   if (auto* b = ButtonAt(root, "Frame/Body/Music")) b->OnClick([this](UIButton&) { OnMusicToggle(!musicToggle.isOn); });
   if (auto* b = ButtonAt(root, "Frame/Body/Motion"))
     b->OnClick([this](UIButton&) { OnMotionToggle(!motionToggle.isOn); });
+  for (auto [level, name] : {std::pair{&musicLevel, "MusicVolume"}, std::pair{&soundLevel, "SoundVolume"}}) {
+    const std::string row = std::string("Frame/Body/") + name;
+    if (Engine::Node* fg = root->Find(row + "Bar/fg")) level->fill = fg->GetComponent<Engine::Image>();
+    if (auto* b = ButtonAt(root, (row + "Down").c_str())) b->OnClick([level](UIButton&) { level->Step(-1); });
+    if (auto* b = ButtonAt(root, (row + "Up").c_str())) b->OnClick([level](UIButton&) { level->Step(1); });
+    if (auto* t = TextAt(root, (row + "Label").c_str()))
+      t->text =
+          ConfigMgr::Instance().GetMessage(level == &musicLevel ? "setting_music_volume" : "setting_sound_volume");
+  }
   if (auto* b = ButtonAt(root, "Frame/Body/btn_help")) b->OnClick([this](UIButton&) { OnHelpButtonPressed(); });
   if (auto* b = ButtonAt(root, "Frame/Body/Term")) b->OnClick([this](UIButton&) { OnTermsButtonPressed(); });
   if (auto* b = ButtonAt(root, "Frame/Body/Privacy")) b->OnClick([this](UIButton&) { OnPrivacyButtonPressed(); });
@@ -69,6 +93,8 @@ void SettingsPopup::Start() {
   soundToggle.Set(store.GetInt("sound_enabled", 1) == 1);
   musicToggle.Set(store.GetInt("music_enabled", 1) == 1);
   motionToggle.Set(!::Common::GameCore::Motion::Reduced());
+  musicLevel.Show();
+  soundLevel.Show();
   if (title) title->text = ConfigMgr::Instance().GetMessage("setting_title");
   if (term) term->text = Link("setting_term_use");
   if (privacy) privacy->text = Link("setting_privacy");

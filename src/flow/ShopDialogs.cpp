@@ -79,8 +79,12 @@ void BuyLivesDialog::OnCoinClick() {
     return;
   }
   Close();
-  LivesSystem::Instance().AddLife(1);
-  SpendCoins(lifeCoins);
+  {
+    // The life and the coins are one commit.
+    Engine::Store::Transaction tx(Engine::Store::Shared());
+    LivesSystem::Instance().AddLife(1);
+    SpendCoins(lifeCoins);
+  }
   Refresh();
   ShowReward("Life", 1);
 }
@@ -146,8 +150,12 @@ void BoosterShopDialog::OnCoinClick() {
     Refresh();
     return;
   }
-  SpendCoins(coinCost);
-  GrantAndShow();
+  {
+    // The coins and the booster are one commit: a kill cannot take one without the other.
+    Engine::Store::Transaction tx(Engine::Store::Shared());
+    SpendCoins(coinCost);
+    GrantAndShow();
+  }
   Refresh();
 }
 

@@ -126,7 +126,10 @@ void WinDialog::OnLanguage() {
 
 void WinDialog::OnShow() {
   auto& store = Engine::Store::Shared();
-  CashRewardControl::Instance().ReceiveCoinReward(kCoinReward, nullptr, true);
+  // Named by the level and its play, so a second showing of the same win pays nothing more.
+  coinClaim_ =
+      "win-" + std::to_string(levelId) + "-" + std::to_string(PlayerPrefsMgr::Instance().GetPlayCount(levelId));
+  CashRewardControl::Instance().ReceiveCoinReward(kCoinReward, nullptr, true, {}, {coinClaim_, {}, {}});
   if (lb_score) lb_score->text = std::to_string(score);
   if (lb_coin) lb_coin->text = std::to_string(kCoinReward);
   if (btn_double) btn_double->GetNode()->SetActive(true);
@@ -180,15 +183,14 @@ void WinDialog::OnDoubleClick() {
       [this, life](bool) {
         if (life.expired()) return;
         // The second half is paid whatever the video's outcome.
-        CashRewardControl::Instance().ReceiveCoinReward(
-            kCoinReward,
-            [this, life](int) {
-              if (life.expired()) return;
-              if (lb_coin) lb_coin->text = std::to_string(2 * kCoinReward);
-              if (btn_double) btn_double->GetNode()->SetActive(false);
-              PlaceButton(btn_next, {0, nextBesideDouble_.y});
-            },
-            true);
+        CashRewardControl::Instance().ReceiveCoinReward(kCoinReward,
+                                                        [this, life](int) {
+                                                          if (life.expired()) return;
+                                                          if (lb_coin) lb_coin->text = std::to_string(2 * kCoinReward);
+                                                          if (btn_double) btn_double->GetNode()->SetActive(false);
+                                                          PlaceButton(btn_next, {0, nextBesideDouble_.y});
+                                                        },
+                                                        true, {}, {coinClaim_ + "-double", {}, {}});
       },
       "double_coins");
 }

@@ -69,6 +69,7 @@ class WinDialog : public Common::GameCore::SubDialogBase {
   void PlayStarSounds();
   // btn_next beside the double button (its place in the template), and alone in the middle.
   Engine::Vec2 nextBesideDouble_;
+  std::string coinClaim_;  // the claim name of this showing's coins
 };
 
 }  // namespace Brightvale::Game

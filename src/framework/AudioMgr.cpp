@@ -106,7 +106,10 @@ void AudioMgr::PlayBGM(int id) {
     Engine::Log::Error("Play clip null: " + row->name);
     return;
   }
-  if (!m_BgmSource) m_BgmSource = std::make_unique<Engine::AudioSource>();
+  if (!m_BgmSource) {
+    m_BgmSource = std::make_unique<Engine::AudioSource>();
+    m_BgmSource->group = Engine::AudioGroup::Music;
+  }
   m_BgmSource->clip = clip;
   m_BgmSource->loop = row->loop;
   m_BgmSource->SetVolume(row->Volume());

@@ -1,5 +1,7 @@
 #include "framework/ConfigMgr.h"
 
+#include "engine/Runtime.h"
+
 #include "framework/AppFace.h"
 #include "framework/ResMgr.h"
 #include "framework/TextScramble.h"
@@ -113,6 +115,16 @@ std::string ConfigMgr::GetMessage(const std::string& key) {
     return "";
   }
   return AppFace::Instance().GetMessage(*row, key);
+}
+
+std::string ConfigMgr::GetHint(const std::string& key) {
+  Engine::Runtime* rt = Engine::Runtime::Current();
+  const Engine::InputDevice device = rt ? rt->GetInput().LastDevice() : Engine::InputDevice::Pointer;
+  if (device != Engine::InputDevice::Pointer) {
+    const std::string variant = key + (device == Engine::InputDevice::Gamepad ? "_pad" : "_keys");
+    if (FindMessage(variant)) return GetMessage(variant);
+  }
+  return GetMessage(key);
 }
 
 std::string ConfigMgr::GetMessageFormat(const std::string& key, const std::vector<FormatArg>& args) {

@@ -110,6 +110,10 @@ class ConfigMgr {
   // The text of a message key in the language the framework host interface picks; "" for an empty
   // key (silent) or an unknown key (logged).
   std::string GetMessage(const std::string& key);
+  // A hint that says how to press, for the device the player used last: "<key>_pad" after a
+  // gamepad, "<key>_keys" after the keyboard, when the table has that row; else the key's own
+  // text (a touch, the mouse). Read it when the hint is shown, so it follows the device.
+  std::string GetHint(const std::string& key);
   // The message used as a format string ({0}, {1:D2}, ...).
   std::string GetMessageFormat(const std::string& key, const std::vector<FormatArg>& args);
   // The message row, or null (no log).

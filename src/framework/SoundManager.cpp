@@ -119,6 +119,7 @@ void BackgroundMusic::Start() {
   if (duplicate_) return;
   source_.clip = Engine::Audio::LoadClip(clipPath);
   source_.loop = true;
+  source_.group = Engine::AudioGroup::Music;
   source_.SetVolume(volume);
   source_.SetMute(!SoundManager::Instance().MusicEnabled());
   source_.Play();

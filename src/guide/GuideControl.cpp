@@ -194,6 +194,13 @@ const GuideStepData& StepData(GuideStep step) {
   return i < table.size() ? table[i] : table[0];
 }
 
+// The panel's text, for the device the player used last (a tap, a key or a gamepad button).
+void ShowPanelText(const Panel& p, Engine::Node& node) {
+  if (Engine::Node* t = node.Find(p.tapPanel ? "Panel/avatar/bg/Text" : "avatar/bg/Text"))
+    if (auto* text = t->GetComponent<Engine::Text>())
+      text->text = ::Common::GameCore::ConfigMgr::Instance().GetHint(p.message);
+}
+
 GuideType TypeOf(GuideStep step) {
   for (const Panel& p : kPanels)
     if (p.step == step) return p.type;
@@ -216,9 +223,7 @@ void GuideControl::Bind(Engine::Node& guideRoot) {
     list[static_cast<size_t>(p.phase)] = node;
     if (!node) continue;
     node->SetActive(false);
-    const char* textPath = p.tapPanel ? "Panel/avatar/bg/Text" : "avatar/bg/Text";
-    if (Engine::Node* t = node->Find(textPath))
-      if (auto* text = t->GetComponent<Engine::Text>()) text->text = cfg.GetMessage(p.message);
+    ShowPanelText(p, *node);
     if (p.tapPanel) {
       // Plain buttons: they work wherever the game's own button type is not registered.
       if (auto* b = node->GetComponent<Engine::Button>()) b->onClick.AddListener([this] { OnClick(); });
@@ -515,6 +520,10 @@ void GuideControl::SetPhase(GuideType type, int index) {
   if (t >= panels.size()) return;
   for (size_t i = 0; i < panels[t].size(); ++i)
     if (panels[t][i]) panels[t][i]->SetActive(static_cast<int>(i) == index);
+  // The hint follows the device in use when it comes up.
+  for (const Panel& p : kPanels)
+    if (p.type == type && p.phase == index && static_cast<size_t>(index) < panels[t].size() && panels[t][index])
+      ShowPanelText(p, *panels[t][index]);
 }
 
 void GuideControl::SetMaskShown(bool shown) {

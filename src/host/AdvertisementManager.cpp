@@ -1,5 +1,6 @@
 #include "host/AdvertisementManager.h"
 
+#include "board/PuzzleMatchManager.h"
 #include "engine/Log.h"
 #include "engine/Store.h"
 #include "host/GameToPlatform.h"
@@ -10,7 +11,7 @@ int AdvertisementManager::playedLevelCount = 0;
 std::function<int()> AdvertisementManager::interstitialLevel;
 
 namespace {
-int NextLevel() { return static_cast<int>(Engine::Store::Shared().GetInt("next_level", 0)); }
+int NextLevel() { return Tilecraft::Game::Common::PuzzleMatchManager::StoredNextLevel(); }
 }  // namespace
 
 void AdvertisementManager::ShowFullAdvertisement(const std::string& entrance) {

@@ -41,37 +41,31 @@ void BaseHttpClient::SendWebRequest(WebRequestPtr req) {
   for (auto& [name, value] : req->header) http->SetRequestHeader(name, value);
   for (auto& [name, value] : req->header2) http->SetRequestHeader(name, value);
   if (req->uploadBytes) http->SetBody(*req->uploadBytes);
-  // A request without its own time-out must still end some day: a connection that accepts and
-  // never answers is reported as a network error after this long.
-  http->SetTransportTimeout(kTransportLimitSeconds);
+  // The time-out is the transport's: it counts wall time, so a slow answer is not a thousand
+  // time-outs when frames run on a virtual clock (--headless, tests). A request without its own
+  // time-out must still end some day: after this long it is reported as a network error.
+  http->SetTransportTimeout(req->timeout > 0 ? req->timeout : kTransportLimitSeconds);
+  http->SetFreshConnection(req->freshConnection);
   req->request = http;
   ++sentCount_;
 
   std::weak_ptr<char> alive = alive_;
-  if (req->timeout > 0) {
-    req->watch = HttpHelper::StartTimeout(Behaviour(), req->timeout, [this, alive, req] {
-      if (alive.expired() || req->request == nullptr || req->request->IsDone()) return;
-      // The exchange is given up: its late completion, if any, is dropped with the abort.
-      req->timedOut = true;
-      req->request->Abort();
-      req->costTime = TimeStamp() - req->sendTime;
-      Response(ToInt(RespCode::Timeout), req);
-    });
-  }
   http->Send([this, alive, req](Engine::HttpRequest&) {
-    if (alive.expired() || req->timedOut) return;
+    if (alive.expired()) return;
     Complete(req);
   });
 }
 
 void BaseHttpClient::Complete(WebRequestPtr req) {
   req->costTime = TimeStamp() - req->sendTime;
-  req->watch.Stop();
   Engine::HttpRequest& http = *req->request;
   req->statusCode = http.ResponseCode();
   req->rawBody = http.Data();
   RespCode code;
-  if (http.IsNetworkError())
+  if (http.IsNetworkError() && http.IsTimedOut() && req->timeout > 0) {
+    req->timedOut = true;
+    code = RespCode::Timeout;
+  } else if (http.IsNetworkError())
     code = RespCode::NetworkError;
   else if (http.ResponseCode() == 200)
     code = RespCode::Success;
@@ -133,6 +127,7 @@ void BaseHttpClient::RetrySend(WebRequestPtr old) {
       .SetRetryPrompt(old->retryPrompt)
       .SetTimeout(old->timeout);
   req->args = old->args;
+  req->freshConnection = old->freshConnection;
   for (auto& [name, value] : old->header) req->SetRequestHeader(name, value);
   req->attempt = old->attempt + 1;
   PrepareWebRequest(req);

@@ -2,8 +2,9 @@
 // time-out, classifies the outcome (RespCode), retries automatically or through the retry
 // dialog, and hands every outcome to the concrete client's HandleResp.
 //
-// All of it runs on the main thread: completions arrive through the engine's HTTP frame poller,
-// the time-out watch is a timed sequence on the persistent node "HttpClient". A client that is
+// All of it runs on the main thread: completions arrive through the engine's HTTP frame poller.
+// A request's own time-out is kept by the transport in wall time (never by the frame clock, which
+// is virtual under --headless and in tests) and reported as RespCode 1. A client that is
 // destroyed while requests are in flight simply never hears of them again.
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "network/HttpHelper.h"
 
+#include <memory>
+
 #include "engine/Crypto.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -15,8 +17,11 @@ std::function<int64_t()>& TimeSource() {
 }
 
 // A coroutine, not a capturing lambda: the action travels as a parameter so it cannot dangle.
+// It counts wall time, checked once a frame: what waits for the outside world must not expire on
+// a virtual frame clock.
 Engine::Sequence TimeoutWatch(double seconds, std::function<void()> action) {
-  co_await Engine::WaitRealSeconds(seconds);
+  Engine::WallClock wall;
+  while (wall.Now() < seconds) co_await Engine::NextFrame();
   action();
 }
 
@@ -30,6 +35,11 @@ int64_t HttpHelper::GetTimeStamp() {
 }
 
 void HttpHelper::SetTimeSource(std::function<int64_t()> source) { TimeSource() = std::move(source); }
+
+void HttpHelper::AnchorTimeStamps(int64_t serverUtcMs) {
+  auto wall = std::make_shared<Engine::WallClock>();
+  SetTimeSource([wall, serverUtcMs] { return serverUtcMs + static_cast<int64_t>(wall->Now() * 1000); });
+}
 
 std::optional<std::string> HttpHelper::EncryptString(std::string_view text, std::string_view desKey) {
   auto out = Engine::Crypto::DesEcbEncrypt(desKey, text);

@@ -22,6 +22,10 @@ class HttpHelper {
   // source (the server-anchored clock once it is synchronised), else the device clock
   // (Engine::DeviceClock). An empty source restores the device clock.
   static int64_t GetTimeStamp();
+  // From now on stamps follow the service's clock: serverUtcMs plus the wall time since this call.
+  // Wall time, not the game clock, which runs virtual under --headless: the service checks a
+  // stamp against its own clock.
+  static void AnchorTimeStamps(int64_t serverUtcMs);
   static void SetTimeSource(std::function<int64_t()> source);
 
   // DES-ECB with PKCS#7, key = the first 8 bytes of the UTF-8 key text. None (logged, key never
@@ -40,8 +44,8 @@ class HttpHelper {
   static std::string SignatureText(const WebRequest& request);
   static std::string Signature(const WebRequest& request, std::string_view apiSecret);
 
-  // Calls action once when the given seconds of real (unscaled) time have passed, checked every
-  // frame on the current runtime; the game's time scale does not slow it. Stop the handle to
+  // Calls action once when the given seconds of wall time have passed, checked every frame on the
+  // current runtime; neither the time scale nor a virtual frame clock changes it. Stop the handle to
   // cancel. host is the node the watch belongs to.
   static Engine::SequenceHandle StartTimeout(Engine::Node* host, double seconds, std::function<void()> action);
 };

@@ -67,10 +67,14 @@ void LotteryV1HttpClient::Init() {
 }
 
 void LotteryV1HttpClient::Authenticate(WebRequest& req) {
+  // The service refuses a signature it has seen: two requests of one user never share a stamp,
+  // so two identical queries sent within a millisecond are still two requests.
+  static int64_t lastStamp = 0;
+  lastStamp = std::max(TimeStamp(), lastStamp + 1);
   req.SendTo(prefix);
   req.SetArgs2("api_key", ApiKey);
   req.SetArgs2("device", HttpHelper::UrlBase64Encoding(lotteryUserInfo));
-  req.SetArgs2("timestamp", std::to_string(TimeStamp()));
+  req.SetArgs2("timestamp", std::to_string(lastStamp));
   req.SetRequestHeader2("Content-Type", "application/json");
   req.SetRequestHeader2("Authorization", HttpHelper::Signature(req, ApiSecret));
 }
@@ -88,7 +92,7 @@ void LotteryV1HttpClient::HandleResp(int code, WebRequestPtr req) {
 
 WebRequestPtr LotteryV1HttpClient::NewRequest(std::string url, std::string method) {
   auto req = WebRequest::Create(std::move(url), std::move(method));
-  req->SetTimeout(kTimeoutSeconds);
+  req->SetTimeout(timeoutSeconds);
   return req;
 }
 
@@ -152,7 +156,7 @@ void LotteryV1HttpClient::GetLotteryList(std::function<void(std::optional<std::v
 
 void LotteryV1HttpClient::StartLotteryById(const std::vector<int>& ids,
                                            std::function<void(int, std::optional<ActivityResult>)> handle,
-                                           HttpClient::RetryPrompt prompt) {
+                                           HttpClient::RetryPrompt prompt, const std::string& requestId) {
   std::string list;
   for (int id : ids) {
     if (!list.empty()) list += ',';
@@ -160,6 +164,9 @@ void LotteryV1HttpClient::StartLotteryById(const std::vector<int>& ids,
   }
   auto req = NewRequest("/api/v1/lottery", "POST");
   req->SetArgs("lottery_ids", list);
+  // In args, so the retries carry it and the signature covers it.
+  if (!requestId.empty()) req->SetArgs("request_id", requestId);
+  req->freshConnection = true;
   req->SetRetry(true, false, 3).SetRetryPrompt(prompt).SetCallBack([handle](int code, WebRequestPtr r) {
     if (code != 0) return handle(code, std::nullopt);
     std::optional<ActivityResult> data;
@@ -198,6 +205,7 @@ ConsumeOrderForm LotteryV1HttpClient::NewConsumeOrder(double price) const {
 void LotteryV1HttpClient::ConsumeOrder(const ConsumeOrderForm& form, OrderHandler handle) {
   auto req = NewRequest("/api/v1/consume", "POST");
   req->SetBody(ToJson(form)).SetUploadWithBody();
+  req->freshConnection = true;
   req->SetIndicator(true).SetCallBack([handle](int code, WebRequestPtr r) {
     if (code != 0) return handle(code, -1, -1);
     std::optional<ConsumeOrderV1Response> data;

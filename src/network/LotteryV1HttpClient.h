@@ -60,9 +60,13 @@ class LotteryV1HttpClient : public HttpClient::BaseHttpClient {
   // handle(transport code, none) on a transport failure; (service code, data) for 10003, 10004
   // and 10014; (service code, none) otherwise (-1 for an answer that is no envelope). A failure
   // is retried three times, then the retry dialog asks, unless prompt is Report: then handle hears it.
+  // requestId (letters, digits, "-", "_"; sent as "request_id") names the claim: the service
+  // pays one identity once and answers every repeat with the first answer. Draws travel on a
+  // connection of their own, so the transport never re-sends one by itself.
   void StartLotteryById(const std::vector<int>& ids,
                         std::function<void(int code, std::optional<ActivityResult>)> handle,
-                        HttpClient::RetryPrompt prompt = HttpClient::RetryPrompt::Dialog);
+                        HttpClient::RetryPrompt prompt = HttpClient::RetryPrompt::Dialog,
+                        const std::string& requestId = {});
   void Consume(double price, std::function<void(int64_t orderId)> handle);
   // A spending order the caller formed (and journalled) itself: sending the same order_id again
   // is answered with the first order, so a caller settles an order whose answer it lost by sending
@@ -88,6 +92,8 @@ class LotteryV1HttpClient : public HttpClient::BaseHttpClient {
   std::string lotteryUserInfo;
   std::string userId;
   bool bNewUser = false;
+  // The own time-out of every request (tests shorten it).
+  float timeoutSeconds = kTimeoutSeconds;
 
  private:
   // At most one hand-over each way per call, so a service that keeps answering "not registered"

@@ -78,6 +78,8 @@ class WebRequest {
   bool bCancelable = false;
   RetryPrompt retryPrompt = RetryPrompt::Dialog;
   float timeout = 0;
+  // Not idempotent: sent on a connection of its own (see Engine::HttpRequest::SetFreshConnection).
+  bool freshConnection = false;
   int64_t sendTime = 0;
   int64_t costTime = 0;
   WebCallback callback;
@@ -85,13 +87,12 @@ class WebRequest {
   // Exchange state, kept by BaseHttpClient.
   std::shared_ptr<Engine::HttpRequest> request;
   long statusCode = 0;
-  std::string rawBody;  // the body bytes as received
-  bool timedOut = false;
+  std::string rawBody;      // the body bytes as received
+  bool timedOut = false;    // the transport's time-out ended it (RespCode 1)
   bool superseded = false;  // a retry (or the retry dialog) takes over this failure
   bool awaitingDialog = false;
   bool handled = false;  // HandleResp has run for this request
   int attempt = 1;       // 1 for the first send, +1 per retry
-  Engine::SequenceHandle watch;
 
   // The URL as sent: prefix + url + query (args, then args2).
   std::string ComposeUrl() const;

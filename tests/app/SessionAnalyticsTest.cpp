@@ -62,9 +62,9 @@ TEST(SessionAnalytics, LaunchLevelStartAndBoosterUseAreUploadedInOrder) {
     EXPECT_EQ(Store::Shared().GetInt(Tilecraft::Game::Common::BoosterStoreKey(BoosterType::Lollipop), 0), 1);
     App::UninstallPlatform();
   }
-  // Kept beside the temporary folder for a look by eye.
+  // Kept in this checkout's build tree for a look by eye.
   std::filesystem::copy_file(profile / "analytics.jsonl",
-                             std::filesystem::temp_directory_path() / "bv-session-analytics.jsonl",
+                             std::filesystem::path(BV_BINARY_DIR) / "session-analytics.jsonl",
                              std::filesystem::copy_options::overwrite_existing);
   std::ifstream in(profile / "analytics.jsonl");
   std::vector<std::string> codes;

@@ -1,6 +1,8 @@
 // The start-up's three service clients pointed at one stand-in origin (see ServiceClients).
 #pragma once
 
+#include <cstdlib>
+
 #include <memory>
 #include <string>
 
@@ -16,7 +18,10 @@ namespace StartupTest {
 // per process, for the first origin they saw).
 struct ServiceClients {
   explicit ServiceClients(const std::string& origin)
-      : time(NetTest::Row(1, origin)), config(NetTest::Row(5, origin), Network::NetPrefs::Shared()), origin_(origin) {
+      : pointed_(origin),
+        time(NetTest::Row(1, origin)),
+        config(NetTest::Row(5, origin), Network::NetPrefs::Shared()),
+        origin_(origin) {
     Brightvale::ViewControl::Instance().SetTimeRequest(
         [this](std::function<void(bool, int64_t)> cb) { time.RequestNetWorkTime(std::move(cb)); });
     Brightvale::WebConfigControl::Client c;
@@ -36,10 +41,15 @@ struct ServiceClients {
     };
   }
   ~ServiceClients() {
+    ::unsetenv("BRIGHTVALE_SERVICES_URL");
     Brightvale::ViewControl::Instance().SetTimeRequest(nullptr);
     Brightvale::WebConfigControl::Instance().ResetForTests();
     Brightvale::LoadingView::currencyRequest = nullptr;
   }
+  // Points the game's service prefixes at origin for the clients' lifetime (before they are made).
+  struct Pointed {
+    explicit Pointed(const std::string& origin) { ::setenv("BRIGHTVALE_SERVICES_URL", origin.c_str(), 1); }
+  } pointed_;
   Network::WebTime::TimeHttpClient time;
   Network::WebConfig::ConfigHttpClient config;
   std::unique_ptr<Network::Lottery::LotteryV1HttpClient> assets;

@@ -68,7 +68,8 @@ TEST(StartupWithServices, TheMapOpensWithServerTimeRemoteDocumentsAndTheWallet) 
 }
 
 TEST(StartupWithServices, WithTheStandInDownTheLoadingViewWaitsAndEntersTheMapOnceItAnswers) {
-  int port = NetTest::ClosedPort();
+  NetTest::ReservedPort reserved;  // refused until the stand-in comes up on it
+  const int port = reserved.Port();
   auto profile = StartupTest::FreshProfile("down");
   App::AppOptions options;
   options.giftcard = "off";
@@ -81,6 +82,7 @@ TEST(StartupWithServices, WithTheStandInDownTheLoadingViewWaitsAndEntersTheMapOn
   EXPECT_EQ(start.labels.back(), "99%");
   EXPECT_GE(Brightvale::ViewControl::Instance().TimeFailures() - failuresBefore, 5) << "asked again every second";
 
+  reserved.Release();
   NetTest::ServicesProcess services({}, {}, port);
   ASSERT_TRUE(services.Running());
   ASSERT_TRUE(start.RunUntilScene("LevelScene", 60)) << services.LogText();

@@ -52,7 +52,9 @@ TEST(Startup, WithTheSwitchOffTheMapOpensOnceTheBarIsFullAndTheTimeSynced) {
     EXPECT_TRUE(Brightvale::Desktop::DesktopHost::Current()->EnteredMainScene());
     EXPECT_EQ(Brightvale::PlayerPrefsMgr::Instance().LoginInTimes(), 1);
     EXPECT_TRUE(Common::GameCore::TimeMgr::Instance().HasSynced());
-    EXPECT_EQ(Network::HttpClient::HttpHelper::GetTimeStamp() / 1000, 1766620800 + 7) << "requests use server time";
+    // Stamps follow the server's answer plus wall time, not the virtual 7.5 s of this run: the
+    // service checks them against its own clock.
+    EXPECT_NEAR(Network::HttpClient::HttpHelper::GetTimeStamp() / 1000, 1766620800, 3) << "requests use server time";
     auto switches = start.Events("bright_giftcard_switch");
     ASSERT_EQ(switches.size(), 1u);
     EXPECT_EQ(switches[0]["tab"], "close");

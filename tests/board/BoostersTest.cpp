@@ -113,6 +113,17 @@ TEST(Boosters, BombPiecesScoreButCountForNoCollectGoal) {
   EXPECT_EQ(f.events[0].tab, "CrossDestroy");
 }
 
+TEST(Boosters, ABombThatTakesTheLastChocolateMeetsTheChocolateGoalAtOnce) {
+  // The chocolate is the blast's last cell, and the blocks beside it keep every other blast cell
+  // from taking it first: it goes in its own explosion, after its own neighbour check.
+  BoosterFixture f(MakeLevel("R G R G / G R U R / R U X G / G R G R"));
+  f.Stock(BoosterType::Bomb, 1);
+  PlainBoosterButton bomb(BoosterType::Bomb);
+  ASSERT_TRUE(f.board->UseBoosterAt(bomb, 1, 1));
+  EXPECT_TRUE(f.board->NoChocolateLeft());
+  EXPECT_TRUE(f.board->gameState.destroyedAllChocolates);
+}
+
 TEST(Boosters, BombAtTheEdgeClearsOnlyTheCellsThatExist) {
   BoosterFixture f(MakeLevel("R G R G / G R G R / R G R G / G R G R"));
   f.Stock(BoosterType::Bomb, 1);

@@ -4,12 +4,10 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "BoardFixture.h"
 #include "board/Goal.h"
-#include "board/LevelJudge.h"
-#include "engine/Store.h"
+#include "board/HeadlessScene.h"
 
 namespace BoardTest {
 namespace {
@@ -178,7 +176,7 @@ TEST(Hints, AColourBombNextToACandyIsHintedInsteadOfAReshuffle) {
 TEST(Hints, ABoardNoReshuffleCanFreeEndsTheAttemptAsLost) {
   // Every candy is walled in by unbreakable blocks: no reshuffle can ever give it a swap.
   StateFixture f(MakeLevel("R U G / U B U / Y U R"));
-  auto* judge = f.rt.SceneRoot().CreateChild("Judge")->AddComponent<LevelJudge>();
+  auto* judge = f.rt.SceneRoot().CreateChild("Judge")->AddComponent<HeadlessScene>();
   judge->board = f.board;
   f.board->gameScene = judge;
   std::vector<std::string> popups;
@@ -191,11 +189,11 @@ TEST(Hints, ABoardNoReshuffleCanFreeEndsTheAttemptAsLost) {
   const double stuckAt = 3 * 7.0 + 5.0;
   f.RunTo(stuckAt - 0.1);
   EXPECT_EQ(f.board->regenerations, GameBoard::kMaxReshufflesWithoutMove);
-  EXPECT_FALSE(judge->gameFinished);
+  EXPECT_FALSE(judge->judge.Finished());
   f.RunTo(stuckAt + 0.05);
   EXPECT_TRUE(f.board->stuck);
-  EXPECT_TRUE(judge->stuck);
-  EXPECT_EQ(judge->outcome, LevelJudge::Outcome::Lost);
+  EXPECT_TRUE(judge->judge.Stuck());
+  EXPECT_EQ(judge->judge.outcome(), LevelJudge::Outcome::Lost);
   ASSERT_FALSE(popups.empty());
   EXPECT_EQ(popups.back(), "Popups/BoardStuckPopup");
   EXPECT_EQ(std::count(popups.begin(), popups.end(), "Popups/RegenLevelPopup"), GameBoard::kMaxReshufflesWithoutMove);
@@ -204,11 +202,11 @@ TEST(Hints, ABoardNoReshuffleCanFreeEndsTheAttemptAsLost) {
   EXPECT_EQ(f.board->regenerations, GameBoard::kMaxReshufflesWithoutMove) << "no reshuffle after giving up";
 }
 
-TEST(LevelJudge, TheMoveThatUsesTheLastMoveAndMeetsTheGoalsWins) {
+TEST(Judge, TheMoveThatUsesTheLastMoveAndMeetsTheGoalsWins) {
   auto level = WithScoreGoal(MakeLevel("R G R R / B R G B / G B B G / B G R B"), 1);
   level->limit = 1;
   StateFixture f(std::move(level));
-  auto* judge = f.rt.SceneRoot().CreateChild("Judge")->AddComponent<LevelJudge>();
+  auto* judge = f.rt.SceneRoot().CreateChild("Judge")->AddComponent<HeadlessScene>();
   judge->board = f.board;
   f.board->gameScene = judge;
   bool won = false, lost = false;
@@ -219,46 +217,30 @@ TEST(LevelJudge, TheMoveThatUsesTheLastMoveAndMeetsTheGoalsWins) {
   f.RunTo(f.rt.Time().time + 10);
   EXPECT_TRUE(won);
   EXPECT_FALSE(lost);
-  EXPECT_EQ(judge->outcome, LevelJudge::Outcome::Won);
-  EXPECT_EQ(judge->limitLeftAtWin, 0);
+  EXPECT_EQ(judge->judge.outcome(), LevelJudge::Outcome::Won);
+  EXPECT_EQ(judge->judge.LimitLeftAtWin(), 0);
 }
 
-TEST(LevelJudge, ALossIsJudgedOnlyOnceTheBoardIsStill) {
+TEST(Judge, ALossIsJudgedOnlyOnceTheBoardIsStill) {
   auto level = WithScoreGoal(MakeLevel("R G R R / B R G B / G B B G / B G R B"), 1000000);
   level->limit = 1;
   StateFixture f(std::move(level));
-  auto* judge = f.rt.SceneRoot().CreateChild("Judge")->AddComponent<LevelJudge>();
+  auto* judge = f.rt.SceneRoot().CreateChild("Judge")->AddComponent<HeadlessScene>();
   judge->board = f.board;
   f.board->gameScene = judge;
   bool lost = false;
   judge->onLose = [&] { lost = true; };
   ASSERT_TRUE(f.board->RequestSwap(1, 0, 1, 1));
   bool judgedWhileMoving = false;
-  for (int i = 0; i < 600 && !judge->gameFinished; ++i) {
+  for (int i = 0; i < 600 && !judge->judge.Finished(); ++i) {
     f.rt.Frame();
-    if (judge->gameFinished && !f.board->IsSettled()) judgedWhileMoving = true;
+    if (judge->judge.Finished() && !f.board->IsSettled()) judgedWhileMoving = true;
   }
-  EXPECT_TRUE(judge->gameFinished);
+  EXPECT_TRUE(judge->judge.Finished());
   EXPECT_FALSE(judgedWhileMoving);
-  EXPECT_EQ(judge->outcome, LevelJudge::Outcome::Lost);
+  EXPECT_EQ(judge->judge.outcome(), LevelJudge::Outcome::Lost);
   f.RunTo(f.rt.Time().time + LevelJudge::kLosePopupDelay + 0.1);
   EXPECT_TRUE(lost);
-}
-
-TEST(LevelJudge, WinningTheNewestLevelRaisesNextLevelOnce) {
-  auto dir = std::filesystem::temp_directory_path() / ("bv-judge-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  Engine::Store store(dir);
-  StateFixture f(MakeLevel("R G B / G B R / B R G"));
-  auto* judge = f.rt.SceneRoot().CreateChild("Judge")->AddComponent<LevelJudge>();
-  judge->board = f.board;
-  judge->progressStore = &store;
-  judge->CheckEndGame();  // no goals: complete
-  EXPECT_EQ(store.GetInt("next_level", 0), 2) << "absent counts as 1; level 1 won";
-  EXPECT_TRUE(judge->unlockedNextLevel);
-  judge->CheckEndGame();
-  EXPECT_EQ(store.GetInt("next_level", 0), 2) << "a finished attempt is not judged again";
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Bonus, ConvertsExactlyTheMovesLeftHalfASecondApartThenOpensTheWinDialog) {
@@ -266,7 +248,7 @@ TEST(Bonus, ConvertsExactlyTheMovesLeftHalfASecondApartThenOpensTheWinDialog) {
   level->awardSpecialCandies = true;
   level->limit = 5;
   StateFixture f(std::move(level));
-  auto* judge = f.rt.SceneRoot().CreateChild("Judge")->AddComponent<LevelJudge>();
+  auto* judge = f.rt.SceneRoot().CreateChild("Judge")->AddComponent<HeadlessScene>();
   judge->board = f.board;
   f.board->gameScene = judge;
   bool won = false;
@@ -304,7 +286,7 @@ TEST(Bonus, EndsAndOpensTheWinDialogWhenNoPlainCandyIsLeft) {
   level->awardSpecialCandies = true;
   level->limit = 4;
   StateFixture f(std::move(level));
-  auto* judge = f.rt.SceneRoot().CreateChild("Judge")->AddComponent<LevelJudge>();
+  auto* judge = f.rt.SceneRoot().CreateChild("Judge")->AddComponent<HeadlessScene>();
   judge->board = f.board;
   f.board->gameScene = judge;
   bool won = false;
@@ -320,7 +302,7 @@ TEST(Bonus, TimeLevelsWinWithoutTheBonus) {
   level->awardSpecialCandies = true;
   level->limit = 30;
   StateFixture f(std::move(level));
-  auto* judge = f.rt.SceneRoot().CreateChild("Judge")->AddComponent<LevelJudge>();
+  auto* judge = f.rt.SceneRoot().CreateChild("Judge")->AddComponent<HeadlessScene>();
   judge->board = f.board;
   f.board->gameScene = judge;
   double wonAt = -1;

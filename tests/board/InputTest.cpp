@@ -2,6 +2,8 @@
 // virtual clock, double taps, and the tutorial's veto.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BoardFixture.h"
 
 namespace {
@@ -171,31 +173,35 @@ TEST(Input, TheTutorialCanVetoAMoveAndTheSelectionStays) {
   EXPECT_EQ(f.board->currentLimit, 20);
 }
 
-TEST(Input, AMoveAtZeroStaysAtZero) {
-  // A level starts with one move at least; this one has spent its last.
-  BoardFixture f(MakeLevel("G R G G / B Y B Y / Y B Y B"));
-  f.board->currentLimit = 0;
-  f.recorder.limits.clear();
-  f.Press(1, 0);
-  f.Frames(1);
-  f.MoveTo(0, 0);
-  f.Frames(1);
-  EXPECT_TRUE(f.board->currentlySwapping);
-  EXPECT_EQ(f.board->currentLimit, 0);
-  EXPECT_EQ(f.recorder.limits, std::vector<int>{0});
-}
-
-TEST(Input, ATimeLevelSpendsNoMoveOnASwap) {
-  auto level = MakeLevel("G R G G / B Y B Y / Y B Y B");
-  level->limitType = LimitType::Time;
-  level->limit = 60;
-  BoardFixture f(std::move(level));
-  f.Press(1, 0);
-  f.Frames(1);
-  f.MoveTo(0, 0);
-  f.Frames(1);
-  EXPECT_TRUE(f.board->currentlySwapping);
-  EXPECT_EQ(f.board->currentLimit, 60);
+TEST(Input, WhatASwapSpendsByLimitType) {
+  struct Case {
+    const char* name;
+    LimitType type;
+    int limit;  // at the swap
+    int after;
+  } cases[] = {
+      {"a moves level spends one move", LimitType::Moves, 5, 4},
+      {"a moves level at its last move spent stays at zero", LimitType::Moves, 0, 0},
+      {"a time level spends no move", LimitType::Time, 60, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto level = MakeLevel("G R G G / B Y B Y / Y B Y B");
+    level->limitType = c.type;
+    level->limit = std::max(c.limit, 1);  // a level starts with one at least
+    BoardFixture f(std::move(level));
+    f.board->currentLimit = c.limit;
+    f.recorder.limits.clear();
+    f.Press(1, 0);
+    f.Frames(1);
+    f.MoveTo(0, 0);
+    f.Frames(1);
+    EXPECT_TRUE(f.board->currentlySwapping);
+    EXPECT_EQ(f.board->currentLimit, c.after);
+    if (c.type == LimitType::Moves) {
+      EXPECT_EQ(f.recorder.limits, std::vector<int>{c.after});
+    }
+  }
 }
 
 TEST(Input, AStripedCandyWithAPlainCandyIsACombo) {

@@ -21,6 +21,7 @@
 #include "flow/GameScene.h"
 #include "framework/AppFace.h"
 #include "framework/Language.h"
+#include "support/Need.h"
 #include "support/TutorialDone.h"
 #include "support/WindowGame.h"
 #include "support/Xvfb.h"
@@ -50,7 +51,7 @@ std::string SpritePath(Node* fx) {
 }
 
 TEST_F(ComplimentWindow, EveryLanguageShowsItsOwnPicturesOverTheBoard) {
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   auto profile = TestSupport::FreshWindowProfile("compliments", 3);
 
   rt = TestSupport::MakeWindowRuntime();

@@ -1,9 +1,8 @@
 // The check-in calendar in the real window against the services stand-in, over two runs of the
 // game on one profile: the first claims day 1 from the map's daily button through its sign-in box;
-// the second, with the stand-in's clock moved 26 hours on, greets the returning player with day 2,
-// whose boxes are paid again for a video.
-// Each run of the game is its own process (a fork), so the second starts as a restarted game
-// does. Screenshots land in <build>/screenshots/daily-*.png.
+// the second, with the stand-in's clock moved 26 hours on (both pinned away from midnight), greets the returning player
+// with day 2, whose boxes are paid again for a video. Each run of the game is its own process (a fork), so the second
+// starts as a restarted game does. Screenshots land in <build>/screenshots/daily-*.png.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,9 +26,11 @@
 #include "engine/SdlBackend.h"
 #include "engine/Sprite.h"
 #include "engine/Store.h"
+#include "engine/Time.h"
 #include "framework/UIButton.h"
 #include "framework/UIMgr.h"
 #include "network/ServicesProcess.h"
+#include "support/Need.h"
 #include "support/Xvfb.h"
 
 using namespace Brightvale;
@@ -212,16 +213,20 @@ bool AnalyticsHas(const std::filesystem::path& profile, const std::string& code,
 
 TEST(DailyRewardWindow, ClaimsDayOneAndOffersDayTwoAfterTheClockMovesPastMidnight) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   NetTest::TempDir profile;
+  // The services' day is at its next noon on the first run and 26 hours on for the second, so neither
+  // run has a midnight inside it, whatever time the test runs at.
+  const int64_t nowS = Engine::DeviceClock::UtcMs() / 1000;
+  const int64_t toNoon = (12 * 3600 - nowS % 86400 + 86400) % 86400;  // the next noon: always forward
   {
-    NetTest::ServicesProcess services;
+    NetTest::ServicesProcess services({"--time-offset", std::to_string(toNoon) + "s"});
     ASSERT_TRUE(services.Running());
     EXPECT_EXIT(ClaimDayOne(profile.Path(), services.Origin()), ::testing::ExitedWithCode(0), "");
   }
   EXPECT_TRUE(AnalyticsHas(profile.Path(), "bright_daily_reward", "1"));
   {
-    NetTest::ServicesProcess services({"--time-offset", "26h"});
+    NetTest::ServicesProcess services({"--time-offset", std::to_string(toNoon + 26 * 3600) + "s"});
     ASSERT_TRUE(services.Running());
     EXPECT_EXIT(OfferDayTwo(profile.Path(), services.Origin()), ::testing::ExitedWithCode(0), "");
   }

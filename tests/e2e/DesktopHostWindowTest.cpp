@@ -19,6 +19,7 @@
 #include "host/PlatformToGame.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/DesktopHostPages.h"
+#include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/Xvfb.h"
 
@@ -27,7 +28,7 @@ using namespace Brightvale::Desktop;
 
 TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   auto dir = std::filesystem::temp_directory_path() / ("bv-host-window-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   Engine::HostBridge::ResetForTests();
@@ -58,8 +59,9 @@ TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
     auto* pages = DesktopHostPages::Create(rt);
     rt.Frame();
     std::string before = (dir / "before.png").string();
-    // Kept after the test, for a look by eye.
-    std::string during = (std::filesystem::temp_directory_path() / "bv_host_video_page.png").string();
+    // Kept after the test in this checkout's build tree, for a look by eye.
+    std::filesystem::create_directories(std::filesystem::path(BV_BINARY_DIR) / "screenshots");
+    std::string during = (std::filesystem::path(BV_BINARY_DIR) / "screenshots" / "host-video-page.png").string();
     ASSERT_TRUE(rt.Backend().Screenshot(before));
 
     std::vector<bool> results;

@@ -26,6 +26,7 @@
 #include "flow/GameScene.h"
 #include "flow/WinDialog.h"
 #include "framework/UIMgr.h"
+#include "support/Need.h"
 #include "support/Xvfb.h"
 
 using namespace Engine;
@@ -90,7 +91,7 @@ int RunCommand(const std::string& command) {
 
 TEST(EditorWindow, BuildsSavesTriesOutAndComesBack) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   SdlBackendOptions opt;
   opt.width = 450;
   opt.height = 800;

@@ -68,6 +68,7 @@
 #include "host/desktop/DesktopHost.h"
 #include "network/ServicesProcess.h"
 #include "support/ContactSheet.h"
+#include "support/Need.h"
 #include "support/Xvfb.h"
 
 using namespace Brightvale;
@@ -479,21 +480,17 @@ void FirstRun(const SessionSetup& setup) {
     SESSION_CHECK(figures.stuckBacks == 0, "no screen left the autopilot stuck");
     game.PressWhenOpen("ReadyDialog", "Panel/btn_close");
 
-    // The check-in calendar from the map's daily button: day 1 and its box.
-    const nlohmann::json beforeDaily = game.Belongings();
+    // The check-in calendar: the autopilot opened it from the map's daily button (a first day's
+    // calendar never offers itself) and claimed day 1 through its box; the map's button shows it
+    // claimed, once.
+    SESSION_CHECK(figures.pressesByScreen.count("SigninRewardBoxDialog") > 0, "day 1's box was opened");
+    SESSION_CHECK(prefs.CheckInDay() == 1 && prefs.IsTodayCheckIn() && prefs.AllCheckInTime() == 1,
+                  "day 1 is claimed, once");
     game.Run(0.5);
     game.Press("GameView", "SafeArea/Buttons/btn_daily");
     SESSION_CHECK(game.Until([&] { return game.Open("DailyRewardDialog"); }, 5), "the calendar opens");
-    SESSION_CHECK(prefs.CheckInDay() == 1 && !prefs.IsTodayCheckIn(), "day 1 is today's");
-    game.PressWhenOpen("DailyRewardDialog", DailyRewardDialog::ItemPath(1));
-    game.PressWhenOpen("SigninRewardBoxDialog", "Panel/btn_continue");
-    SESSION_CHECK(prefs.IsTodayCheckIn() && prefs.AllCheckInTime() == 1, "the check-in is recorded");
     game.Run(0.8);
     game.PressWhenOpen("DailyRewardDialog", "Panel/btn_close");
-    const nlohmann::json afterDaily = game.Belongings();
-    SESSION_CHECK(afterDaily["boosters"] != beforeDaily["boosters"] ||
-                      afterDaily["start_boosters"] != beforeDaily["start_boosters"],
-                  "the box paid a booster");
 
     // The lives shop from the top bar's "+": a life for a video (the shop's offer while the cash
     // economy is on).
@@ -599,7 +596,7 @@ std::vector<TestSupport::SheetShot> ShotList(const fs::path& work) {
 
 TEST(FirstSessionWindow, ANewPlayersFirstSessionAndEverythingEarnedIsThereAfterARestart) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   NetTest::TempDir profile, work;
   std::error_code ec;
   fs::remove_all(ShotDir(), ec);

@@ -11,6 +11,7 @@
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
 #include "engine/SpriteRenderer.h"
+#include "support/Need.h"
 #include "support/Xvfb.h"
 
 using namespace Engine;
@@ -50,7 +51,7 @@ std::string Bytes(const std::filesystem::path& file) {
 
 TEST(FrameCostWindow, AnUnchangedFrameDrawsNothingAndAChangeDrawsAgain) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   Window w;
   ASSERT_NE(w.sdl, nullptr);
   w.rt->Frame();
@@ -66,7 +67,7 @@ TEST(FrameCostWindow, AnUnchangedFrameDrawsNothingAndAChangeDrawsAgain) {
 
 TEST(FrameCostWindow, TheRasterCacheGivesTheSamePixelsAndSurvivesABrokenFile) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   const auto dir = std::filesystem::path(BV_BINARY_DIR) / "raster-cache-test";
   std::filesystem::remove_all(dir);
   auto shot = [&](const std::string& name) {

@@ -15,6 +15,7 @@
 #include "framework/Gallery.h"
 #include "framework/UIMgr.h"
 #include "framework/WaitingView.h"
+#include "support/Need.h"
 #include "support/Xvfb.h"
 
 using namespace Common::GameCore;
@@ -46,7 +47,7 @@ int Brightness(Rgb c) { return (c.r + c.g + c.b) / 3; }
 
 TEST(Gallery, PagesRenderAndTheSampleDialogClosesOnBack) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
 
   Engine::SdlBackendOptions opt;
   opt.width = 540;

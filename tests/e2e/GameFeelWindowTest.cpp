@@ -28,6 +28,7 @@
 #include "flow/HudEffects.h"
 #include "flow/WinDialog.h"
 #include "framework/UIMgr.h"
+#include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/TutorialDone.h"
 #include "support/WindowGame.h"
@@ -74,13 +75,16 @@ class GameFeelWindow : public ::testing::Test {
 };
 
 TEST_F(GameFeelWindow, NumbersAndPiecesInTheAirThePulseAndTheLandingStars) {
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   auto profile = TestSupport::FreshWindowProfile("feel", 5);
 
   rt = TestSupport::MakeWindowRuntime();
   ASSERT_NE(rt, nullptr);
   App::AppOptions options;
   options.level = 14;  // collect red candies
+  // No services run here: with the cash economy off the win dialog's coins are local, and no
+  // network-error dialog (the road of a failing payout) covers the stars.
+  options.giftcard = "off";
   std::string error;
   ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
   rt->LoadScene(App::RegisterScenes(*rt, options));

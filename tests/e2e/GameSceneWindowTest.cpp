@@ -15,6 +15,7 @@
 #include "board/Boosters.h"
 #include "board/GameBoard.h"
 #include "board/Tile.h"
+#include "economy/DailyRewardDialog.h"
 #include "economy/LivesSystem.h"
 #include "engine/Camera.h"
 #include "engine/CanvasGroup.h"
@@ -29,6 +30,7 @@
 #include "flow/RetryDialog.h"
 #include "flow/WinDialog.h"
 #include "framework/UIMgr.h"
+#include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/TutorialDone.h"
 #include "support/Xvfb.h"
@@ -92,7 +94,7 @@ class GameSceneWindow : public ::testing::Test {
 };
 
 TEST_F(GameSceneWindow, BoosterModePauseQuitAndASeededWin) {
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   auto profile = std::filesystem::temp_directory_path() / ("bv-gamescene-" + std::to_string(::getpid()));
   std::filesystem::remove_all(profile);
   Device::SetProfileDirectory(profile);
@@ -151,6 +153,18 @@ TEST_F(GameSceneWindow, BoosterModePauseQuitAndASeededWin) {
   rt->RunFor(2.0);
   EXPECT_EQ(rt->ActiveSceneName(), "LevelScene");
   EXPECT_EQ(Scenes::GameScene::Instance, nullptr);
+  // A returning player's calendar offers itself first; the retry dialog follows once it is closed.
+  ASSERT_TRUE(rt->RunUntil(
+      [&] { return IsOpen<Brightvale::DailyRewardDialog>() || IsOpen<Brightvale::Game::RetryDialog>(); }, 120));
+  if (IsOpen<Brightvale::DailyRewardDialog>()) {
+    EXPECT_FALSE(IsOpen<Brightvale::Game::RetryDialog>()) << "the calendar is not replaced at once";
+    rt->RunFor(0.6);
+    Node* close =
+        ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::DailyRewardDialog>().root()->Find("Panel/btn_close");
+    ASSERT_NE(close, nullptr);
+    Rect r = close->GetComponent<RectTransform>()->GetScreenRect();
+    Tap({r.x + r.w / 2, r.y + r.h / 2});
+  }
   ASSERT_TRUE(rt->RunUntil([&] { return IsOpen<Brightvale::Game::RetryDialog>(); }, 120));
   rt->RunFor(0.6);
   Shot("map-retry");

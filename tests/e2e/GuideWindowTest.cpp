@@ -13,6 +13,7 @@
 #include "app/Scenes.h"
 #include "app/Startup.h"
 #include "board/GameBoard.h"
+#include "economy/DailyRewardDialog.h"
 #include "economy/GameModel.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "engine/Camera.h"
@@ -30,6 +31,7 @@
 #include "framework/UIMgr.h"
 #include "guide/GuideControl.h"
 #include "guide/GuideView.h"
+#include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/Xvfb.h"
 
@@ -156,7 +158,7 @@ class GuideWindow : public ::testing::Test {
 };
 
 TEST_F(GuideWindow, LevelOneIsTaughtByTheHandOnceAndTheNextStartShowsNoGuide) {
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   Start(1, 21);
   ASSERT_EQ(Guide().guideStep, GuideStep::Match1);
   ASSERT_TRUE(rt->RunUntil([&] { return Guide().HandVisible(); }, 600));
@@ -201,7 +203,18 @@ TEST_F(GuideWindow, LevelOneIsTaughtByTheHandOnceAndTheNextStartShowsNoGuide) {
   rt->RunFor(2.0);
   auto* mgr = Common::GameCore::UIMgr::Existing();
   auto& retry = mgr->GetView<Brightvale::Game::RetryDialog>();
-  ASSERT_TRUE(rt->RunUntil([&] { return retry.root() && retry.root()->ActiveSelf(); }, 1200));
+  // A returning player's calendar offers itself first; the retry dialog follows once it is closed.
+  auto& calendar = mgr->GetView<Brightvale::DailyRewardDialog>();
+  auto shown = [](Common::GameCore::BaseView& v) { return v.root() && v.root()->ActiveSelf(); };
+  ASSERT_TRUE(rt->RunUntil([&] { return shown(calendar) || shown(retry); }, 1200));
+  if (shown(calendar)) {
+    rt->RunFor(0.6);
+    Node* close = calendar.root()->Find("Panel/btn_close");
+    ASSERT_NE(close, nullptr);
+    Rect c = close->GetComponent<RectTransform>()->GetScreenRect();
+    Tap({c.x + c.w / 2, c.y + c.h / 2});
+  }
+  ASSERT_TRUE(rt->RunUntil([&] { return shown(retry); }, 1200));
   rt->RunFor(0.6);
   Node* again = retry.root()->Find("Panel/btn_retry");
   ASSERT_NE(again, nullptr);
@@ -219,7 +232,7 @@ TEST_F(GuideWindow, LevelOneIsTaughtByTheHandOnceAndTheNextStartShowsNoGuide) {
 }
 
 TEST_F(GuideWindow, LevelTwoIsFollowedToItsDoubleTap) {
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   Start(2, 5);
   for (GuideStep step : {GuideStep::Tool1, GuideStep::Tool2, GuideStep::Tool3}) {
     ASSERT_EQ(Guide().guideStep, step);
@@ -238,7 +251,7 @@ TEST_F(GuideWindow, LevelTwoIsFollowedToItsDoubleTap) {
 }
 
 TEST_F(GuideWindow, TheStartBoosterGuideRaisesTheFirstBoosterOverTheLevelStartDialog) {
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   Start(1, 3);
   Brightvale::GameModel::Instance().SetOpenBoosterUnlock(
       Tilecraft::Game::Common::StartDashBoosterType::ReplaceWithSpecial);

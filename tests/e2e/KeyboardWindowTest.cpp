@@ -20,6 +20,7 @@
 #include "flow/LevelScene.h"
 #include "flow/Transition.h"
 #include "framework/Settings.h"
+#include "support/Need.h"
 #include "support/TutorialDone.h"
 #include "support/Xvfb.h"
 
@@ -49,7 +50,7 @@ class KeyboardWindow : public ::testing::Test {
 };
 
 TEST_F(KeyboardWindow, CursorRingAndTheSettingsSwitch) {
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   auto profile = std::filesystem::temp_directory_path() / ("bv-keyboard-" + std::to_string(::getpid()));
   std::filesystem::remove_all(profile);
   Device::SetProfileDirectory(profile);

@@ -27,7 +27,9 @@
 #include "flow/ShopDialogs.h"
 #include "flow/WinDialog.h"
 #include "framework/UIMgr.h"
+#include "support/Need.h"
 #include "support/Pixels.h"
+#include "support/TutorialDone.h"
 #include "support/Xvfb.h"
 
 using namespace Brightvale::Game;
@@ -56,7 +58,7 @@ std::unique_ptr<Tilecraft::Game::Common::Level> Load(int n) {
 
 TEST(LevelDialogsWindow, EveryDialogDrawsAtThePhoneSizes) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   auto dir = std::filesystem::path(BV_BINARY_DIR) / "screenshots";
   std::filesystem::create_directories(dir);
   struct Size {
@@ -80,6 +82,7 @@ TEST(LevelDialogsWindow, EveryDialogDrawsAtThePhoneSizes) {
     options.giftcard = "off";
     std::string error;
     ASSERT_TRUE(App::InstallPlatform(rt, options, error)) << error;
+    TestSupport::MarkTutorialDone();  // the dialogs as a player sees them after the tutorial
     ResetRoads();
     // A light backdrop, so the dialogs' dimming shows.
     rt.RegisterScene("Empty", [](Engine::Node& root) {

@@ -17,6 +17,7 @@
 #include "engine/SdlBackend.h"
 #include "engine/Store.h"
 #include "flow/GameScene.h"
+#include "support/Need.h"
 #include "support/TutorialDone.h"
 #include "support/WindowGame.h"
 #include "support/Xvfb.h"
@@ -39,7 +40,7 @@ class LevelFrameWindow : public ::testing::Test {
 };
 
 TEST_F(LevelFrameWindow, AMoveDrawsAboutTwoScreensAFrame) {
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   profile = TestSupport::FreshWindowProfile("level-frame", 3);
 
   SdlBackend* sdl = nullptr;

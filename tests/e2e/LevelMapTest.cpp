@@ -32,6 +32,7 @@
 #include "flow/MapScrollRect.h"
 #include "flow/SettingsPopup.h"
 #include "framework/UIMgr.h"
+#include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/Xvfb.h"
 
@@ -43,7 +44,7 @@ namespace {
 class LevelMapWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+    BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
     dir = std::filesystem::temp_directory_path() / ("bv-map-window-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -16,12 +16,12 @@
 #include "app/Scenes.h"
 #include "app/Startup.h"
 #include "board/GameBoard.h"
-#include "board/LevelJudge.h"
 #include "board/Tile.h"
 #include "economy/CommonPrefsMgr.h"
 #include "economy/GameModel.h"
 #include "economy/LivesSystem.h"
 #include "economy/PlayerPrefsMgr.h"
+#include "economy/RewardDialogs.h"
 #include "economy/UserModel.h"
 #include "economy/WatchVideoControl.h"
 #include "engine/Camera.h"
@@ -46,6 +46,7 @@
 #include "framework/UIMgr.h"
 #include "host/GameToPlatform.h"
 #include "host/PlatformToGame.h"
+#include "support/Need.h"
 #include "support/TutorialDone.h"
 #include "support/Xvfb.h"
 
@@ -61,7 +62,7 @@ namespace {
 class LevelRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+    BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
     profile =
         std::filesystem::temp_directory_path() /
         ("bv-road-" + std::to_string(::getpid()) + ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -107,6 +108,9 @@ class LevelRoad : public ::testing::Test {
     ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
     TestSupport::MarkTutorialDone();  // these roads are about the dialogs, not the tutorial
     ResetRoads();
+    // The star reward after a win has its own road test (RewardRoadWindowTest): here next leads
+    // straight back to the map.
+    Roads().openStarReward = [](int) { ReturnToMap(true); };
     rt->LoadScene(App::RegisterScenes(*rt, options));
     rt->RunFor(0.5);
   }
@@ -284,6 +288,10 @@ TEST_F(LevelRoad, ALifeForCoinsThenAStartBoosterVideoThatFails) {
   EXPECT_EQ(Store::Shared().GetInt("num_lives", 0), 1);
   EXPECT_EQ(Coins(), 200);
   EXPECT_FALSE(IsOpen<BuyLivesDialog>());
+  // The common reward dialog confirms the life; claiming it leaves the map free again.
+  ASSERT_TRUE(IsOpen<Brightvale::CommonRewardDialog>());
+  Press(Ui().GetView<Brightvale::CommonRewardDialog>(), "Panel/btn_claim");
+  rt->RunFor(0.5);
 
   PressLevel(1);
   ASSERT_TRUE(IsOpen<ReadyDialog>());

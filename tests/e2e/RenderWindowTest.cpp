@@ -15,6 +15,7 @@
 #include "engine/SdlBackend.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
+#include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/Xvfb.h"
 
@@ -25,7 +26,7 @@ using TestSupport::PixelAt;
 
 TEST(RenderWindow, SpritesNineSliceAndTextReachTheScreenshot) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
 
   SdlBackendOptions opt;
   opt.width = 360;
@@ -172,7 +173,7 @@ TEST(RenderWindow, SpritesNineSliceAndTextReachTheScreenshot) {
 // and sprites outside the view are neither drawn nor counted.
 TEST(RenderWindow, OpaqueBackdropReplacesTheClearAndOffScreenSpritesCostNothing) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   SdlBackendOptions opt;
   opt.width = 360;
   opt.height = 640;

@@ -8,10 +8,15 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/AppOptions.h"
 #include "app/Scenes.h"
 #include "board/GameBoard.h"
+#include "board/LevelBot.h"
 #include "board/Tile.h"
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -21,6 +26,7 @@
 #include "engine/Runtime.h"
 #include "engine/Store.h"
 #include "guide/GuideControl.h"
+#include "support/Need.h"
 #include "support/Xvfb.h"
 
 using namespace Engine;
@@ -44,10 +50,14 @@ Played RecordGame(const std::string& path, const std::filesystem::path& profile)
   Runtime rt;
   App::AppOptions options;
   options.level = kLevel;
+  options.seed = kSeed;
   rt.LoadScene(App::RegisterScenes(rt, options));
   Engine::Recorder recorder;
   std::string error;
-  EXPECT_TRUE(recorder.Open(path, Engine::Recording{kSeed, kLevel, "", {}}, error)) << error;
+  Engine::Recording header;
+  header.seed = kSeed;
+  header.level = kLevel;
+  EXPECT_TRUE(recorder.Open(path, header, error)) << error;
   auto frame = [&] {
     rt.Frame();
     recorder.AddFrame(rt.Time().clockStep, rt.GetInput().AppliedThisFrame());
@@ -130,10 +140,42 @@ TEST(Replay, HeadlessAndWindowReplaysEndOnTheRecordedGame) {
   EXPECT_EQ(headless["board_hash"], played.hash);
 
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb for the window replay: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb for the window replay: " << xvfb.Error());
   nlohmann::json window = RunReplay(common + (dir / "profile-window").string() + " --software");
   ASSERT_TRUE(window.is_object()) << "no summary line from the window replay";
   EXPECT_EQ(window["score"], played.score);
   EXPECT_EQ(window["board_hash"], played.hash);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Replay, TheLevelCheckersRecordingsReplayInTheGameToTheBotsResult) {
+  // Every packaged level, one game each: the checker's recordings start with the level's play
+  // and carry no tutorial; the game replays them on a fresh profile.
+  auto dir = std::filesystem::temp_directory_path() / ("bv_checker_replays-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const std::string checker = std::string(BV_BINARY_DIR) + "/tools/levels/brightvale-levels";
+  const std::string record = checker + " -k 1 --seed 5 -j 4 --record " + (dir / "rec").string() + " > /dev/null 2>&1";
+  // Exit status 1 only says some level was never won in one game: the recordings are what counts.
+  const int status = std::system(record.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << record;
+  int replayed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "rec")) {
+    SCOPED_TRACE(entry.path().filename().string());
+    Engine::Recording rec;
+    std::string error;
+    ASSERT_TRUE(Engine::LoadRecording(entry.path().string(), rec, error)) << error;
+    LevelCheck::BotOptions options;
+    options.level = rec.level;
+    options.seed = rec.seed;
+    const LevelCheck::GameResult bot = LevelCheck::PlayOneGame(options);
+    const std::string profile = (dir / ("profile-" + std::to_string(replayed))).string();
+    nlohmann::json replay = RunReplay("--headless --replay " + entry.path().string() + " --profile " + profile);
+    ASSERT_TRUE(replay.is_object()) << "no summary line from the replay";
+    EXPECT_EQ(replay["level"], rec.level);
+    EXPECT_EQ(replay["score"], bot.score) << replay.dump();
+    EXPECT_EQ(replay["outcome"], bot.won ? "won" : "lost");
+    ++replayed;
+  }
+  EXPECT_GE(replayed, 50) << "one recording per packaged level";
   std::filesystem::remove_all(dir);
 }

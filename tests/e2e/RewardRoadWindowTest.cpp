@@ -37,6 +37,7 @@
 #include "host/PlatformToGame.h"
 #include "host/desktop/DesktopHost.h"
 #include "network/ServicesProcess.h"
+#include "support/Need.h"
 #include "support/TutorialDone.h"
 #include "support/Xvfb.h"
 
@@ -49,7 +50,7 @@ namespace {
 class RewardRoadWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+    BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
     profile = std::filesystem::temp_directory_path() / ("bv-reward-road-" + std::to_string(::getpid()));
     std::filesystem::remove_all(profile);
     std::filesystem::create_directories(profile);

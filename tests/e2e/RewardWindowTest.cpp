@@ -14,9 +14,11 @@
 #include "app/Scenes.h"
 #include "app/Startup.h"
 #include "economy/CashRewardControl.h"
+#include "economy/CommonPrefsMgr.h"
 #include "economy/LuckyDogControl.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/RewardDialogs.h"
+#include "economy/SmallDialogs.h"
 #include "economy/StarsRewardControl.h"
 #include "economy/UserModel.h"
 #include "engine/Device.h"
@@ -33,6 +35,7 @@
 #include "network/LotteryV1HttpClient.h"
 #include "network/NetPrefs.h"
 #include "network/ServicesProcess.h"
+#include "support/Need.h"
 #include "support/Xvfb.h"
 
 using namespace Brightvale;
@@ -44,7 +47,7 @@ namespace {
 class RewardWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+    BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
     profile = std::filesystem::temp_directory_path() / ("bv-reward-window-" + std::to_string(::getpid()));
     std::filesystem::remove_all(profile);
     std::filesystem::create_directories(profile);
@@ -101,6 +104,23 @@ class RewardWindow : public ::testing::Test {
     }
     return done();
   }
+  // The device's wallet holds exactly the service's figures for this player.
+  void ExpectWalletIsTheLedger() {
+    Network::MemoryPrefs prefs;
+    prefs.SetString(Network::kLotteryServiceUserId, Common::CommonPrefsMgr::Instance().LotteryServiceUserId());
+    Network::Lottery::LotteryV1HttpClient probe(NetTest::Row(3, services->Origin()), prefs);
+    std::optional<Network::Lottery::UserInfoV1Response> info;
+    bool done = false;
+    probe.GetUserInfo([&](auto i) {
+      info = i;
+      done = true;
+    });
+    for (int i = 0; i < 200 && !done; ++i) Run(0.02);
+    ASSERT_TRUE(info);
+    auto& user = UserModel::Instance();
+    EXPECT_EQ(user.CoinCount(), info->point);
+    EXPECT_EQ(FormatF2(user.CashValue()), info->cash);
+  }
   void Shot(const std::string& name) {
     rt->Frame(0);
     EXPECT_TRUE(sdl->Screenshot((shots / ("reward-" + name + ".png")).string()));
@@ -151,7 +171,9 @@ TEST_F(RewardWindow, StarRewardBoxesBalanceRedeemAndALevelChest) {
   Run(0.8);
   Shot("4-star-video-box");
   ASSERT_TRUE(Autopilot([&] { return backToMap == 1; }));
-  EXPECT_GT(user.CoinCount() + prefs.CashRewardCount(), 0);
+  // One cash box paid (the step moved once) and the wallet holds the service's figures exactly.
+  EXPECT_EQ(prefs.CashRewardCount(), 2);
+  ExpectWalletIsTheLedger();
 
   // The balance dialog leads on to the redeem dialog, whose cash button opens the host's page.
   BalanceDialog::Open(0, {}, true);
@@ -182,35 +204,55 @@ TEST_F(RewardWindow, StarRewardBoxesBalanceRedeemAndALevelChest) {
   }));
   Shot("8-level-chest-boxes");
   EXPECT_TRUE(hidden);
-  EXPECT_GE(user.CoinCount() - coins, 1000);
+  auto& boxes = UIMgr::Instance()->GetView<LevelRewardBoxDialog>();
+  EXPECT_EQ(user.CoinCount() - coins, static_cast<int>(boxes.Box(boxes.mainBox)->ShownValue()));
+  ExpectWalletIsTheLedger();
   EXPECT_EQ(LevelChest::Kind(5), 0);  // taken for good
   ASSERT_TRUE(Autopilot([&] { return !IsOpen<LevelRewardBoxDialog>(); }));
 }
 
+// A refusal (a service code) is final: the waiting view closes with the toast, nothing is paid
+// or counted, and the dialog can be left. A failure that says nothing (status 500, three
+// automatic retries) asks through the network-error dialog above the waiting view instead.
 TEST_F(RewardWindow, ARefusingServiceClosesTheWaitingViewWithTheToastAndPaysNothing) {
-  // The draws go to a stand-in that refuses them; everything else (the time, the wallet) keeps
-  // talking to the fixture's, which answers. The client takes its origin when it is made.
-  NetTest::ServicesProcess failing({"--fault", "/api/v1/lottery:status=500"});
-  Network::MemoryPrefs prefs;
-  setenv("BRIGHTVALE_SERVICES_URL", failing.Origin().c_str(), 1);
-  Network::Lottery::LotteryV1HttpClient client(NetTest::Row(3, failing.Origin()), prefs);
-  setenv("BRIGHTVALE_SERVICES_URL", services->Origin().c_str(), 1);
-  LuckyDogControl::Instance().SetClient(&client);
-  auto& user = UserModel::Instance();
-  int coins = user.CoinCount();
-  float cash = user.CashValue();
-  PlayerPrefsMgr::Instance().SetLevelBoxRewardCount(1);  // a cash box
-  UIMgr::Instance()->GetView<LevelRewardBoxDialog>().Open();
-  EXPECT_TRUE(UIMgr::Instance()->GetView<WaitingView>().IsShowing);
-  for (int i = 0; i < 100 && UIMgr::Instance()->GetView<WaitingView>().IsShowing; ++i) Run(0.1);
-  Run(0.3);
-  Shot("9-refused");
-  EXPECT_FALSE(UIMgr::Instance()->GetView<WaitingView>().IsShowing);
-  EXPECT_TRUE(IsOpen<Toast>());
-  EXPECT_EQ(UIMgr::Instance()->GetView<Toast>().Message(), "Network error");
-  EXPECT_EQ(user.CoinCount(), coins);
-  EXPECT_EQ(user.CashValue(), cash);
-  EXPECT_EQ(PlayerPrefsMgr::Instance().LevelBoxRewardCount(), 1);
-  EXPECT_TRUE(UIMgr::Instance()->GetView<LevelRewardBoxDialog>().ClaimShown());  // the player can leave
-  LuckyDogControl::Instance().SetClient(nullptr);
+  for (const char* fault : {"/api/v1/lottery:code=10002", "/api/v1/lottery:status=500"}) {
+    SCOPED_TRACE(fault);
+    bool refusal = std::string(fault).find("code=") != std::string::npos;
+    // The draws go to a stand-in that fails them; everything else (the time, the wallet) keeps
+    // talking to the fixture's, which answers. The client takes its origin when it is made.
+    NetTest::ServicesProcess failing({"--fault", fault});
+    Network::MemoryPrefs prefs;
+    setenv("BRIGHTVALE_SERVICES_URL", failing.Origin().c_str(), 1);
+    Network::Lottery::LotteryV1HttpClient client(NetTest::Row(3, failing.Origin()), prefs);
+    setenv("BRIGHTVALE_SERVICES_URL", services->Origin().c_str(), 1);
+    LuckyDogControl::Instance().SetClient(&client);
+    auto& user = UserModel::Instance();
+    int coins = user.CoinCount();
+    float cash = user.CashValue();
+    PlayerPrefsMgr::Instance().SetLevelBoxRewardCount(1);  // a cash box
+    UIMgr::Instance()->GetView<LevelRewardBoxDialog>().Open();
+    EXPECT_TRUE(UIMgr::Instance()->GetView<WaitingView>().IsShowing);
+    auto settled = [&] { return !UIMgr::Instance()->GetView<WaitingView>().IsShowing || IsOpen<NetworkErrorDialog>(); };
+    for (int i = 0; i < 100 && !settled(); ++i) Run(0.1);
+    Run(0.5);
+    EXPECT_EQ(user.CoinCount(), coins);
+    EXPECT_EQ(user.CashValue(), cash);
+    EXPECT_EQ(PlayerPrefsMgr::Instance().LevelBoxRewardCount(), 1);
+    if (refusal) {
+      Shot("9-refused");
+      EXPECT_FALSE(UIMgr::Instance()->GetView<WaitingView>().IsShowing);
+      EXPECT_TRUE(IsOpen<Toast>());
+      EXPECT_EQ(UIMgr::Instance()->GetView<Toast>().Message(), "Network error");
+      EXPECT_TRUE(UIMgr::Instance()->GetView<LevelRewardBoxDialog>().ClaimShown());  // the player can leave
+      EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
+    } else {
+      Run(1.0);  // the dialog's opening animation
+      Shot("9-network-error");
+      EXPECT_TRUE(IsOpen<NetworkErrorDialog>());
+      EXPECT_TRUE(UIMgr::Instance()->GetView<WaitingView>().IsShowing);  // the payment is still on its way
+      EXPECT_TRUE(CashRewardControl::Instance().HasPendingReward());
+    }
+    UIMgr::Instance()->GetView<LevelRewardBoxDialog>().CloseImmediately();
+    LuckyDogControl::Instance().SetClient(nullptr);
+  }
 }

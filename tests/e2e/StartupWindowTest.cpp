@@ -9,6 +9,7 @@
 #include "app/StartupServices.h"
 #include "engine/Http.h"
 #include "engine/SdlBackend.h"
+#include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/Xvfb.h"
 
@@ -20,7 +21,7 @@ int Brightness(TestSupport::Rgb c) { return c.r + c.g + c.b; }
 
 TEST(StartupWindow, SplashLoadingBarThenTheMapInThatOrder) {
   TestSupport::Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   NetTest::ServicesProcess services;
   Engine::SdlBackendOptions so;
   so.width = 450;

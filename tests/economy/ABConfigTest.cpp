@@ -48,7 +48,6 @@ TEST(GlobalABTest, AllNineFieldsOrEveryFallbackButTheSecondRatingLevel) {
     EXPECT_EQ(ab.balance_max, 9000) << broken;
     EXPECT_EQ(ab.rate_level_2, 30) << broken;
   }
-  EXPECT_EQ(GlobalABTest::OpenBoosterUnlockLevel, (std::array<int, 3>{6, 7, 8}));
 }
 
 TEST(GiftCardABTest, SwitchNormOneAsNumberOrTextSwitchesTheCashEconomyOn) {

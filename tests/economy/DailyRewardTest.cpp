@@ -54,20 +54,9 @@ class DailyRewardTest : public BvTest::ProfileTest {
     GameToPlatform::SetHooks({[](bool) {}, [this](const std::string& t) { toasts.push_back(t); }, nullptr});
     TimeMgr::Instance().Reset();
     TimeMgr::Instance().SyncTime(DateTime::FromFields(2026, 3, 10, 20, 0, 0));
-    auto& control = DailyRewardControl::Instance();
-    control.cashBagCents = [] { return 777; };
-    control.receiveCash = [this](int cents, std::function<void(float)> done) {
-      cashAsked.push_back(cents);
-      done(static_cast<float>(cents) / 100);
-    };
-    control.showBalance = [this](float cash, bool redeem) { balances.push_back({cash, redeem}); };
     Engine::Random::SeedShared(11);
   }
   void TearDown() override {
-    auto& control = DailyRewardControl::Instance();
-    control.cashBagCents = nullptr;
-    control.receiveCash = nullptr;
-    control.showBalance = nullptr;
     CashRewardControl::Instance().giftCardSwitch = nullptr;
     rt.reset();
     TimeMgr::Instance().Reset();
@@ -112,77 +101,27 @@ class DailyRewardTest : public BvTest::ProfileTest {
 
   std::unique_ptr<Engine::Runtime> rt = std::make_unique<Engine::Runtime>();
   std::vector<std::string> toasts;
-  std::vector<int> cashAsked;
-  std::vector<std::pair<float, bool>> balances;
 };
 
 }  // namespace
 
-TEST_F(DailyRewardTest, EachDayPaysByCycleAndCashSwitch) {
+// Without the cash economy every day pays boxes locally. The cash days, and the box days while
+// the service pays the coins, are tested against the services stand-in (tests/rewards).
+TEST_F(DailyRewardTest, EachDayPaysItsBoxesWithoutCash) {
   struct Case {
-    const char* name;
-    bool cash;
-    int cycle;
-    float balance;
-    int day;
-    int cents;  // a cash payout, or 0
-    int boxes;  // sign-in boxes, or 0
-    // With the cash economy on, the boxes' coins are paid by the user-asset service, which is not
-    // running here: the boxes show, and the day is claimed only once the service pays.
-    bool viaService = false;
-  };
-  const Case cases[] = {
-      {"day 1", false, 0, 0, 1, 0, 1},
-      {"day 2", false, 0, 0, 2, 0, 1},
-      {"day 4", false, 0, 0, 4, 0, 2},
-      {"day 6", false, 0, 0, 6, 0, 2},
-      {"day 3 without cash", false, 0, 0, 3, 0, 1},
-      {"day 7 without cash", false, 0, 0, 7, 0, 3},
-      {"day 3, first cycle with cash: 5 dollars", true, 0, 0, 3, 500, 0},
-      {"day 7, first cycle with cash: 10 dollars", true, 0, 0, 7, 1000, 0},
-      {"day 3, later cycle: one box", true, 1, 0, 3, 0, 1},
-      {"day 7, later cycle: a cash step", true, 1, 0, 7, 777, 0},
-      {"day 7 with the balance at the cap", true, 0, 90.f, 7, 0, 3, true},
-      {"day 6 with cash", true, 0, 0, 6, 0, 2, true},
-  };
-  auto& prefs = PlayerPrefsMgr::Instance();
+    int day, boxes;
+  } cases[] = {{1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 2}, {7, 3}};
+  CashEconomy(false);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CashEconomy(c.cash);
-    prefs.SetCheckInTime(c.cycle);
-    UserModel::Instance().SetCashValue(c.balance);
-    cashAsked.clear();
-    balances.clear();
+    SCOPED_TRACE(c.day);
     std::vector<bool> results;
     DailyRewardControl::Instance().GetDailyReward(c.day, [&](bool ok) { results.push_back(ok); });
     rt->Frame();
-    EXPECT_TRUE(BoxesOpen() || c.cents);
-    if (c.viaService) rt->RunFor(0.2);  // the refused connection comes back
-    EXPECT_EQ(results, c.viaService ? std::vector<bool>{} : std::vector<bool>{true});
-    if (c.cents) {
-      EXPECT_EQ(cashAsked, std::vector<int>{c.cents});
-      ASSERT_EQ(balances.size(), 1u);
-      EXPECT_TRUE(balances[0].second) << "the balance dialog leads on to redeem";
-      EXPECT_FALSE(BoxesOpen());
-    } else {
-      EXPECT_TRUE(cashAsked.empty());
-      EXPECT_TRUE(BoxesOpen());
-      EXPECT_EQ(Boxes().boxCount, c.boxes);
-      Boxes().CloseImmediately();
-    }
+    EXPECT_EQ(results, std::vector<bool>{true});
+    ASSERT_TRUE(BoxesOpen());
+    EXPECT_EQ(Boxes().boxCount, c.boxes);
+    Boxes().CloseImmediately();
   }
-}
-
-TEST_F(DailyRewardTest, AFailedCashPayoutLeavesTheDayUnclaimed) {
-  CashEconomy(true);
-  DailyRewardControl::Instance().receiveCash = nullptr;  // no cash path answers
-  PlayerPrefsMgr::Instance().SetCheckInDay(3);
-  DailyRewardControl::Instance().OpenCalendar();
-  rt->RunFor(0.5);
-  Press(Calendar(), DailyRewardDialog::ItemPath(3));
-  EXPECT_FALSE(PlayerPrefsMgr::Instance().IsTodayCheckIn());
-  EXPECT_EQ(host->Uploads("all_toast_show").size(), 1u) << "the network error toast";
-  EXPECT_TRUE(Button(Calendar(), DailyRewardDialog::ItemPath(3))->GetEnabled()) << "the player may try again";
 }
 
 TEST_F(DailyRewardTest, ClaimingMarksTheDayAndMidnightMovesTheCalendar) {

@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <thread>
 
 #include "editor/LiveEstimate.h"
 
@@ -12,14 +11,17 @@ using namespace Editor;
 
 namespace {
 
+// Reads the workers as they report (no timer: each wait ends on their output) until the estimate
+// is settled; false after `seconds`, a hung worker.
 bool PollUntilSettled(LiveEstimate& e, double seconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) {
     e.Poll();
     if (e.GetState() != LiveEstimate::State::Running) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    e.WaitForReport(std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count());
   }
-  return false;
+  e.Poll();
+  return e.GetState() != LiveEstimate::State::Running;
 }
 
 }  // namespace
@@ -27,17 +29,20 @@ bool PollUntilSettled(LiveEstimate& e, double seconds) {
 TEST(LiveEstimate, PlaysTheLevelInWorkersAndRestartsOnEdit) {
   LiveEstimate e(LiveEstimate::DefaultTool(), 12, 3);
   LevelData level;
-  level.goals = {{"ReachScore", "", 500}};
+  level.goals = {{"ReachScore", "", 100000000}};  // never won
   e.Restart(level);
   ASSERT_EQ(e.GetState(), LiveEstimate::State::Running) << e.Error();
-  // An edit while the bot plays: the old workers go, the new ones play the new level.
+  // An edit while the bot plays: the old workers go, the new ones play the new level, which is
+  // won in a few moves of its ten.
+  level.goals = {{"ReachScore", "", 500}};
   level.limit = 10;
   e.Restart(level);
   ASSERT_TRUE(PollUntilSettled(e, 60));
   ASSERT_EQ(e.GetState(), LiveEstimate::State::Done) << e.Error();
   EXPECT_EQ(e.Result().games, 12);
   EXPECT_EQ(e.Result().scores.size(), 12u);
-  EXPECT_GT(e.Result().wins, 0);
+  EXPECT_GT(e.Result().wins, 0) << "the result is the edited level's: the first could not be won";
+  EXPECT_LE(e.Result().medianLeft, 10) << "the edited level's ten moves";
   EXPECT_GT(e.Result().medianScore, 0);
 }
 

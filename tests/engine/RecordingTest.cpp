@@ -3,18 +3,28 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/Recording.h"
 
 using namespace Engine;
 
 namespace {
-std::string TempFile(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+// Per process: two checkouts may run their tests at the same time.
+std::string TempFile(const char* name) {
+  return (std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-" + name)).string();
+}
 }  // namespace
 
 TEST(Recording, RoundTripKeepsFrameStepsAndEvents) {
   std::string path = TempFile("bv_recording_test.jsonl");
-  Recording header{42, 7, "", {}};
+  Recording header;
+  header.seed = 42;
+  header.level = 7;
+  header.fromLevelStart = true;
+  header.tutorial = false;
   std::string error;
   {
     Recorder r;
@@ -29,6 +39,8 @@ TEST(Recording, RoundTripKeepsFrameStepsAndEvents) {
   ASSERT_TRUE(LoadRecording(path, back, error)) << error;
   EXPECT_EQ(back.seed, 42u);
   EXPECT_EQ(back.level, 7);
+  EXPECT_TRUE(back.fromLevelStart);
+  EXPECT_FALSE(back.tutorial);
   ASSERT_EQ(back.frames.size(), 5u);
   EXPECT_EQ(back.frames[1].dt, 1.0 / 60);  // exact: steps are kept to the last bit
   EXPECT_EQ(back.frames[2].dt, 0.0171234567891234);
@@ -49,6 +61,8 @@ TEST(Recording, MalformedFilesAreRefusedWithTheLine) {
       {"{\"brightvale_recording\":1,\"seed\":1,\"level\":2}\nnot json\n", ":2: not a JSON object"},
       {"{\"brightvale_recording\":1,\"seed\":1,\"level\":2}\n{\"dt\":-1,\"n\":1}\n", "dt"},
       {"{\"brightvale_recording\":1,\"seed\":1,\"level\":2}\n{\"dt\":0.1,\"e\":[[\"x\",1,2]]}\n", "unknown event kind"},
+      {"{\"brightvale_recording\":1,\"seed\":1,\"level\":2,\"tutorial\":\"no\"}\n",
+       "\"tutorial\" must be true or false"},
   };
   std::string path = TempFile("bv_recording_bad.jsonl");
   for (auto& c : cases) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/Image.h"
 #include "engine/Log.h"
@@ -55,7 +58,7 @@ TEST(Sprites, LoadsPackagedArtCachesAndLogsMisses) {
 }
 
 TEST(Sprites, PngHeaderGivesTheSize) {
-  auto dir = std::filesystem::temp_directory_path() / "bv-sprite-test";
+  auto dir = std::filesystem::temp_directory_path() / ("bv-sprite-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "Sprites");
   // A minimal PNG header: signature and the IHDR of a 3 x 7 image.
   const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D',

@@ -8,6 +8,7 @@
 #include "engine/Runtime.h"
 #include "engine/Text.h"
 #include "engine/TextLayout.h"
+#include "support/Need.h"
 
 using namespace Engine;
 
@@ -37,7 +38,7 @@ TEST(RichText, ParsesColourSizeAndBoldTagsAndKeepsUnknownOnesAsText) {
 }
 
 TEST(TextLayout, WrapsAtWordsAlignsAndMeasures) {
-  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  BV_NEED(Fonts::Available(Fonts::Rounded(true)), "no rounded font installed");
   TextLayoutParams p;
   p.text = "one two three four five six";
   p.fontSize = 30;
@@ -77,7 +78,7 @@ TEST(TextLayout, WrapsAtWordsAlignsAndMeasures) {
 }
 
 TEST(TextLayout, RichSizesChangeTheLineAndMissingGlyphsFallBack) {
-  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  BV_NEED(Fonts::Available(Fonts::Rounded(true)), "no rounded font installed");
   TextLayoutParams p;
   p.fontSize = 20;
   p.text = "a";
@@ -102,7 +103,7 @@ TEST(TextLayout, RichSizesChangeTheLineAndMissingGlyphsFallBack) {
 }
 
 TEST(TextComponent, PreferredSizeCacheAndDrawnRuns) {
-  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  BV_NEED(Fonts::Available(Fonts::Rounded(true)), "no rounded font installed");
   Runtime rt;
   Node* c = rt.CreateNode("Canvas");
   c->AddComponent<Canvas>();
@@ -137,7 +138,7 @@ TEST(TextComponent, PreferredSizeCacheAndDrawnRuns) {
 }
 
 TEST(TextComponent, InlineImagesTakeTheirWidthAndDrawTheNamedSprite) {
-  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  BV_NEED(Fonts::Available(Fonts::Rounded(true)), "no rounded font installed");
   auto spans = ParseRichText("500<quad name=\"coin_small\" width=44 offset=-2></quad> coins", true);
   ASSERT_EQ(spans.size(), 3u);
   EXPECT_EQ(spans[1].quad, "coin_small");
@@ -191,7 +192,7 @@ class Spread : public Component, public ITextMeshModifier {
 }  // namespace
 
 TEST(TextComponent, MeshModifiersMoveEveryGlyphQuad) {
-  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  BV_NEED(Fonts::Available(Fonts::Rounded(true)), "no rounded font installed");
   Runtime rt;
   Node* c = rt.CreateNode("Canvas");
   c->AddComponent<Canvas>();
@@ -219,7 +220,7 @@ TEST(TextComponent, MeshModifiersMoveEveryGlyphQuad) {
 }
 
 TEST(TextComponent, BestFitShrinksUntilTheTextFits) {
-  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  BV_NEED(Fonts::Available(Fonts::Rounded(true)), "no rounded font installed");
   Runtime rt;
   Node* c = rt.CreateNode("Canvas");
   c->AddComponent<Canvas>();
@@ -268,7 +269,7 @@ bool EndsWithAny(const std::string& s, std::initializer_list<const char*> suffix
 }  // namespace
 
 TEST(TextLayout, ThaiIsDrawnInAThaiFontAndWrapsBetweenSyllablesNeverOffItsMarks) {
-  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  BV_NEED(Fonts::Available(Fonts::Rounded(true)), "no rounded font installed");
   TextLayoutParams p;
   p.fontSize = 30;
   // "Swap two candies to line up three!" with marks above (ี ่ ั ิ), below (ุ) and leading vowels (เ ไ).
@@ -297,7 +298,7 @@ TEST(TextLayout, ThaiIsDrawnInAThaiFontAndWrapsBetweenSyllablesNeverOffItsMarks)
 }
 
 TEST(TextLayout, ZeroWidthSpacesAreBreaksThatDrawNothing) {
-  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  BV_NEED(Fonts::Available(Fonts::Rounded(true)), "no rounded font installed");
   TextLayoutParams p;
   p.fontSize = 30;
   p.text = "ลูกกวาด\u200bสองเม็ด";
@@ -308,7 +309,7 @@ TEST(TextLayout, ZeroWidthSpacesAreBreaksThatDrawNothing) {
 }
 
 TEST(TextLayout, ChineseAndJapaneseKeepClosingMarksOffTheLineStart) {
-  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  BV_NEED(Fonts::Available(Fonts::Rounded(true)), "no rounded font installed");
   TextLayoutParams p;
   p.fontSize = 30;
   for (const char* text : {"交换两颗糖果，连成三颗！再来一次。", "キャンディーを入れ替えて、三つそろえよう！"}) {
@@ -363,7 +364,7 @@ TEST(TextLayout, AWordCutBetweenItsLettersIsReported) {
 }
 
 TEST(TextLayout, ThaiLinesEndAtWordEnds) {
-  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  BV_NEED(Fonts::Available(Fonts::Rounded(true)), "no rounded font installed");
   // "Swap two sweets to line up three!", written without spaces, as Thai is.
   const std::vector<std::string> words = {"สลับ", "ลูก", "อม", "สอง", "เม็ด", "ให้", "เรียง", "กัน", "สาม", "เม็ด", "!"};
   std::set<size_t> ends;

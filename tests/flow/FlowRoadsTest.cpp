@@ -19,5 +19,4 @@ TEST_F(FlowRoadsTest, TheGiftCardSwitchIsOnOnlyForSwitchNormOne) {
     Brightvale::GiftCardABTest::Instance().Reset();  // reads the host's data again
     EXPECT_EQ(GiftCardSwitchOn(), c.on) << c.json;
   }
-  EXPECT_EQ(OpenBoosterUnlockLevel(), (std::array<int, 3>{6, 7, 8}));
 }

@@ -3,6 +3,7 @@
 #include "flow/GameScene.h"
 
 #include "FlowFixture.h"
+#include "board/BoardSounds.h"
 #include "board/Boosters.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "engine/CanvasGroup.h"
@@ -10,11 +11,13 @@
 #include "engine/Store.h"
 #include "engine/Text.h"
 #include "flow/BoosterBar.h"
+#include "flow/LevelScene.h"
 #include "flow/NoMoveDialog.h"
 #include "flow/RetryDialog.h"
 #include "flow/ShopDialogs.h"
 #include "flow/Transition.h"
 #include "flow/WinDialog.h"
+#include "framework/SoundManager.h"
 
 namespace FlowTest {
 namespace {
@@ -41,6 +44,14 @@ TEST_F(GameSceneTest, EveryStartCostsOneLifeAndReportsThePlayCount) {
   Engine::Store::Shared().SetInt("next_level", 4);
   scene->RestartGame();
   EXPECT_EQ(host->Uploads("bright_live_cost").back()[3], "ClearedLevel");
+}
+
+TEST_F(GameSceneTest, EveryClipItsScreensPlayIsRegistered) {
+  ASSERT_NE(Play(3), nullptr);
+  auto& sounds = Tilecraft::Core::SoundManager::Instance();
+  std::vector<std::string> names = Common::BoardSoundNames();
+  names.insert(names.end(), {"ReachedGoal", "StarProgressBar", "CoinsPopButton"});
+  for (const std::string& name : names) EXPECT_TRUE(sounds.HasSound(name)) << name;
 }
 
 TEST_F(GameSceneTest, GoalsMetOnTheLastMoveOrSecondWin) {
@@ -219,7 +230,13 @@ TEST_F(GameSceneTest, TheBombPromptIsTheLiteralAndTheOverlayFadeInIsCancelledByT
   EXPECT_FALSE(scene->ingameBoosterPanelGroup->blocksRaycasts);
 }
 
-TEST_F(GameSceneTest, QuitFromThePauseLeavesAsALossAndTheInstanceIsClearedWithTheScene) {
+TEST_F(GameSceneTest, QuitFromThePauseLeavesAsALossAndTheMapReportsThatAttempt) {
+  Scenes::RegisterMapComponents(Engine::TemplateRegistry::Instance());
+  rt->RegisterScene("LevelScene", [](Engine::Node& root) { EXPECT_TRUE(Scenes::BuildLevelScene(root)); });
+  Brightvale::PlayerPrefsMgr::Instance().SetLoginInTimes(1);  // no calendar offer over the map
+  // An earlier attempt of another level: the map must not report it.
+  Common::PuzzleMatchManager::Instance().lastAttemptLevel = 2;
+  Common::PuzzleMatchManager::Instance().lastAttemptScore = 77;
   GameScene* scene = Play(3);
   ASSERT_NE(scene, nullptr);
   Common::PuzzleMatchManager::Instance().IsLastLevelSuccess = true;
@@ -229,17 +246,24 @@ TEST_F(GameSceneTest, QuitFromThePauseLeavesAsALossAndTheInstanceIsClearedWithTh
   ASSERT_NE(popup, nullptr);
   popup->OnQuit();
   EXPECT_FALSE(Common::PuzzleMatchManager::Instance().IsLastLevelSuccess);
-  EXPECT_EQ(Common::PuzzleMatchManager::Instance().lastAttemptScore, 420);
   EXPECT_TRUE(Tilecraft::Core::Transition::Running());
   rt->RunFor(0.45);
   EXPECT_EQ(rt->ActiveSceneName(), Scenes::kGameSceneName) << "the screen fades for half a second first";
   rt->RunFor(0.1);
   EXPECT_EQ(rt->ActiveSceneName(), "LevelScene");
   EXPECT_EQ(GameScene::Instance, nullptr);
-  EXPECT_TRUE(Scenes::TakeReturnFromGame());
-  EXPECT_FALSE(Scenes::TakeReturnFromGame());
   rt->RunFor(0.6);
   EXPECT_FALSE(Tilecraft::Core::Transition::Running()) << "the overlay is gone after the second half";
+  ASSERT_TRUE(IsOpen<Brightvale::Game::RetryDialog>());
+  // (code, object = level, entrance, tab = score or stars, remark)
+  auto scores = host->Uploads("bright_score");
+  ASSERT_FALSE(scores.empty());
+  EXPECT_EQ(scores.back()[1], "3");
+  EXPECT_EQ(scores.back()[3], "420");
+  auto results = host->Uploads("bright_results");
+  ASSERT_FALSE(results.empty());
+  EXPECT_EQ(results.back()[1], "3");
+  EXPECT_EQ(results.back()[2], "-1");
 }
 
 TEST_F(GameSceneTest, APopupDarkensItsPanelAndClosesWithItsAnimation) {

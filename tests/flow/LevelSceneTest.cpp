@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/PuzzleMatchManager.h"
+#include "economy/DailyRewardDialog.h"
 #include "economy/EconomyTestSupport.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/SmallDialogs.h"
@@ -172,6 +173,18 @@ TEST_F(LevelSceneTest, WhereTheAvatarStandsAndWhatOpensAfterALevel) {
     EXPECT_EQ(opened.retry, c.retry);
     ExpectNear({AvatarAt(map).x, 0}, {StandAt(map, c.standsAt).x, 0});
   }
+}
+
+TEST_F(LevelSceneTest, AReturningPlayerSeesTheCalendarFirstAndTheRetryDialogAfterIt) {
+  Brightvale::PlayerPrefsMgr::Instance().SetLoginInTimes(2);  // a returning player: the calendar offers itself
+  Enter(6, 5, false, false);
+  auto& ui = *Common::GameCore::UIMgr::Instance();
+  ASSERT_EQ(ui.GetState<Brightvale::DailyRewardDialog>(), Common::GameCore::EViewState::Open);
+  rt->RunFor(2);
+  EXPECT_TRUE(opened.retry.empty()) << "the retry dialog waits while the calendar shows";
+  ui.GetView<Brightvale::DailyRewardDialog>().CloseImmediately();
+  rt->RunFor(0.1);
+  EXPECT_EQ(opened.retry, std::vector<int>{5});
 }
 
 TEST_F(LevelSceneTest, PlayedLevelsShowTheirStarsAndChests) {

@@ -117,7 +117,7 @@ TEST_F(OutOfMovesTest, AFailedVideoUsesTheFallbackOnceThenTheDialogStaysOpen) {
   EXPECT_EQ(Events("bright_video_status").back(), "0|get_extra_moves|2");
 }
 
-TEST_F(OutOfMovesTest, GivingUpReturnsToTheMapAsALossAndTheRetryDialogOpensThere) {
+TEST_F(OutOfMovesTest, GivingUpReturnsToTheMapAsALoss) {
   auto& manager = Tilecraft::Game::Common::PuzzleMatchManager::Instance();
   manager.IsLastLevelSuccess = true;
   NoMoveDialog& d = OpenDialog();
@@ -125,9 +125,4 @@ TEST_F(OutOfMovesTest, GivingUpReturnsToTheMapAsALossAndTheRetryDialogOpensThere
   EXPECT_EQ(mapReturns, 1);
   EXPECT_FALSE(manager.IsLastLevelSuccess);
   EXPECT_EQ(scene.continues, 0);
-  SetCurrentGameScene(nullptr);
-  Settle();
-  OpenDialogAfterLevel();
-  ASSERT_TRUE(IsOpen<RetryDialog>());
-  EXPECT_EQ(Ui().GetView<RetryDialog>().numLevel, 9);
 }

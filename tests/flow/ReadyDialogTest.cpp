@@ -91,6 +91,16 @@ TEST_F(ReadyDialogTest, DoesNotOpenOverADialogLayerView) {
   EXPECT_TRUE(IsOpen<RetryDialog>());
 }
 
+TEST_F(ReadyDialogTest, ASecondOpenOfTheOpenDialogChangesNothing) {
+  ReadyDialog& d = OpenOn(4);
+  Press(d, "Panel/boosters/booster2");
+  const std::string selected = Selection(d);
+  const size_t shows = Events("bright_subui_show").size();
+  Dialog().Open(4);  // the map's own open after a win, and a press of the level's button
+  EXPECT_EQ(Selection(d), selected);
+  EXPECT_EQ(Events("bright_subui_show").size(), shows);
+}
+
 TEST_F(ReadyDialogTest, PlayWithoutLivesOpensTheLivesShopAndKeepsTheSelection) {
   Engine::Store::Shared().SetInt("num_lives", 0);
   ReadyDialog& d = OpenOn(3);
@@ -208,15 +218,13 @@ TEST_F(ReadyDialogTest, TheRetryDialogReportsTheAttemptItFollows) {
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].level, 7);
 
-  // Given up: on the map the scene is gone and the dialog reports the attempt that ended.
-  scene.score = 950;
-  ReturnToMap(false);
+  // On the map the scene is gone: the dialog reports the record of the attempt that ended.
+  auto& manager = Tilecraft::Game::Common::PuzzleMatchManager::Instance();
+  manager.lastAttemptLevel = 7;
+  manager.lastAttemptScore = 950;
   SetCurrentGameScene(nullptr);
   Settle();
-  OpenDialogAfterLevel();
+  d.Open(*scene.lvl);
   ASSERT_TRUE(IsOpen<RetryDialog>());
-  EXPECT_EQ(d.numLevel, 7);
   EXPECT_EQ(Events("bright_score").back(), "7||950");
-  OpenDialogAfterLevel();
-  EXPECT_EQ(Events("bright_score").size(), 2u) << "once per ended level";
 }

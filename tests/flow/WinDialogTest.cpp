@@ -117,7 +117,7 @@ TEST_F(WinDialogTest, TheListedLevelUnlocksItsStartBoosterWhenTheDialogCloses) {
   EXPECT_EQ(mapReturns, 0);
 }
 
-TEST_F(WinDialogTest, WithoutStarsNextGoesStraightToTheMapAndTheNextLevelOpensThere) {
+TEST_F(WinDialogTest, WithoutStarsNextGoesStraightToTheMap) {
   auto& manager = Tilecraft::Game::Common::PuzzleMatchManager::Instance();
   WinDialog& d = Win(20, 400);
   EXPECT_EQ(d.starNum, 0);
@@ -125,11 +125,6 @@ TEST_F(WinDialogTest, WithoutStarsNextGoesStraightToTheMapAndTheNextLevelOpensTh
   EXPECT_TRUE(manager.IsLastLevelSuccess);
   EXPECT_EQ(mapReturns, 1);
   EXPECT_TRUE(starRewards.empty());
-  Settle();
-  RecordLastAttempt({20, 400});
-  OpenDialogAfterLevel();
-  ASSERT_TRUE(IsOpen<ReadyDialog>());
-  EXPECT_EQ(Ui().GetView<ReadyDialog>().numLevel, 21);
 }
 
 TEST_F(WinDialogTest, EarnedStarsLandOneByOneWithTheirSoundsAndReduceMotionDropsTheBounce) {

@@ -115,3 +115,17 @@ TEST(MessageTable, TheFixedEnglishTextsPlayersReadAreTranslatedMessages) {
 }
 
 }  // namespace
+
+// A device hint ("<key>_pad", "<key>_keys") stands in for a touch text: that text must exist.
+TEST(MessageTable, EveryDeviceHintHasItsTouchText) {
+  std::set<std::string> keys;
+  for (const auto& row : Table()) keys.insert(row.value("key", ""));
+  int hints = 0;
+  for (const std::string& key : keys)
+    for (const std::string suffix : {"_pad", "_keys"})
+      if (key.size() > suffix.size() && key.ends_with(suffix)) {
+        ++hints;
+        EXPECT_TRUE(keys.count(key.substr(0, key.size() - suffix.size()))) << key << " has no touch text";
+      }
+  EXPECT_GT(hints, 0);
+}

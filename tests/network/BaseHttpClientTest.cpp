@@ -75,7 +75,9 @@ TEST(BaseHttpClient, ClassifiesOutcomes) {
   }
 }
 
-TEST(BaseHttpClient, TimeOutRunsOnRealTimeWhileTheGameIsPaused) {
+// The time-out is wall time: frames of a virtual clock (a paused game, --headless running faster
+// than real time) never expire a transport, and a slow answer is one time-out, not thousands.
+TEST(BaseHttpClient, TimeOutRunsOnWallTimeNotOnTheFrameClock) {
   NetTest::ServicesProcess services({"--fault", "/health:delay=2500"});
   ASSERT_TRUE(services.Running());
   Engine::Runtime rt;  // virtual clock: only frames move time
@@ -83,36 +85,39 @@ TEST(BaseHttpClient, TimeOutRunsOnRealTimeWhileTheGameIsPaused) {
   ProbeClient client(services.Origin());
   Outcome out;
   auto req = Get("/health", out);
-  req->SetTimeout(10);
+  req->SetTimeout(0.6f);
+  Engine::WallClock wall;
   client.PrepareWebRequest(req);
 
-  rt.RunFor(9.9);
+  rt.RunFor(120);  // two virtual minutes in a moment of wall time
   EXPECT_EQ(out.calls, 0);
-  rt.RunFor(0.2);
-  ASSERT_EQ(out.calls, 1);
+  ASSERT_TRUE(NetTest::Pump(
+      rt, [&] { return out.calls > 0; }, 5));
+  double waited = wall.Now();
   EXPECT_EQ(out.code, ToInt(RespCode::Timeout));
-  EXPECT_NEAR(client.handledAt[0], 10.0, 1.0 / 60 + 1e-9);
+  EXPECT_GE(waited, 0.6);
+  EXPECT_LT(waited, 2.4);          // the time-out, not the late answer
   EXPECT_EQ(rt.Time().time, 0.0);  // scaled time never moved
-  EXPECT_TRUE(req->request->IsAborted());
+  EXPECT_TRUE(req->timedOut);
 
-  // The delayed answer arrives later in real time and is ignored.
+  // The delayed answer would arrive later in real time; the exchange is over.
   NetTest::Pump(
-      rt, [] { return false; }, 3.0);
+      rt, [] { return false; }, 2.5);
   EXPECT_EQ(out.calls, 1);
   EXPECT_EQ(client.codes.size(), 1u);
 }
 
-TEST(BaseHttpClient, AnswerBeforeTheTimeOutStopsTheWatch) {
-  NetTest::ServicesProcess services;
+TEST(BaseHttpClient, AnAnswerBeforeTheTimeOutIsTheOutcome) {
+  NetTest::ServicesProcess services({"--fault", "/health:delay=300"});
   Engine::Runtime rt;
   ProbeClient client(services.Origin());
   Outcome out;
   auto req = Get("/health", out);
-  req->SetTimeout(10);
+  req->SetTimeout(5);
   client.PrepareWebRequest(req);
   ASSERT_TRUE(NetTest::Pump(rt, [&] { return out.calls > 0; }));
   EXPECT_EQ(out.code, 0);
-  EXPECT_FALSE(req->watch.IsRunning());
+  EXPECT_FALSE(req->timedOut);
   rt.RunFor(11);
   EXPECT_EQ(client.codes, std::vector<int>{0});
 }

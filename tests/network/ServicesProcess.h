@@ -3,8 +3,11 @@
 // to: nothing of the services is mocked in the client tests.
 #pragma once
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,12 +151,42 @@ inline Network::Config::ServerPrefixCfg Row(int key, const std::string& origin) 
   return row;
 }
 
-// A port nothing listens on (bound and released at once).
+// A loopback port held by a socket that is bound and never listens: connections to it are
+// refused, and no other test (or program) can take it while it is held.
+class ReservedPort {
+ public:
+  ReservedPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(addr);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+      ADD_FAILURE() << "no loopback port to reserve";
+      return;
+    }
+    port_ = ntohs(addr.sin_port);
+  }
+  ~ReservedPort() { Release(); }
+  ReservedPort(const ReservedPort&) = delete;
+  ReservedPort& operator=(const ReservedPort&) = delete;
+  int Port() const { return port_; }
+  // Lets the port go (just before the test starts a server on it).
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 1;  // nothing may listen on port 1 without root
+};
+
+// A port nothing listens on, held for the whole run.
 inline int ClosedPort() {
-  ServicesProcess probe;
-  int port = probe.Port();
-  probe.Stop();
-  return port;
+  static ReservedPort held;
+  return held.Port();
 }
 
 // Runs frames without moving the virtual clock until done holds or realSeconds of wall time

@@ -2,6 +2,8 @@
 // a JSON error and change nothing; secrets and tokens stay out of its log; bad options stop it.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/Http.h"
@@ -42,6 +44,11 @@ void ExpectJsonRefusal(const RawAnswer& a, long status) {
   auto doc = nlohmann::json::parse(a.body, nullptr, false);
   ASSERT_TRUE(doc.is_object()) << a.body;
   EXPECT_TRUE(doc.contains("error")) << a.body;
+}
+
+int64_t NowMsForTest() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 std::optional<UserInfoV1Response> User(Engine::Runtime& rt, LotteryV1HttpClient& client) {
@@ -118,6 +125,55 @@ TEST(Services, RefusesForgedAndMalformedUserAssetRequestsAndChangesNothing) {
   EXPECT_EQ(log.find(client.ApiSecret), std::string::npos);
   EXPECT_EQ(log.find("device="), std::string::npos);
   EXPECT_EQ(log.find(Network::HttpClient::HttpHelper::UrlBase64Encoding(client.lotteryUserInfo)), std::string::npos);
+}
+
+// A real service refuses a replayed request and a stale stamp; so does the stand-in, so that the
+// game is tested against one that does. A request identity is paid once, whichever signature
+// carries it, and a repeat is answered with the first answer.
+TEST(Services, RefusesReplaysAndStaleStampsAndPaysARequestIdentityOnce) {
+  NetTest::ServicesProcess services;
+  Engine::Runtime rt;
+  MemoryPrefs prefs;
+  LotteryV1HttpClient client(NetTest::Row(3, services.Origin()), prefs);
+  ASSERT_TRUE(User(rt, client));  // registers
+
+  WebRequest once("/api/v1/lottery", "POST");
+  once.SetArgs("lottery_ids", "8021");
+  client.Authenticate(once);
+  EXPECT_EQ(nlohmann::json::parse(SendRaw(rt, once).body)["code"], 10003);
+  for (int replay = 0; replay < 4; ++replay) ExpectJsonRefusal(SendRaw(rt, once), 401);
+  EXPECT_EQ(User(rt, client)->point, 1000);  // five sends, one payment
+
+  // Stamps outside the window around the service's clock: the oldest, the largest, an hour off.
+  for (const std::string& stamp :
+       std::vector<std::string>{"0", "9999999999999999999", std::to_string(NowMsForTest() - 3600 * 1000)}) {
+    SCOPED_TRACE(stamp);
+    WebRequest stale("/api/v1/lottery", "POST");
+    stale.SendTo(client.prefix).SetArgs("lottery_ids", "8015");
+    stale.SetArgs2("api_key", client.ApiKey)
+        .SetArgs2("device", Network::HttpClient::HttpHelper::UrlBase64Encoding(client.lotteryUserInfo))
+        .SetArgs2("timestamp", stamp);
+    stale.SetRequestHeader2("Authorization", Network::HttpClient::HttpHelper::Signature(stale, client.ApiSecret));
+    ExpectJsonRefusal(SendRaw(rt, stale), 401);
+  }
+
+  // One identity, two fresh signatures (a retry): paid once, answered alike; reused for other
+  // activities it is refused.
+  auto withIdentity = [&](const std::string& ids, const std::string& rid) {
+    WebRequest req("/api/v1/lottery", "POST");
+    req.SetArgs("lottery_ids", ids).SetArgs("request_id", rid);
+    client.Authenticate(req);
+    return SendRaw(rt, req);
+  };
+  RawAnswer first = withIdentity("8019,8015", "claim-7");
+  RawAnswer again = withIdentity("8019,8015", "claim-7");
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, again.body);
+  ExpectJsonRefusal(withIdentity("7947", "claim-7"), 409);
+  ExpectJsonRefusal(withIdentity("8015", "not.an.id"), 400);
+  auto after = User(rt, client);
+  EXPECT_EQ(after->point, 1101);
+  EXPECT_EQ(after->cash, "0.00");
 }
 
 TEST(Services, RefusesForgedConfigurationRequests) {

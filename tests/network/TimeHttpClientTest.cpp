@@ -61,8 +61,10 @@ TEST(TimeHttpClient, FailuresAnswerFalseAndZero) {
   }
 }
 
-TEST(TimeHttpClient, NoAnswerWithinTenSecondsIsAFailure) {
-  NetTest::ServicesProcess services({"--fault", "/adv_time/time/getCurrentTime:delay=3000"});
+// The ten seconds are wall time (BaseHttpClient's tests shorten them): a virtual clock running far
+// ahead does not expire the request, and an answer 1.5 s later in wall time is the outcome.
+TEST(TimeHttpClient, TheTimeOutIsWallTimeNotTheFrameClock) {
+  NetTest::ServicesProcess services({"--fault", "/adv_time/time/getCurrentTime:delay=1500"});
   Engine::Runtime rt;
   TimeHttpClient client(NetTest::Row(1, services.Origin()));
   TimeAnswer a;
@@ -71,10 +73,11 @@ TEST(TimeHttpClient, NoAnswerWithinTenSecondsIsAFailure) {
     a.ok = ok;
     a.time = t;
   });
-  rt.RunFor(9.9);
+  rt.RunFor(30);
   EXPECT_EQ(a.calls, 0);
-  rt.RunFor(0.2);
+  ASSERT_TRUE(NetTest::Pump(
+      rt, [&] { return a.calls > 0; }, 8));
   EXPECT_EQ(a.calls, 1);
-  EXPECT_FALSE(a.ok);
-  EXPECT_EQ(a.time, 0);
+  EXPECT_TRUE(a.ok);
+  EXPECT_GT(a.time, 0);
 }

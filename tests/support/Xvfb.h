@@ -2,7 +2,7 @@
 // (-displayfd) and writes its number when it is ready, so tests can run side by side.
 //
 //   TestSupport::Xvfb x;
-//   if (!x.Start()) GTEST_SKIP() << x.Error();
+//   BV_NEED(x.Start(), x.Error());   (support/Need.h)
 //   // DISPLAY now names the server; SDL windows open on it.
 #pragma once
 

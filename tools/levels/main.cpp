@@ -128,6 +128,8 @@ bool WriteRecording(const std::string& dir, const LevelCheck::BotOptions& o, int
   header.seed = o.seed;
   header.level = o.level;
   header.levelFile = o.levelFile;
+  header.fromLevelStart = true;
+  header.tutorial = false;
   Engine::Recorder rec;
   std::string error;
   if (!rec.Open(path, header, error)) {

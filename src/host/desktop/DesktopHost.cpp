@@ -8,6 +8,7 @@
 
 #include "engine/Device.h"
 #include "engine/FileRead.h"
+#include "engine/InstallLayout.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
@@ -349,7 +350,10 @@ std::map<std::string, std::string> DesktopHost::ReadABFile(const std::filesystem
 }
 
 void DesktopHost::LoadAB() {
-  auto content = options_.contentDirectory.empty() ? std::filesystem::path(BV_CONTENT_DIR) : options_.contentDirectory;
+  // An installed copy reads its own content; a build tree its source content.
+  auto content = !options_.contentDirectory.empty()          ? options_.contentDirectory
+                 : Engine::InstallLayout::InstalledContent() ? *Engine::InstallLayout::InstalledContent()
+                                                             : std::filesystem::path(BV_CONTENT_DIR);
   abDefaults_ = ReadABFile(content / "Host" / "ab_defaults.json", true);
   abOverrides_ = ReadABFile(abOverride_, false);
   std::error_code ec;

@@ -56,7 +56,7 @@ using HostWalletSource = std::function<void(std::function<void(std::optional<Hos
 
 struct DesktopHostOptions {
   std::filesystem::path profileDirectory;  // empty: Engine::Device::ProfileDirectory()
-  std::filesystem::path contentDirectory;  // empty: BV_CONTENT_DIR
+  std::filesystem::path contentDirectory;  // empty: the installed or source content
   std::filesystem::path abOverrideFile;    // empty: profile/ab_override.json
   AdsMode ads = AdsMode::Normal;
   std::optional<bool> giftCard;  // forces test 842's switch_norm when set

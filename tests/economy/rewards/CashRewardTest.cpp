@@ -130,14 +130,14 @@ TEST_F(RewardsTest, GiftCardSwitchOffCreditsCoinsLocallyAndNoCash) {
   EXPECT_EQ(UserModel::Instance().CoinCount(), 1500);
   EXPECT_EQ(UserModel::Instance().CashValue(), 0);
   EXPECT_TRUE(client->draws.empty());
-  // The wallet sync is a gift-card feature too.
+  // The wallet sync is a gift-card feature too: nothing is asked.
   bool synced = false;
   LuckyDogControl::Instance().GetUserInfo([&] { synced = true; });
-  PumpUntil([] { return false; }, 0.2);
+  EXPECT_EQ(client->SentCount(), 0);
   EXPECT_FALSE(synced);
 }
 
-TEST_F(RewardsTest, ARefusalClosesTheWaitingViewCreditsNothingAndUndoesTheClaim) {
+TEST_F(RewardsTest, ARefusalClosesTheWaitingViewCreditsAndMarksNothing) {
   Start({"--fault", "/api/v1/lottery:code=10002"});
   Register();
   auto& cash = CashRewardControl::Instance();
@@ -145,11 +145,12 @@ TEST_F(RewardsTest, ARefusalClosesTheWaitingViewCreditsNothingAndUndoesTheClaim)
   bool failed = false, credited = false;
   cash.ReceiveCashReward(
       250, [&](float) { credited = true; }, [&] { failed = true; },
-      {{"_level_box_reward_count", 4}, {"_has_get_chest_20", 1}});
+      Claim{"lbox-3", {{"_level_box_reward_count", 4}, {"_has_get_chest_20", 1}}, {}});
   auto* ui = Common::GameCore::UIMgr::Existing();
   ASSERT_TRUE(ui);
   EXPECT_TRUE(ui->GetView<WaitingView>().IsShowing);
-  EXPECT_EQ(PlayerPrefsMgr::Instance().LevelBoxRewardCount(), 4);  // claimed while the request is out
+  EXPECT_EQ(PlayerPrefsMgr::Instance().LevelBoxRewardCount(), 3);  // nothing is marked before the answer
+  EXPECT_TRUE(cash.HasPendingReward());
   ASSERT_TRUE(PumpUntil([&] { return failed; }));
   EXPECT_FALSE(credited);
   EXPECT_FALSE(ui->GetView<WaitingView>().IsShowing);
@@ -189,16 +190,29 @@ TEST_F(RewardsTest, StepRecordsStopAtTheLastAndBrokenRecordsFallBack) {
 }
 
 TEST_F(RewardsTest, UserInformationSetsTheWalletAndUnreadableAnswersAreAskedAgain) {
-  Start({"--fault", "/api/v2/user:garbage"});
+  // Most answers are unreadable (seeded); the sync asks again every second of game clock until
+  // one reads.
+  Start({"--fault", "/api/v2/user:garbage,rate=0.75", "--seed", "3"});
   Register();
+  int coins = -1;
+  CashRewardControl::Instance().ReceiveReward(0, 120, [&](float, int n) { coins = n; });
+  ASSERT_TRUE(PumpUntil([&] { return coins >= 0; }));
   UserModel::Instance().SetCoinCount(77);
   UserModel::Instance().SetCashValue(1.5f);
+  int sentBefore = client->SentCount();
   bool done = false;
   LuckyDogControl::Instance().GetUserInfo([&] { done = true; });
-  PumpUntil([] { return false; }, 0.5);
-  EXPECT_FALSE(done);
-  EXPECT_EQ(UserModel::Instance().CoinCount(), 77);  // stored values kept
+  PumpUntil([] { return false; }, 0.3);
+  ASSERT_FALSE(done) << "the first answer of this seed is unreadable";
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 77);  // stored values kept meanwhile
   EXPECT_FLOAT_EQ(UserModel::Instance().CashValue(), 1.5f);
+  for (int i = 0; i < 40 && !done; ++i) {
+    Advance(1.0);
+    PumpUntil([&] { return done; }, 0.3);
+  }
+  ASSERT_TRUE(done);
+  EXPECT_GE(client->SentCount() - sentBefore, 2);
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 120);
   EXPECT_EQ(LuckyDogControl::ParseCash("3.5"), 3.5f);
   EXPECT_EQ(LuckyDogControl::ParseCash("12,5"), std::nullopt);
   EXPECT_EQ(LuckyDogControl::ParseCash(""), std::nullopt);
@@ -221,7 +235,8 @@ TEST_F(RewardsTest, UserInformationAnswerSetsCoinsThenCash) {
 }
 
 // The game process is killed after the service answered and before anything was credited: the
-// next start keeps the claim, takes the service's figures and pays nothing twice.
+// next start sends the same identity again, the service answers its first answer without paying
+// again, and the credit and the marks land once.
 TEST_F(RewardsTest, KilledBetweenTheAnswerAndTheCreditPaysExactlyOnce) {
   Start({}, "killed_user");
   pid_t pid = fork();
@@ -229,7 +244,8 @@ TEST_F(RewardsTest, KilledBetweenTheAnswerAndTheCreditPaysExactlyOnce) {
     Register();
     auto& cash = CashRewardControl::Instance();
     cash.beforeCredit = [] { ::kill(::getpid(), SIGKILL); };
-    cash.ReceiveReward(123, 1500, {}, {}, {{"_has_get_chest_20", 1}, {"_level_box_reward_count", 2}});
+    cash.ReceiveReward(123, 1500, {}, {},
+                       Claim{"chest-20", {{"_has_get_chest_20", 1}, {"_level_box_reward_count", 2}}, {}});
     PumpUntil([] { return false; }, 10);
     _exit(3);
   }
@@ -242,12 +258,10 @@ TEST_F(RewardsTest, KilledBetweenTheAnswerAndTheCreditPaysExactlyOnce) {
   auto& game = PlayerPrefsMgr::Instance();
   ASSERT_TRUE(cash.HasPendingReward());
   EXPECT_EQ(UserModel::Instance().CoinCount(), 0);  // nothing was credited locally
-  EXPECT_TRUE(game.HasGetChest(20));                // the claim went out with the request
-  cash.settleSeconds = 0;
+  EXPECT_FALSE(game.HasGetChest(20));               // nor marked
   std::optional<bool> paid;
   cash.RecoverPendingReward([&](bool p) { paid = p; });
   ASSERT_TRUE(PumpUntil([&] { return paid.has_value(); }));
-  cash.settleSeconds = 60;
   EXPECT_TRUE(*paid);
   EXPECT_FALSE(cash.HasPendingReward());
   EXPECT_EQ(UserModel::Instance().CoinCount(), 1500);
@@ -261,15 +275,22 @@ TEST_F(RewardsTest, KilledBetweenTheAnswerAndTheCreditPaysExactlyOnce) {
   EXPECT_EQ(service->cash, "1.23");
 }
 
-// Killed while the service never ran the draw (it holds every draw, then drops it): the claim is
-// undone, so the chest is offered again, and nothing was paid.
-TEST_F(RewardsTest, KilledBeforeTheServicePaidOffersTheRewardAgain) {
-  Start({"--fault", "/api/v1/lottery:delay=2000,drop"}, "unpaid_user");
+// Killed while the draw was out and the service never ran it: nothing is undone blind. While the
+// service still fails the entry stays (nothing credited, nothing marked); once it answers, the
+// claim is paid once.
+TEST_F(RewardsTest, KilledWhileTheDrawWasOutSettlesItWithTheService) {
+  NetTest::TempDir ledger;
+  auto db = ledger.Path() / "services.db";
+  services = std::make_unique<NetTest::ServicesProcess>(
+      std::vector<std::string>{"--fault", "/api/v1/lottery:delay=300,drop"}, db);
+  prefs.SetString(Network::kLotteryServiceUserId, "unpaid_user");
+  client = std::make_unique<RewardTest::DrawClient>(NetTest::Row(3, services->Origin()), prefs);
+  LuckyDogControl::Instance().SetClient(client.get());
   pid_t pid = fork();
   if (pid == 0) {
     Register();
-    CashRewardControl::Instance().ReceiveReward(0, 1000, {}, {}, {{"_has_get_chest_20", 1}});
-    PumpUntil([] { return false; }, 0.5);  // the request is out, unanswered
+    CashRewardControl::Instance().ReceiveReward(0, 1000, {}, {}, Claim{"chest-20", {{"_has_get_chest_20", 1}}, {}});
+    PumpUntil([] { return false; }, 0.15);  // the request is out, unanswered
     ::kill(::getpid(), SIGKILL);
     _exit(3);
   }
@@ -280,16 +301,31 @@ TEST_F(RewardsTest, KilledBeforeTheServicePaidOffersTheRewardAgain) {
   Restart();
   auto& cash = CashRewardControl::Instance();
   ASSERT_TRUE(cash.HasPendingReward());
-  EXPECT_TRUE(PlayerPrefsMgr::Instance().HasGetChest(20));
-  cash.settleSeconds = 0;
+  EXPECT_FALSE(PlayerPrefsMgr::Instance().HasGetChest(20));
   std::optional<bool> paid;
   cash.RecoverPendingReward([&](bool p) { paid = p; });
   ASSERT_TRUE(PumpUntil([&] { return paid.has_value(); }));
-  cash.settleSeconds = 60;
-  EXPECT_FALSE(*paid);
+  EXPECT_FALSE(*paid);  // the service still drops it (after the retries; the test face declines the dialog)
+  EXPECT_TRUE(cash.HasPendingReward());
   EXPECT_FALSE(PlayerPrefsMgr::Instance().HasGetChest(20));
   EXPECT_EQ(UserModel::Instance().CoinCount(), 0);
+
+  // The service is back, on the same ledger.
+  LuckyDogControl::Instance().SetClient(nullptr);
+  client.reset();
+  services = std::make_unique<NetTest::ServicesProcess>(std::vector<std::string>{}, db);
+  client = std::make_unique<RewardTest::DrawClient>(NetTest::Row(3, services->Origin()), prefs);
+  LuckyDogControl::Instance().SetClient(client.get());
+  paid.reset();
+  cash.RecoverPendingReward([&](bool p) { paid = p; });
+  ASSERT_TRUE(PumpUntil([&] { return paid.has_value(); }));
+  EXPECT_TRUE(*paid);
   EXPECT_FALSE(cash.HasPendingReward());
+  EXPECT_TRUE(PlayerPrefsMgr::Instance().HasGetChest(20));
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 1000);
+  auto service = ServiceUser();
+  ASSERT_TRUE(service);
+  EXPECT_EQ(service->point, 1000);
 }
 
 TEST_F(RewardsTest, AUserTheServiceDoesNotKnowIsRegisteredAndTheDrawRunsOnce) {

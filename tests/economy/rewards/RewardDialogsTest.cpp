@@ -117,15 +117,19 @@ TEST_F(DialogsTest, TheTargetReachedGivesBoxesTheFreeOneThenAVideoOneThenCashOnI
 
   // The first box is free and takes the first prepared entry.
   StarReward first = d.starRewards.front();
+  int stockBefore = boosterStock();
   d.OnBoxClick(*d.Box(0));
   Run(0.3);
   PumpUntil([&] { return d.Box(0)->IsOpened(); });
   EXPECT_TRUE(d.Box(0)->IsOpened());
   EXPECT_EQ(d.openCount, 2);
   EXPECT_EQ(d.starRewards.size(), 2u);
-  if (first.type == BoxType::Coin) {
+  // Whatever it held is credited exactly (coins through the service, boosters to their stock).
+  if (first.type == BoxType::Coin)
     EXPECT_EQ(UserModel::Instance().CoinCount(), first.amount);
-  }
+  else
+    EXPECT_EQ(boosterStock() - stockBefore, first.amount);
+  ExpectWalletIsTheLedger();
   EXPECT_EQ(host->Count("WatchVideoBridge"), 0);
 
   // The next one needs a video; a declined one leaves it closed.
@@ -139,6 +143,7 @@ TEST_F(DialogsTest, TheTargetReachedGivesBoxesTheFreeOneThenAVideoOneThenCashOnI
   ASSERT_TRUE(PumpUntil([&] { return d.Box(1)->IsOpened(); }));
   EXPECT_EQ(d.starRewards.size(), 2u);
   EXPECT_GT(UserModel::Instance().CashValue(), 0);
+  ExpectWalletIsTheLedger();
   EXPECT_EQ(PlayerPrefsMgr::Instance().CashRewardCount(), 2);
   Run(1.3);
   EXPECT_TRUE(IsOpen<BalanceDialog>());
@@ -238,11 +243,15 @@ TEST_F(DialogsTest, LevelBoxesPayCashOnTheirCountsAndAlwaysABooster) {
     ASSERT_EQ(client->draws.size(), draws + 1);
     bool cashIds = client->draws.back().starts_with("77") || client->draws.back().starts_with("79");
     EXPECT_EQ(cashIds, c.cash);
+    // The main box shows what the service paid, and the booster box its booster: exactly.
+    auto* main = d.Box(d.mainBox);
+    auto* other = d.Box(1 - d.mainBox);
     if (c.cash)
-      EXPECT_GT(UserModel::Instance().CashValue(), cashBefore);
+      EXPECT_NEAR(UserModel::Instance().CashValue() - cashBefore, main->ShownValue(), 0.005);
     else
-      EXPECT_GE(UserModel::Instance().CoinCount() - coinsBefore, 1000);
-    EXPECT_GT(boosterStock(), stock);
+      EXPECT_EQ(UserModel::Instance().CoinCount() - coinsBefore, static_cast<int>(main->ShownValue()));
+    EXPECT_EQ(boosterStock() - stock, static_cast<int>(other->ShownValue()));
+    ExpectWalletIsTheLedger();
     EXPECT_TRUE(d.Box(0)->IsOpened() && d.Box(1)->IsOpened());
     EXPECT_EQ(PlayerPrefsMgr::Instance().LevelBoxRewardCount(), c.count + 1);
     Run(1.3);

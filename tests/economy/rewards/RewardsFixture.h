@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,17 +30,23 @@
 
 namespace RewardTest {
 
-// Records the activity ids of every draw it sends.
+// Records the activity ids and the request identity of every draw it sends (retries included).
 class DrawClient : public Network::Lottery::LotteryV1HttpClient {
  public:
   using LotteryV1HttpClient::LotteryV1HttpClient;
   void PrepareWebRequest(Network::HttpClient::WebRequestPtr req) override {
-    const std::string field = "lottery_ids=";
-    if (req->method == "POST" && req->url.find("/api/v1/lottery") != std::string::npos && req->args.starts_with(field))
-      draws.push_back(req->args.substr(field.size()));
+    const std::string field = "lottery_ids=", rid = "&request_id=";
+    if (req->method == "POST" && req->url.find("/api/v1/lottery") != std::string::npos &&
+        req->args.starts_with(field)) {
+      std::string rest = req->args.substr(field.size());
+      auto at = rest.find(rid);
+      draws.push_back(rest.substr(0, at));
+      requestIds.push_back(at == std::string::npos ? "" : rest.substr(at + rid.size()));
+    }
     LotteryV1HttpClient::PrepareWebRequest(req);
   }
   std::vector<std::string> draws;
+  std::vector<std::string> requestIds;
 };
 
 class RewardsTest : public BvTest::ProfileTest {
@@ -100,6 +107,16 @@ class RewardsTest : public BvTest::ProfileTest {
     });
     NetTest::Pump(*rt, [&] { return done; });
     return info;
+  }
+
+  // The device's wallet holds exactly the service's figures (to the cent and coin).
+  void ExpectWalletIsTheLedger() {
+    auto service = ServiceUser();
+    ASSERT_TRUE(service);
+    EXPECT_EQ(Brightvale::UserModel::Instance().CoinCount(), service->point);
+    char cash[32];
+    std::snprintf(cash, sizeof cash, "%.2f", Brightvale::UserModel::Instance().CashValue());
+    EXPECT_EQ(cash, service->cash);
   }
 
   std::unique_ptr<Engine::Runtime> rt = std::make_unique<Engine::Runtime>();

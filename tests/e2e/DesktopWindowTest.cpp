@@ -1,0 +1,134 @@
+// The desktop window under a private Xvfb: resized to landscape and to fullscreen, the game keeps
+// its 9:16 picture centred between black bars (checked in the screenshots), and leaving
+// fullscreen brings back the size the player chose; the game started twice on one profile comes
+// back in the mode it was left in. Screenshots land in <build>/screenshots/window-*.png.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/Scenes.h"
+#include "app/Startup.h"
+#include "engine/SdlBackend.h"
+#include "support/Pixels.h"
+#include "support/WindowGame.h"
+#include "support/Xvfb.h"
+
+using namespace Engine;
+
+namespace {
+
+struct Bars {
+  int width = 0, height = 0;
+  int left = 0, right = 0;  // black columns at the sides, on the middle row
+};
+
+// Black columns on the screenshot's middle row, from each side.
+Bars MeasureBars(const std::string& png) {
+  Bars b;
+  SDL_Surface* s = IMG_Load(png.c_str());
+  if (!s) return b;
+  b.width = s->w, b.height = s->h;
+  auto black = [&](int x) {
+    TestSupport::Rgb p = TestSupport::PixelAt(s, x, s->h / 2);
+    return p.r + p.g + p.b == 0;
+  };
+  while (b.left < s->w && black(b.left)) ++b.left;
+  while (b.right < s->w && black(s->w - 1 - b.right)) ++b.right;
+  SDL_FreeSurface(s);
+  return b;
+}
+
+TEST(DesktopWindow, ResizedAndFullscreenKeepTheLetterbox) {
+  TestSupport::Xvfb xvfb;
+  if (!xvfb.Start("1280x1024x24")) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  TestSupport::FreshWindowProfile("desktop-window", 5);
+  SdlBackend* sdl = nullptr;
+  auto rt = TestSupport::MakeWindowRuntime(&sdl);
+  ASSERT_NE(rt, nullptr);
+  App::AppOptions options;
+  options.level = 2;
+  std::string error;
+  ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
+  rt->LoadScene(App::RegisterScenes(*rt, options));
+  rt->RunFor(1.0);
+  auto dir = std::filesystem::path(BV_BINARY_DIR) / "screenshots";
+  std::filesystem::create_directories(dir);
+
+  // Landscape: a 9:16 picture the window's height tall, bars left and right of equal width.
+  sdl->SetWindowSize(900, 640);
+  rt->RunFor(0.3);
+  const std::string wide = (dir / "window-900x640.png").string();
+  ASSERT_TRUE(sdl->Screenshot(wide));
+  Bars b = MeasureBars(wide);
+  EXPECT_EQ(b.width, 900);
+  EXPECT_EQ(b.height, 640);
+  const int picture = static_cast<int>(std::lround(640 * 9.0 / 16));
+  EXPECT_NEAR(900 - b.left - b.right, picture, 2) << "left " << b.left << ", right " << b.right;
+  EXPECT_NEAR(b.left, b.right, 1);
+
+  // Fullscreen fills the display, letterboxed the same way; a touch still lands on the picture.
+  sdl->SetFullscreen(true);
+  rt->RunFor(0.3);
+  ASSERT_TRUE(sdl->Fullscreen());
+  const std::string full = (dir / "window-fullscreen.png").string();
+  ASSERT_TRUE(sdl->Screenshot(full));
+  b = MeasureBars(full);
+  EXPECT_EQ(b.width, 1280);
+  EXPECT_EQ(b.height, 1024);
+  EXPECT_NEAR(1280 - b.left - b.right, static_cast<int>(std::lround(1024 * 9.0 / 16)), 2);
+  EXPECT_NEAR(b.left, b.right, 1);
+  Vec2 centre = sdl->WindowToLogical({640, 512});
+  EXPECT_NEAR(centre.x, 360, 1);
+  EXPECT_NEAR(centre.y, 640, 1);
+
+  // Back to the window the player had.
+  sdl->SetFullscreen(false);
+  rt->RunFor(0.3);
+  EXPECT_FALSE(sdl->Fullscreen());
+  EXPECT_EQ(sdl->WindowedSize().x, 900);
+  EXPECT_EQ(sdl->WindowedSize().y, 640);
+  EXPECT_EQ(sdl->WindowPixelSize().x, 900);
+
+  App::UninstallPlatform();
+  rt.reset();
+}
+
+// The game itself, twice on one profile: the mode and size a player leaves with come back.
+std::string RunGame(const std::string& args) {
+  const std::string cmd = std::string(BV_BINARY_DIR) + "/brightvale --software --frames 20 " + args + " 2>&1";
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+  char buf[4096];
+  while (pipe && fgets(buf, sizeof buf, pipe.get())) out += buf;
+  return out;
+}
+
+TEST(DesktopWindow, TheModeAndSizeComeBackAtTheNextStart) {
+  TestSupport::Xvfb xvfb;
+  if (!xvfb.Start("1280x1024x24")) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  auto profile = std::filesystem::temp_directory_path() / ("bv-window-mode-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(profile);
+  const std::string p = " --profile " + profile.string() + " --level 1";
+
+  std::string first = RunGame("--fullscreen" + p);
+  EXPECT_NE(first.find("(fullscreen)"), std::string::npos) << first;
+  std::string second = RunGame(p);
+  EXPECT_NE(second.find("Window 450x800 (fullscreen)"), std::string::npos) << second;
+  // --window is for one run: it neither comes back nor replaces the remembered size.
+  std::string third = RunGame("--window 300x600" + p);
+  EXPECT_NE(third.find("Window 300x600 (fullscreen)"), std::string::npos) << third;
+  std::ifstream in(profile / "settings.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("\"windowWidth\": 450"), std::string::npos) << text.str();
+  std::filesystem::remove_all(profile);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// Chaos for the money road: seven virtual days of the whole game played by the autopilot
+// (headless, as fast as it goes) against the services stand-in with faults (500s, dropped
+// connections, answers slower than the time-out), killed with SIGKILL at random moments and right
+// after reward requests, restarted each time on the same profile and ledger. At the end the
+// device's wallet is the ledger to the cent and coin, every claim the ledger paid was paid once
+// and is marked on the device, nothing is left unsettled, and progress never went backward.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "economy/CashRewardControl.h"
+#include "economy/CommonPrefsMgr.h"
+#include "economy/PlayerPrefsMgr.h"
+#include "engine/Device.h"
+#include "engine/Store.h"
+#include "network/ServicesProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path GameBinary() { return fs::path(BV_BINARY_DIR) / "brightvale"; }
+
+// Starts the game; the child's output goes to log.
+pid_t StartGame(const fs::path& profile, const std::string& origin, double seconds, uint64_t seed, const fs::path& log,
+                bool autopilot = true) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    FILE* out = std::freopen(log.c_str(), "a", stdout);
+    (void)out;
+    dup2(fileno(stdout), 2);
+    std::string s = std::to_string(seconds), sd = std::to_string(seed);
+    execl(GameBinary().c_str(), "brightvale", "--headless", autopilot ? "--autopilot" : "--map", "--giftcard", "on",
+          "--profile", profile.c_str(), "--services", origin.c_str(), "--seconds", s.c_str(), "--seed", sd.c_str(),
+          nullptr);
+    _exit(127);
+  }
+  return pid;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+// What the device stored, read as the next start would.
+struct Device {
+  int coins = 0;
+  float cash = 0;
+  int nextLevel = 0;
+  bool pending = false;
+  int checkIns = 0, levelBoxes = 0, starRewards = 0;
+  std::string userId;
+  std::map<int, bool> chests;  // level -> taken, for levels 5, 10, ... 100
+};
+
+Device ReadDevice(const fs::path& profile) {
+  Engine::Device::SetProfileDirectory(profile);
+  Engine::Store::CloseShared();
+  auto& p = Common::CommonPrefsMgr::Instance();
+  p.ClearCache();
+  auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
+  Device d;
+  d.coins = prefs.CoinCount();
+  d.cash = prefs.CashValue();
+  d.nextLevel = static_cast<int>(Engine::Store::Shared().GetInt("next_level", 0));
+  d.pending = !p.GetString(Brightvale::CashRewardControl::kJournalKey).empty();
+  d.checkIns = prefs.AllCheckInTime();
+  d.levelBoxes = prefs.LevelBoxRewardCount();
+  d.starRewards = prefs.StarsRewardCount();
+  for (int level = 5; level <= 100; level += 5) d.chests[level] = prefs.HasGetChest(level);
+  d.userId = p.LotteryServiceUserId();
+  Engine::Store::CloseShared();
+  p.ClearCache();
+  return d;
+}
+
+struct Ledger {
+  int64_t cashCents = 0, point = 0, draws = 0, identified = 0;
+  std::map<std::string, int> claims;  // claim name -> draws paid for it
+};
+
+Ledger ReadLedger(const fs::path& db, const std::string& userId) {
+  Ledger l;
+  sqlite3* s = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &s, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return l;
+  auto each = [&](const char* sql, auto row) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(s, sql, -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, userId.c_str(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) row(st);
+    sqlite3_finalize(st);
+  };
+  each("SELECT cash_cents, point FROM users WHERE user_id = ?", [&](sqlite3_stmt* st) {
+    l.cashCents = sqlite3_column_int64(st, 0);
+    l.point = sqlite3_column_int64(st, 1);
+  });
+  each("SELECT count(*) FROM draws WHERE user_id = ?",
+       [&](sqlite3_stmt* st) { l.draws = sqlite3_column_int64(st, 0); });
+  each("SELECT request_id FROM draw_requests WHERE user_id = ?", [&](sqlite3_stmt* st) {
+    std::string rid = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    ++l.identified;
+    auto cut = rid.rfind('_');
+    if (cut != std::string::npos) ++l.claims[rid.substr(0, cut)];
+  });
+  sqlite3_close(s);
+  return l;
+}
+
+int LotteryPosts(const NetTest::ServicesProcess& services) {
+  std::string log = services.LogText();
+  int n = 0;
+  for (size_t at = log.find("POST /api/v1/lottery"); at != std::string::npos;
+       at = log.find("POST /api/v1/lottery", at + 1))
+    ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
+  NetTest::TempDir dir;
+  const fs::path profile = dir.Path() / "profile", db = dir.Path() / "services.db", log = dir.Path() / "game.log";
+  std::mt19937 rng(20270103);
+  const auto started = Clock::now();
+  int kills = 0, killsAfterDraw = 0, runs = 0, lastLevel = 0, settledDays = 0;
+  auto checkProgress = [&](const char* when) {
+    Device d = ReadDevice(profile);
+    EXPECT_GE(d.nextLevel, lastLevel) << "progress went backward " << when;
+    lastLevel = std::max(lastLevel, d.nextLevel);
+  };
+  for (int day = 0; day < 7; ++day) {
+    // Each day the service's clock is a day further on: the game's daily rules follow it.
+    std::string offset = std::to_string(day * 24) + "h";
+    std::string seed = std::to_string(day + 1);
+    NetTest::ServicesProcess services(
+        {"--time-offset", offset, "--seed", seed, "--fault", "/api/v1/lottery:status=500,rate=0.12", "--fault",
+         "/api/v1/lottery:drop,rate=0.08", "--fault", "/api/v1/lottery:delay=10500,rate=0.01", "--fault",
+         "/api/v2/user:status=500,rate=0.15", "--fault", "*:drop,rate=0.02"},
+        db);
+    ASSERT_TRUE(services.Running());
+    for (int run = 0; run < 5; ++run, ++runs) {
+      int postsBefore = LotteryPosts(services);
+      pid_t pid = StartGame(profile, services.Origin(), 4000, rng(), log);
+      if (run % 2 == 0) {
+        // Right after a reward request reached the service.
+        const auto until = Clock::now() + std::chrono::seconds(2);
+        while (LotteryPosts(services) <= postsBefore + static_cast<int>(rng() % 3) && Clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++killsAfterDraw;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 + rng() % 400));
+      }
+      ::kill(pid, SIGKILL);
+      int status = Wait(pid);
+      if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++kills;
+      checkProgress("after a kill");
+    }
+    // The day's last run ends by itself.
+    pid_t pid = StartGame(profile, services.Origin(), 120, rng(), log);
+    int status = Wait(pid);
+    ++runs;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "day " << day << " status " << status;
+    checkProgress("after a day");
+    // Between the start's sync and this exit the wallet moved by credits alone: with nothing
+    // left in flight, it is the ledger.
+    Device now = ReadDevice(profile);
+    if (!now.pending && !now.userId.empty()) {
+      Ledger l = ReadLedger(db, now.userId);
+      EXPECT_EQ(now.coins, l.point) << "day " << day;
+      EXPECT_EQ(static_cast<int64_t>(std::llround(now.cash * 100)), l.cashCents) << "day " << day;
+      ++settledDays;
+    }
+  }
+  // Starts without play against a service without faults settle whatever is left. The virtual
+  // clock of a headless run can end a run before an answer arrives: start again until settled.
+  {
+    NetTest::ServicesProcess services({"--time-offset", "168h"}, db);
+    for (int quiet = 0; quiet < 5 && (quiet == 0 || ReadDevice(profile).pending); ++quiet) {
+      pid_t pid = StartGame(profile, services.Origin(), 20, 7, log, false);
+      int status = Wait(pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+  }
+  checkProgress("at the end");
+  double wall = std::chrono::duration<double>(Clock::now() - started).count();
+
+  Device d = ReadDevice(profile);
+  ASSERT_FALSE(d.userId.empty());
+  Ledger l = ReadLedger(db, d.userId);
+  std::printf(
+      "[ chaos ] %d runs, %d kills (%d right after a draw), %.1f s wall; level %d, %d check-ins, "
+      "%d days compared, %lld draws, ledger %lld cents %lld coins, device %.2f %d\n",
+      runs, kills, killsAfterDraw, wall, d.nextLevel, d.checkIns, settledDays, static_cast<long long>(l.draws),
+      static_cast<long long>(l.cashCents), static_cast<long long>(l.point), d.cash, d.coins);
+  EXPECT_GE(kills, 20);
+  EXPECT_GE(settledDays, 1) << "no day ended with nothing in flight to compare";
+  EXPECT_GT(l.draws, 0);
+  EXPECT_FALSE(d.pending) << "a claim was left unsettled";
+  // The wallet is the ledger, to the cent and coin.
+  EXPECT_EQ(d.coins, l.point);
+  EXPECT_EQ(static_cast<int64_t>(std::llround(d.cash * 100)), l.cashCents);
+  // Every draw the game made carries its claim; each claim was paid once and is marked.
+  EXPECT_EQ(l.identified, l.draws);
+  int maxDaily = 0, maxBox = 0;
+  for (auto& [claim, paid] : l.claims) {
+    EXPECT_EQ(paid, 1) << claim << " paid " << paid << " times";
+    if (claim.starts_with("daily-") && claim.find("-replay") == std::string::npos)
+      maxDaily = std::max(maxDaily, std::stoi(claim.substr(6)));
+    if (claim.starts_with("lbox-")) maxBox = std::max(maxBox, std::stoi(claim.substr(5)));
+    if (claim.starts_with("chest-")) {
+      EXPECT_TRUE(d.chests[std::stoi(claim.substr(6))]) << claim << " paid, not taken";
+    }
+    if (claim.starts_with("star-") && claim.find("-box") == std::string::npos) {
+      EXPECT_GT(d.starRewards, std::stoi(claim.substr(5))) << claim << " paid, not counted";
+    }
+  }
+  EXPECT_LE(maxDaily, d.checkIns) << "a check-in day was paid but not marked";
+  EXPECT_LE(d.checkIns, 7);
+  EXPECT_EQ(maxBox, d.levelBoxes - 1) << "level boxes paid and counted differ";
+  EXPECT_LT(wall, 300) << "the chaos run must stay bounded";
+}
+
+// A profile that cannot be written (here: its directory cannot even be made) plays on, tells the
+// player once that progress and rewards cannot be saved, and the ledger does not move.
+TEST(MoneyChaos, AProfileThatCannotBeWrittenShowsTheNoticeAndTheLedgerDoesNotMove) {
+  NetTest::TempDir dir;
+  const fs::path file = dir.Path() / "a-file", db = dir.Path() / "services.db", log = dir.Path() / "game.log";
+  { std::ofstream(file) << "x"; }
+  NetTest::ServicesProcess services({}, db);
+  pid_t pid = StartGame(file / "profile", services.Origin(), 300, 5, log);
+  int status = Wait(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  size_t notices = 0;
+  for (size_t at = text.find("code=all_toast_show, obj=, ent=Your progress cannot be saved"); at != std::string::npos;
+       at = text.find("code=all_toast_show, obj=, ent=Your progress cannot be saved", at + 1))
+    ++notices;
+  EXPECT_EQ(notices, 1u) << "the notice, once";
+  EXPECT_NE(text.find("autopilot: level 1 won"), std::string::npos) << "the game plays on";
+  EXPECT_EQ(LotteryPosts(services), 0);
+  sqlite3* s = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db.c_str(), &s, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(s, "SELECT count(*), coalesce(sum(cash_cents), 0) + coalesce(sum(point), 0) FROM users", -1, &st,
+                     nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int64(st, 1), 0) << "nothing was paid";
+  sqlite3_finalize(st);
+  sqlite3_close(s);
+}

@@ -1,0 +1,394 @@
+// Money and progress exactly once, against the services stand-in and its ledger: every payout is
+// journalled before its draw, credited with its marks in one transaction, and settled with the
+// service (never undone blind) after a kill, a time-out or a failure; one claim is one draw paid
+// once however often it is sent or pressed; a store that cannot be written sends no draw. Each
+// case checks the exact figure on the device, in the ledger and in the callback.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+
+#include "RewardsFixture.h"
+#include "economy/DailyRewardControl.h"
+#include "economy/DailyRewardDialog.h"
+#include "economy/GameModel.h"
+#include "economy/RewardConfigs.h"
+#include "economy/RewardDialogs.h"
+#include "economy/SigninRewardBoxDialog.h"
+#include "engine/Store.h"
+#include "framework/TimeMgr.h"
+#include "framework/Toast.h"
+#include "framework/UIButton.h"
+
+using namespace Brightvale;
+using RewardTest::RewardsTest;
+
+namespace {
+
+class MoneyOnce : public RewardsTest {
+ protected:
+  void SetUp() override {
+    RewardsTest::SetUp();
+    PlatformToGame::Instance().Install();
+    Common::GameCore::TimeMgr::Instance().Reset();
+    Common::GameCore::TimeMgr::Instance().SyncTime(Common::GameCore::DateTime::FromFields(2026, 3, 10, 20, 0, 0));
+  }
+  void TearDown() override {
+    Common::GameCore::TimeMgr::Instance().Reset();
+    RewardsTest::TearDown();
+  }
+  // A stand-in on a ledger file of this test's own, so that a second one can take it over.
+  void StartOn(std::vector<std::string> extra, const std::string& userId) {
+    LuckyDogControl::Instance().SetClient(nullptr);
+    client.reset();
+    services = std::make_unique<NetTest::ServicesProcess>(std::move(extra), ledger.Path() / "services.db");
+    prefs.SetString(Network::kLotteryServiceUserId, userId);
+    client = std::make_unique<RewardTest::DrawClient>(NetTest::Row(3, services->Origin()), prefs);
+    LuckyDogControl::Instance().SetClient(client.get());
+  }
+  // Runs body in a child process that is killed with SIGKILL by it (or after it); waits for it.
+  template <class F>
+  void InAKilledChild(F body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      body();
+      ::kill(::getpid(), SIGKILL);
+      _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+  }
+  int DailyReports() { return static_cast<int>(host->Uploads(Statistic::DailyReward()).size()); }
+
+  NetTest::TempDir ledger;
+};
+
+}  // namespace
+
+// Case 1: day 3's $5, killed between the service's answer and the credit. The next start settles
+// the entry, and the day is claimed with its credit, once; the wallet sync that runs at start
+// waits for the settling (its figures already hold the $5, the settled credit must not come on
+// top of them).
+TEST_F(MoneyOnce, ADailyPayoutKilledBeforeItsCreditIsClaimedOnceAtTheNextStart) {
+  StartOn({}, "daily_user");
+  PlayerPrefsMgr::Instance().SetCheckInDay(3);
+  InAKilledChild([&] {
+    Register();
+    CashRewardControl::Instance().beforeCredit = [] { ::kill(::getpid(), SIGKILL); };
+    DailyRewardControl::Instance().GetDailyReward(3, {});
+    PumpUntil([] { return false; }, 10);
+  });
+  Restart();
+  auto& game = PlayerPrefsMgr::Instance();
+  EXPECT_FALSE(game.IsTodayCheckIn());  // nothing is marked before the credit
+  // The service answers the settling draw late: the wallet sync would answer first.
+  StartOn({"--fault", "/api/v1/lottery:delay=400"}, "daily_user");
+  std::optional<bool> paid;
+  CashRewardControl::Instance().RecoverPendingReward([&](bool p) { paid = p; });
+  bool synced = false;
+  LuckyDogControl::Instance().GetUserInfo([&] { synced = true; });
+  ASSERT_TRUE(PumpUntil([&] { return paid.has_value() && synced; }));
+  EXPECT_TRUE(*paid);
+  EXPECT_TRUE(game.IsTodayCheckIn());
+  EXPECT_EQ(game.AllCheckInTime(), 1);
+  EXPECT_NEAR(UserModel::Instance().CashValue(), 5.0f, 1e-4);
+  ExpectWalletIsTheLedger();
+  EXPECT_EQ(ServiceUser()->cash, "5.00");  // one day, one payment
+  EXPECT_EQ(client->requestIds.size(), 1u);
+}
+
+// Case 2: an answer slower than the frames. Sixty seconds of virtual clock pass in a moment of
+// wall time; the transport's time-out is wall time, so the one draw is answered and paid once.
+TEST_F(MoneyOnce, ASlowAnswerUnderAFastVirtualClockIsOneDrawPaidOnce) {
+  StartOn({"--fault", "/api/v1/lottery:delay=1200"}, "slow_user");
+  Register();
+  int got = -1;
+  CashRewardControl::Instance().ReceiveCoinReward(
+      1000, [&](int n) { got = n; }, true, {}, Claim{"chest-5", {{"_has_get_chest_5", 1}}, {}});
+  Advance(60);
+  ASSERT_TRUE(PumpUntil([&] { return got >= 0; }));
+  EXPECT_EQ(got, 1000);
+  EXPECT_EQ(client->draws.size(), 1u);
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 1000);
+  EXPECT_TRUE(PlayerPrefsMgr::Instance().HasGetChest(5));
+  ExpectWalletIsTheLedger();
+}
+
+// Case 2: the service pays, but every answer comes after the (wall-time) time-out. The four sends
+// carry one identity, so the service pays once; the failure is not undone: the entry stays, and
+// settling it later credits the service's answer once and takes the chest.
+TEST_F(MoneyOnce, ATimedOutDrawIsSettledWithTheServiceNotUndone) {
+  StartOn({"--fault", "/api/v1/lottery:delay=500"}, "timeout_user");
+  Register();
+  client->timeoutSeconds = 0.25f;
+  bool failed = false;
+  int got = -1;
+  CashRewardControl::Instance().ReceiveCoinReward(
+      1000, [&](int n) { got = n; }, true, [&] { failed = true; }, Claim{"chest-5", {{"_has_get_chest_5", 1}}, {}});
+  ASSERT_TRUE(PumpUntil([&] { return failed; }));
+  EXPECT_EQ(client->draws.size(), 4u);  // three automatic retries; the test face declines the dialog
+  EXPECT_EQ(std::set<std::string>(client->requestIds.begin(), client->requestIds.end()).size(), 1u);
+  EXPECT_TRUE(CashRewardControl::Instance().HasPendingReward());
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 0);
+  EXPECT_FALSE(PlayerPrefsMgr::Instance().HasGetChest(5));
+  PumpUntil([] { return false; }, 0.6);  // the last late copy reaches the ledger
+  client->timeoutSeconds = 5;
+  EXPECT_EQ(ServiceUser()->point, 1000);  // paid once, for four sends
+
+  std::optional<bool> paid;
+  CashRewardControl::Instance().RecoverPendingReward([&](bool p) { paid = p; });
+  ASSERT_TRUE(PumpUntil([&] { return paid.has_value(); }));
+  EXPECT_TRUE(*paid);
+  EXPECT_EQ(got, -1);  // that press already ended; the settling credits without it
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 1000);
+  EXPECT_TRUE(PlayerPrefsMgr::Instance().HasGetChest(5));
+  EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
+  ExpectWalletIsTheLedger();
+}
+
+// Case 3: a second press of a reward still being paid joins it, and a draw that reaches the
+// service twice with one identity (a transport re-sending it) is paid once and answered alike.
+TEST_F(MoneyOnce, OneClaimIsOneDrawPaidOnceHoweverOftenItIsPressedOrSent) {
+  StartOn({"--fault", "/api/v1/lottery:delay=200"}, "twice_user");
+  Register();
+  std::vector<int> got;
+  for (int press = 0; press < 2; ++press)
+    CashRewardControl::Instance().ReceiveReward(
+        157, 0, [&](float cash, int) { got.push_back(static_cast<int>(std::lround(cash * 100))); }, {},
+        Claim{"lbox-4", {{"_level_box_reward_count", 5}}, {}});
+  ASSERT_TRUE(PumpUntil([&] { return got.size() == 2; }));
+  EXPECT_EQ(got, (std::vector<int>{157, 157}));
+  EXPECT_EQ(client->draws.size(), 1u);
+  EXPECT_NEAR(UserModel::Instance().CashValue(), 1.57f, 1e-4);
+  EXPECT_EQ(PlayerPrefsMgr::Instance().LevelBoxRewardCount(), 5);
+  ExpectWalletIsTheLedger();
+
+  std::vector<std::string> answers;
+  for (int copy = 0; copy < 2; ++copy)
+    client->StartLotteryById(
+        {8021, 8015},
+        [&](int code, std::optional<Network::Lottery::ActivityResult> r) {
+          std::string text = std::to_string(code);
+          if (r)
+            for (auto& a : r->awards) text += " " + std::to_string(a.type) + ":" + a.content;
+          answers.push_back(text);
+        },
+        Network::HttpClient::RetryPrompt::Report, "one-claim-sent-twice");
+  ASSERT_TRUE(PumpUntil([&] { return answers.size() == 2; }));
+  EXPECT_EQ(answers[0], answers[1]);
+  EXPECT_EQ(answers[0], "10003 5:1000 5:1");
+  EXPECT_EQ(ServiceUser()->point, 1001);
+}
+
+// Case 4: a profile that cannot be written. No draw goes out that could not be recorded; the
+// player is told once.
+TEST_F(MoneyOnce, AStoreThatCannotBeWrittenSendsNoDrawAndSaysSoOnce) {
+  StartOn({}, "readonly_user");
+  Register();
+  // A profile directory that cannot be made (under a file): the store lives in memory.
+  std::filesystem::path file = ledger.Path() / "not-a-directory";
+  std::ofstream(file) << "x";
+  Engine::Store unwritable(file / "profile");
+  ASSERT_FALSE(unwritable.CanWrite());
+  Common::CommonPrefsMgr::Instance().SetStore(&unwritable);
+  int failures = 0;
+  for (int press = 0; press < 2; ++press)
+    CashRewardControl::Instance().ReceiveReward(
+        100, 500, {}, [&] { ++failures; }, Claim{"daily-1", {}, {}});
+  EXPECT_EQ(failures, 2);
+  EXPECT_TRUE(client->draws.empty());
+  EXPECT_EQ(host->Uploads(std::string(Statistic::AllToastShow)).size(), 1u);
+  EXPECT_EQ(Common::GameCore::UIMgr::Instance()->GetView<Toast>().Message(),
+            Common::GameCore::ConfigMgr::Instance().GetMessage("store_readonly"));
+  Common::CommonPrefsMgr::Instance().SetStore(nullptr);
+  EXPECT_EQ(ServiceUser()->point, 0);
+  EXPECT_EQ(ServiceUser()->cash, "0.00");
+}
+
+// The wallet takes what the service answered, not what was asked: the stand-in pays 7 coins more.
+TEST_F(MoneyOnce, TheWalletTakesWhatTheServiceAnsweredNotWhatWasAsked) {
+  StartOn({"--fault", "/api/v1/lottery:bonus=7"}, "bonus_user");
+  Register();
+  float gotCash = -1;
+  int gotCoins = -1;
+  CashRewardControl::Instance().ReceiveReward(123, 1500, [&](float c, int n) {
+    gotCash = c;
+    gotCoins = n;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return gotCoins >= 0; }));
+  EXPECT_EQ(gotCoins, 1507);
+  EXPECT_NEAR(gotCash, 1.23f, 1e-4);
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 1507);
+  EXPECT_NEAR(UserModel::Instance().CashValue(), 1.23f, 1e-4);
+  ExpectWalletIsTheLedger();
+}
+
+// A second tap on the day while its payout is out is no second claim: one draw, one report.
+TEST_F(MoneyOnce, ASecondTapWhileADayIsPaidClaimsAndReportsOnce) {
+  StartOn({"--fault", "/api/v1/lottery:delay=300"}, "tap_user");
+  Register();
+  PlayerPrefsMgr::Instance().SetCheckInDay(3);
+  auto& calendar = Common::GameCore::UIMgr::Instance()->GetView<DailyRewardDialog>();
+  calendar.Open();
+  Advance(0.6);
+  auto* day3 = calendar.Find<UIButton>(DailyRewardDialog::ItemPath(3));
+  ASSERT_NE(day3, nullptr);
+  day3->OnPointerClick({});
+  day3->OnPointerClick({});
+  // Both presses end with the one settlement, in the same frame.
+  ASSERT_TRUE(PumpUntil([&] { return PlayerPrefsMgr::Instance().IsTodayCheckIn(); }));
+  EXPECT_EQ(client->draws.size(), 1u);
+  EXPECT_EQ(DailyReports(), 1);
+  EXPECT_EQ(PlayerPrefsMgr::Instance().AllCheckInTime(), 1);
+  EXPECT_EQ(ServiceUser()->cash, "5.00");
+  ExpectWalletIsTheLedger();
+}
+
+// Case 5: a reward asked for while an earlier one is still unsettled waits for it, and both are
+// paid once, in order, instead of the new one being refused.
+TEST_F(MoneyOnce, ARewardAskedWhileAnotherIsUnsettledWaitsAndBothArePaid) {
+  StartOn({"--fault", "/api/v1/lottery:drop"}, "queue_user");
+  Register();
+  bool failed = false;
+  CashRewardControl::Instance().ReceiveCoinReward(
+      300, {}, false, [&] { failed = true; }, Claim{"win-3-1", {}, {}});
+  ASSERT_TRUE(PumpUntil([&] { return failed; }));
+  ASSERT_TRUE(CashRewardControl::Instance().HasPendingReward());
+  StartOn({}, "queue_user");  // the service answers again, same ledger
+  int got = -1;
+  CashRewardControl::Instance().ReceiveCoinReward(
+      40, [&](int n) { got = n; }, false, {}, Claim{"win-4-1", {}, {}});
+  ASSERT_TRUE(PumpUntil([&] { return got >= 0; }));
+  EXPECT_EQ(got, 40);
+  EXPECT_EQ(client->draws, (std::vector<std::string>{"8019,8019,8019", "8017,8017,8017,8017"}));
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 340);
+  EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
+  ExpectWalletIsTheLedger();
+}
+
+// Case 5: killed after a level box was paid: its booster box comes with the credit at the next
+// start, once, as does the box count.
+TEST_F(MoneyOnce, ALevelBoxKilledAfterItsPaymentGetsItsBoosterOnceAtTheNextStart) {
+  StartOn({}, "box_user");
+  PlayerPrefsMgr::Instance().SetLevelBoxRewardCount(2);  // coins
+  auto stock = [] {
+    int n = 0;
+    for (int t : {0, 2, 3}) n += static_cast<int>(Engine::Store::Shared().GetInt("num_boosters_" + std::to_string(t)));
+    auto& game = GameModel::Instance();
+    using Tilecraft::Game::Common::StartDashBoosterType;
+    for (auto t : {StartDashBoosterType::ReplaceWithSpecial, StartDashBoosterType::ReplaceWithColorBomb,
+                   StartDashBoosterType::AddMoves})
+      n += game.GetOpenBoosterCount(t);
+    return n;
+  };
+  int before = stock();
+  InAKilledChild([&] {
+    Register();
+    CashRewardControl::Instance().beforeCredit = [] { ::kill(::getpid(), SIGKILL); };
+    Common::GameCore::UIMgr::Instance()->GetView<LevelRewardBoxDialog>().Open();
+    PumpUntil([] { return false; }, 10);
+  });
+  Restart();
+  EXPECT_EQ(stock(), before);
+  EXPECT_EQ(PlayerPrefsMgr::Instance().LevelBoxRewardCount(), 2);
+  std::optional<bool> paid;
+  CashRewardControl::Instance().RecoverPendingReward([&](bool p) { paid = p; });
+  ASSERT_TRUE(PumpUntil([&] { return paid.has_value(); }));
+  EXPECT_TRUE(*paid);
+  EXPECT_EQ(PlayerPrefsMgr::Instance().LevelBoxRewardCount(), 3);
+  int gained = stock() - before;
+  EXPECT_TRUE(gained == 1 || gained == 2) << gained;  // one tool reward of the level table
+  EXPECT_GE(UserModel::Instance().CoinCount(), 1000);
+  ExpectWalletIsTheLedger();
+}
+
+// Case 5: refused payments consume nothing and always leave a button forward.
+TEST_F(MoneyOnce, ARefusedFreeStarBoxStaysClosedAndIsOfferedAgain) {
+  StartOn({"--fault", "/api/v1/lottery:code=10002"}, "star_user");
+  Register();
+  RewardRecordSources::Instance().starReward = [](int key) -> std::optional<StarRewardData> {
+    StarRewardData d;
+    d.key = key;
+    d.request_stars = 9;
+    d.reward_buy = 1;
+    d.cash_index = 2;  // the free box pays cash
+    return d;
+  };
+  PlayerPrefsMgr::Instance().SetCurrentStars(7);
+  StarRewardDialog::Open(3);
+  auto& d = Common::GameCore::UIMgr::Instance()->GetView<StarRewardDialog>();
+  Advance(1.5 + 1.1 + 2.0);
+  ASSERT_TRUE(d.Box(0)->IsVisible());
+  d.OnBoxClick(*d.Box(0));
+  ASSERT_TRUE(PumpUntil([&] { return !CashRewardControl::Instance().HasPendingReward(); }));
+  Advance(0.3);  // the button scales in
+  ASSERT_TRUE(d.ContinueShown());
+  EXPECT_FALSE(d.Box(0)->IsOpened());
+  EXPECT_EQ(d.openCount, 1);  // still the free one
+  d.OnBoxClick(*d.Box(0));
+  PumpUntil([&] { return client->draws.size() == 2; });
+  EXPECT_EQ(client->draws.size(), 2u);
+  EXPECT_EQ(host->Count("WatchVideoBridge"), 0);  // offered again for free, no video asked
+  EXPECT_EQ(UserModel::Instance().CashValue(), 0);
+  RewardRecordSources::Instance().starReward = nullptr;
+  Common::GameCore::UIMgr::Instance()->DelView<StarRewardDialog>();
+}
+
+TEST_F(MoneyOnce, RefusedDayPayoutsLeaveTheDayOfferedWithAWayForward) {
+  StartOn({"--fault", "/api/v1/lottery:code=10002"}, "refused_user");
+  Register();
+  auto& game = PlayerPrefsMgr::Instance();
+  // Day 4: two sign-in boxes whose coins the service refuses. The boxes say so and can be left.
+  std::vector<bool> results;
+  DailyRewardControl::Instance().GetDailyReward(4, [&](bool ok) { results.push_back(ok); });
+  ASSERT_TRUE(PumpUntil([&] { return !results.empty(); }));
+  EXPECT_EQ(results, std::vector<bool>{false});
+  auto& boxes = Common::GameCore::UIMgr::Instance()->GetView<SigninRewardBoxDialog>();
+  Advance(0.3);
+  auto* go = boxes.Find("Panel/btn_continue");
+  ASSERT_TRUE(go);
+  EXPECT_TRUE(go->ActiveInHierarchy() && go->localScale.x > 0.5f) << "a button forward";
+  EXPECT_FALSE(game.IsTodayCheckIn());
+  boxes.CloseImmediately();
+
+  // Day 3's cash, refused: a second press asks again at once.
+  game.SetCheckInDay(3);
+  auto& calendar = Common::GameCore::UIMgr::Instance()->GetView<DailyRewardDialog>();
+  calendar.Open();
+  Advance(0.6);
+  size_t before = client->draws.size();
+  for (int press = 1; press <= 2; ++press) {
+    calendar.Find<UIButton>(DailyRewardDialog::ItemPath(3))->OnPointerClick({});
+    ASSERT_TRUE(PumpUntil([&] { return client->draws.size() == before + static_cast<size_t>(press); }));
+    ASSERT_TRUE(PumpUntil([] { return !CashRewardControl::Instance().HasPendingReward(); }));
+  }
+  EXPECT_FALSE(game.IsTodayCheckIn());
+  EXPECT_EQ(game.AllCheckInTime(), 0);
+  EXPECT_EQ(UserModel::Instance().CashValue(), 0);
+  EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
+}
+
+// A stored journal that does not read (a member of the wrong type, an unknown form) never stops
+// the start: it is logged and treated as absent.
+TEST_F(MoneyOnce, AJournalThatDoesNotReadIsLoggedAndTreatedAsAbsent) {
+  StartOn({}, "broken_user");
+  Register();
+  auto& p = Common::CommonPrefsMgr::Instance();
+  for (const char* stored : {R"([{"rid":5,"name":"x","ids":[8015],"cash":0,"coins":1}])",
+                             R"([{"rid":"r","name":"x","ids":["8015"],"cash":"0","coins":1}])", R"("just text")",
+                             R"({"at":"soon","point":"many","cashValue":null,"coins":"1","claim":7})"}) {
+    SCOPED_TRACE(stored);
+    p.SetString(CashRewardControl::kJournalKey, stored);
+    std::optional<bool> paid;
+    CashRewardControl::Instance().RecoverPendingReward([&](bool v) { paid = v; });
+    ASSERT_TRUE(PumpUntil([&] { return paid.has_value(); }));
+    EXPECT_FALSE(*paid);
+    EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
+  }
+  EXPECT_TRUE(client->draws.empty());
+  ExpectWalletIsTheLedger();
+}
