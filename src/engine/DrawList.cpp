@@ -23,7 +23,8 @@ void PushQuad(DrawItem& item, const Vec2 c[4], const Rect& uv, Color color) {
 
 bool SameBatch(const DrawItem& a, const DrawItem& b) {
   return a.kind == b.kind && a.sprite == b.sprite && a.text == b.text && a.rasterSize == b.rasterSize &&
-         a.grey == b.grey && a.clipped == b.clipped && (!a.clipped || a.clip == b.clip) && a.still == b.still;
+         a.grey == b.grey && a.clipped == b.clipped && (!a.clipped || a.clip == b.clip) && a.still == b.still &&
+         a.steady == b.steady;
 }
 
 void Append(DrawList& out, DrawItem&& item, const Vec2 c[4], const Rect& uv, Color color) {
@@ -124,6 +125,7 @@ float UiMesh::PixelScale() const { return std::sqrt(std::abs(toScreen_.a * toScr
 
 void UiMesh::Push(DrawItem&& item, const Vec2 corners[4], const Rect& uv, Color color) {
   item.grey = grey_;
+  item.steady = steady_;
   item.node = node_;
   item.clipped = clipped_;
   item.clip = clip_;
@@ -171,6 +173,7 @@ void DrawCanvas(DrawList& out, Canvas& canvas) {
     Color tint = v.graphic->stateTint;
     tint.a *= v.alpha;
     UiMesh mesh(out, v.toScreen, tint, v.graphic->IsGrey(), v.graphic->GetNode(), v.clipped, v.clip);
+    mesh.SetSteady(v.graphic->still);
     v.graphic->Populate(mesh);
   });
 }

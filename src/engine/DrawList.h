@@ -46,6 +46,9 @@ struct DrawItem {
   // Part of the still layer: the world's seldom-changing bottom (see Camera::stillUpToOrder); these
   // items come first in the list.
   bool still = false;
+  // From a still graphic (Graphic::still): the backend may move it into the still layer when no
+  // item between that layer and it overlaps it.
+  bool steady = false;
   const Node* node = nullptr;  // who asked for it (tests, debugging)
 };
 
@@ -68,6 +71,8 @@ class UiMesh {
   void AddTextCorners(const TextRunKey& key, const Vec2 corners[4], const Rect& uv, Color color);
   // A plain coloured rect.
   void AddSolid(const Rect& position, Color color);
+  // Marks what follows as drawn by a still graphic.
+  void SetSteady(bool steady) { steady_ = steady; }
   // Scale from local units to logical screen pixels (for raster sizes).
   float PixelScale() const;
 
@@ -77,6 +82,7 @@ class UiMesh {
   Affine toScreen_;
   Color tint_;
   bool grey_;
+  bool steady_ = false;
   const Node* node_;
   bool clipped_;
   Rect clip_;

@@ -19,6 +19,9 @@ class Graphic : public Component, public IAlphaTarget {
   bool raycastTarget = true;  // takes part in UI::Raycast
   // Extra tint multiplied at draw time, owned by controls (a pressed button darkens it).
   Color stateTint = Color::White();
+  // Seldom changes (a panel, a title): the SDL backend pre-draws it with the world's still layer
+  // in frames where nothing that changes is drawn under it, instead of drawing it every frame.
+  bool still = false;
 
   // Desaturated drawing (the disabled look); the colour stays as it is.
   void SetGrey(bool grey) { grey_ = grey; }

@@ -152,6 +152,15 @@ struct SdlBackend::Impl {
   SDL_Texture* stillTexture = nullptr;
   int stillW = 0, stillH = 0;
   uint64_t stillSignature = 0;
+  // The still layer with the steady items after it (JoinSteady) drawn on top, made once they have
+  // stayed the same for kJoinAfter frames: a steady item that comes and goes (a piece flying over a
+  // panel) costs no redraw of the whole layer each time.
+  static constexpr int kJoinAfter = 2;
+  SDL_Texture* joinedTexture = nullptr;
+  int joinedW = 0, joinedH = 0;
+  uint64_t joinedSignature = 0, pendingSignature = 0;
+  int pendingFrames = 0;
+  std::vector<Rect> leftOut;  // JoinSteady's scratch: bounds of the items kept out of the still layer
 
   ~Impl() {
     for (auto& [k, t] : sprites)
@@ -161,6 +170,7 @@ struct SdlBackend::Impl {
     sprites.clear();
     texts.clear();
     if (stillTexture) SDL_DestroyTexture(stillTexture);
+    if (joinedTexture) SDL_DestroyTexture(joinedTexture);
     for (auto& [k, c] : scaled)
       if (c.texture) SDL_DestroyTexture(c.texture);
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -744,6 +754,74 @@ struct SdlBackend::Impl {
     return true;
   }
 
+  // Items [still, end) marked steady move, in order, to just after the still layer when nothing
+  // left behind and drawn before them overlaps them: drawn earlier, they give the same pixels.
+  // Returns where the items left behind start.
+  size_t JoinSteady(size_t still) {
+    auto bounds = [](const DrawItem& item) {
+      float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+      for (const DrawVertex& v : item.vertices) {
+        x0 = std::min(x0, v.position.x), y0 = std::min(y0, v.position.y);
+        x1 = std::max(x1, v.position.x), y1 = std::max(y1, v.position.y);
+      }
+      if (item.clipped) {
+        x0 = std::max(x0, item.clip.x), y0 = std::max(y0, item.clip.y);
+        x1 = std::min(x1, item.clip.x + item.clip.w), y1 = std::min(y1, item.clip.y + item.clip.h);
+      }
+      // A pixel's margin: filtering and rounding never reach further.
+      return Rect{x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2};
+    };
+    auto overlap = [](const Rect& a, const Rect& b) {
+      return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
+             b.y < a.y + a.h;
+    };
+    leftOut.clear();
+    bool any = false;
+    for (size_t i = still; i < list.items.size(); ++i) {
+      DrawItem& item = list.items[i];
+      const Rect b = bounds(item);
+      if (item.steady && std::none_of(leftOut.begin(), leftOut.end(), [&](const Rect& r) { return overlap(r, b); })) {
+        item.still = any = true;
+      } else {
+        leftOut.push_back(b);
+      }
+    }
+    if (!any) return still;
+    auto mid = std::stable_partition(list.items.begin() + static_cast<std::ptrdiff_t>(still), list.items.end(),
+                                     [](const DrawItem& item) { return item.still; });
+    return static_cast<size_t>(mid - list.items.begin());
+  }
+
+  // Whether joinedTexture holds the still layer (already in stillTexture) with items
+  // [still, joined) on top; made here once those items have stayed the same for kJoinAfter frames.
+  bool PaintJoined(size_t still, size_t joined) {
+    if (joined == still) {
+      pendingFrames = 0;
+      return false;
+    }
+    const uint64_t signature = Signature(still, joined) ^ (stillSignature * 1099511628211ull);
+    if (joinedTexture && joinedW == stillW && joinedH == stillH && signature == joinedSignature) return true;
+    if (signature != pendingSignature) pendingSignature = signature, pendingFrames = 0;
+    if (++pendingFrames < kJoinAfter) return false;
+    if (!joinedTexture || joinedW != stillW || joinedH != stillH) {
+      if (joinedTexture) SDL_DestroyTexture(joinedTexture);
+      joinedTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, stillW, stillH);
+      joinedW = stillW, joinedH = stillH;
+      joinedSignature = 0;
+      if (!joinedTexture) return false;
+      SDL_SetTextureBlendMode(joinedTexture, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(joinedTexture, SDL_ScaleModeNearest);
+    }
+    if (SDL_SetRenderTarget(renderer, joinedTexture) != 0) return false;
+    SDL_RenderCopy(renderer, stillTexture, nullptr, nullptr);
+    pixels += static_cast<double>(stillW) * stillH;
+    const float w = static_cast<float>(stillW), h = static_cast<float>(stillH);
+    DrawItems(still, joined, {0, 0, w, h}, {w, h}, true);
+    SDL_SetRenderTarget(renderer, nullptr);
+    joinedSignature = signature;
+    return true;
+  }
+
   void Paint() {
     ++frame;
     Rect vp = Viewport();
@@ -752,12 +830,16 @@ struct SdlBackend::Impl {
     size_t still = 0;
     while (still < list.items.size() && list.items[still].still) ++still;
     if (still > 0 && SDL_RenderTargetSupported(renderer) && PaintStill(still, vp)) {
+      const size_t joined = JoinSteady(still);
+      SDL_Texture* layer = stillTexture;
+      size_t from = still;
+      if (PaintJoined(still, joined)) layer = joinedTexture, from = joined;
       // The still layer hides the whole viewport: only letterbox bars are cleared.
       Background(vp, out, true);
       const SDL_Rect dst{int(vp.x), int(vp.y), stillW, stillH};
-      SDL_RenderCopy(renderer, stillTexture, nullptr, &dst);
+      SDL_RenderCopy(renderer, layer, nullptr, &dst);
       pixels += static_cast<double>(stillW) * stillH;
-      DrawItems(still, list.items.size(), vp, out, true);
+      DrawItems(from, list.items.size(), vp, out, true);
     } else {
       DrawItems(0, list.items.size(), vp, out, false);
     }
@@ -940,7 +1022,7 @@ void SdlBackend::PollEvents(Runtime& rt) {
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
         // Texture contents drawn by us are gone: the still layer is drawn again.
-        impl_->stillSignature = 0;
+        impl_->stillSignature = impl_->joinedSignature = 0;
         impl_->mustRedraw = true;
         break;
       case SDL_CONTROLLERDEVICEADDED:

@@ -35,6 +35,7 @@ T* GetOrAdd(Node& node) {
 void ReadGraphic(const json& f, Graphic& g) {
   Read(f, "color", g.color);
   Read(f, "raycastTarget", g.raycastTarget);
+  Read(f, "still", g.still);
   bool grey = false;
   if (Read(f, "grey", grey)) g.SetGrey(grey);
 }

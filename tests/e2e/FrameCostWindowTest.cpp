@@ -8,6 +8,9 @@
 #include <string>
 
 #include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/RectTransform.h"
 #include "engine/Runtime.h"
 #include "engine/SdlBackend.h"
 #include "engine/SpriteRenderer.h"
@@ -63,6 +66,66 @@ TEST(FrameCostWindow, AnUnchangedFrameDrawsNothingAndAChangeDrawsAgain) {
   EXPECT_GT(w.sdl->LastPresentCost().screens, 0.9);
   w.rt->Frame();
   EXPECT_EQ(w.rt->Stats().drawnFrames, 2);
+}
+
+// A still panel joins the pre-drawn layer while nothing drawn before it lies under it: the same
+// pixels as drawing it every frame, and fewer pixels drawn per frame.
+TEST(FrameCostWindow, AStillPanelJoinsThePreDrawnLayerWithTheSamePixels) {
+  TestSupport::Xvfb xvfb;
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
+  const auto dir = std::filesystem::path(BV_BINARY_DIR) / "still-panel-test";
+  std::filesystem::create_directories(dir);
+  struct Frame {
+    std::string png;
+    double screens = 0;  // the last frame
+  };
+  auto run = [&](bool still, float candyY, const std::string& name) {
+    Window w;
+    Frame f;
+    EXPECT_NE(w.sdl, nullptr);
+    if (!w.sdl) return f;
+    Camera* cam = Camera::Main();
+    cam->stillUpToOrder = -1;
+    Node* backdrop = w.rt->CreateNode("Backdrop");
+    backdrop->localScale = {8, 8, 1};
+    backdrop->AddComponent<SpriteRenderer>(LoadSprite("Sprites/Game/GreenCandy"))->sortingOrder = -10;
+    Node* canvasNode = w.rt->CreateNode("Canvas");
+    canvasNode->AddComponent<Canvas>();
+    Node* panel = canvasNode->CreateChild("Panel");
+    panel->AddComponent<RectTransform>()->SetAnchoredBox({0.5f, 1}, {600, 300}, {0, -160});
+    auto* frame = panel->AddComponent<Image>();
+    frame->SetSprite("Sprites/UI/DialogFrame");
+    frame->type = Image::Type::Sliced;
+    frame->still = still;
+    w.candy->localPosition = {0, candyY, 0};
+    // The panel joins after it has stayed the same for a while; the candy moves every frame.
+    for (int i = 0; i < 40; ++i) {
+      w.candy->localPosition.x = 0.05f * static_cast<float>(i);
+      w.rt->Frame();
+    }
+    f.screens = w.sdl->LastPresentCost().screens;
+    const auto file = dir / name;
+    EXPECT_TRUE(w.sdl->Screenshot(file.string()));
+    f.png = Bytes(file);
+    return f;
+  };
+  struct Case {
+    const char* what;
+    float candyY;  // world units; the panel spans 1.7 to 4.7
+    bool joins;
+  };
+  for (const Case& c : {Case{"candy below the panel", -3, true}, Case{"candy under the panel", 3, false}}) {
+    SCOPED_TRACE(c.what);
+    const Frame drawn = run(false, c.candyY, std::string("drawn-") + (c.joins ? "1" : "0") + ".png");
+    const Frame joined = run(true, c.candyY, std::string("joined-") + (c.joins ? "1" : "0") + ".png");
+    ASSERT_FALSE(drawn.png.empty());
+    EXPECT_TRUE(joined.png == drawn.png) << "the pictures differ";
+    if (c.joins)
+      EXPECT_LT(joined.screens, drawn.screens - 0.1);
+    else
+      EXPECT_DOUBLE_EQ(joined.screens, drawn.screens);
+  }
+  if (!HasFailure()) std::filesystem::remove_all(dir);
 }
 
 TEST(FrameCostWindow, TheRasterCacheGivesTheSamePixelsAndSurvivesABrokenFile) {

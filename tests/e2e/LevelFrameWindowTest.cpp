@@ -1,6 +1,6 @@
 // What a busy level frame draws in the real window under a private Xvfb, counted in screens of
-// pixels by the backend (a count, not a time): the backdrop and the board's squares come from one
-// pre-drawn texture, pieces above the board are clipped rather than covered.
+// pixels by the backend (a count, not a time): the backdrop, the board's squares and the HUD's still
+// parts come from one pre-drawn texture, pieces above the board are clipped rather than covered.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -39,7 +39,7 @@ class LevelFrameWindow : public ::testing::Test {
   std::filesystem::path profile;
 };
 
-TEST_F(LevelFrameWindow, AMoveDrawsAboutTwoScreensAFrame) {
+TEST_F(LevelFrameWindow, AMoveDrawsUnderTwoScreensAFrame) {
   BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
   profile = TestSupport::FreshWindowProfile("level-frame", 3);
 
@@ -67,11 +67,13 @@ TEST_F(LevelFrameWindow, AMoveDrawsAboutTwoScreensAFrame) {
   }
   ASSERT_GT(drawn.size(), 30u);
   std::sort(drawn.begin(), drawn.end());
-  // The pre-drawn layer is one screen, pieces, effects and the HUD about 1.0 more. Drawing the
-  // backdrop and squares again (2.9), or covering the strip above the board with a copy of the
-  // backdrop (2.2), goes over.
-  EXPECT_LT(drawn[drawn.size() / 2], 2.1);
-  EXPECT_LT(drawn.back(), 2.5);
+  // The pre-drawn layer is one screen (with the HUD's still parts while nothing flies over them),
+  // pieces and effects about 0.55 more (1.55), the HUD's panels drawn over again while pieces fly
+  // to the goals 0.3 more. Joining the panels into the layer again costs a copy of it and the
+  // panels (3.0 in that frame). Drawing the backdrop and squares again goes over.
+  EXPECT_LT(drawn[drawn.size() / 4], 1.6);
+  EXPECT_LT(drawn[drawn.size() / 2], 2.0);
+  EXPECT_LT(drawn.back(), 3.2);
 }
 
 }  // namespace
