@@ -1,5 +1,7 @@
 #include "economy/CoinsSystem.h"
 
+#include <vector>
+
 #include "economy/CashRewardControl.h"
 #include "economy/UserModel.h"
 #include "engine/Assert.h"
@@ -24,9 +26,12 @@ void CoinsSystem::SpendCoins(int amount) {
   Notify();
 }
 
-int CoinsSystem::Subscribe(Callback callback) {
+int CoinsSystem::Subscribe(Callback callback, std::weak_ptr<void> owner) {
   int token = nextToken_++;
-  listeners_[token] = std::move(callback);
+  const std::weak_ptr<void> none;
+  const bool owned = owner.owner_before(none) || none.owner_before(owner);
+  if (owned && owner.expired()) return token;
+  listeners_[token] = {std::move(callback), std::move(owner), owned};
   return token;
 }
 
@@ -34,9 +39,16 @@ void CoinsSystem::Unsubscribe(int token) { listeners_.erase(token); }
 
 void CoinsSystem::Notify() {
   int coins = UserModel::Instance().CoinCount();
-  auto copy = listeners_;
-  for (auto& [token, cb] : copy)
-    if (cb) cb(coins);
+  std::erase_if(listeners_, [](const auto& entry) { return !entry.second.Alive(); });
+  std::vector<int> tokens;
+  for (const auto& [token, l] : listeners_) tokens.push_back(token);
+  // Looked up again before each call: an earlier listener may have unsubscribed this one.
+  for (int token : tokens) {
+    auto it = listeners_.find(token);
+    if (it == listeners_.end() || !it->second.Alive() || !it->second.callback) continue;
+    Callback cb = it->second.callback;
+    cb(coins);
+  }
 }
 
 }  // namespace Brightvale

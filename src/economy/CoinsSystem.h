@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace Brightvale {
 
@@ -17,7 +18,9 @@ class CoinsSystem {
   void SpendCoins(int amount);
 
   using Callback = std::function<void(int coins)>;
-  int Subscribe(Callback callback);
+  // With an owner's life token the listener ends with the owner (dropped once it is gone, never
+  // called), as LivesSystem's do.
+  int Subscribe(Callback callback, std::weak_ptr<void> owner = {});
   void Unsubscribe(int token);
 
   void ResetForTests() { listeners_.clear(); }
@@ -25,7 +28,13 @@ class CoinsSystem {
  private:
   CoinsSystem() = default;
   void Notify();
-  std::map<int, Callback> listeners_;
+  struct Listener {
+    Callback callback;
+    std::weak_ptr<void> owner;
+    bool owned = false;
+    bool Alive() const { return !owned || !owner.expired(); }
+  };
+  std::map<int, Listener> listeners_;
   int nextToken_ = 1;
 };
 

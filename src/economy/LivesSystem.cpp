@@ -53,18 +53,34 @@ void LivesSystem::EnsureInitialLives(int liveInit) {
 int LivesSystem::Lives() const { return static_cast<int>(Store().GetInt(PlainKeys::NumLives, 0)); }
 void LivesSystem::SetLives(int lives) { Store().SetInt(PlainKeys::NumLives, lives); }
 
+std::vector<int> LivesSystem::LiveTokens() {
+  std::erase_if(listeners_, [](const auto& entry) { return !entry.second.Alive(); });
+  std::vector<int> tokens;
+  tokens.reserve(listeners_.size());
+  for (const auto& [token, l] : listeners_) tokens.push_back(token);
+  return tokens;
+}
+
+// A listener may unsubscribe another (or close its owner) while being told: each one is looked
+// up again before its call, and a copy of the callback is called so that it may unsubscribe itself.
 void LivesSystem::NotifyUpdate() {
   int lives = Lives();
-  auto copy = listeners_;
-  for (auto& [token, l] : copy)
-    if (l.update) l.update(timeSpan_, lives);
+  for (int token : LiveTokens()) {
+    auto it = listeners_.find(token);
+    if (it == listeners_.end() || !it->second.Alive() || !it->second.update) continue;
+    UpdateCallback update = it->second.update;
+    update(timeSpan_, lives);
+  }
 }
 
 void LivesSystem::NotifyFinish() {
   int lives = Lives();
-  auto copy = listeners_;
-  for (auto& [token, l] : copy)
-    if (l.finish) l.finish(lives);
+  for (int token : LiveTokens()) {
+    auto it = listeners_.find(token);
+    if (it == listeners_.end() || !it->second.Alive() || !it->second.finish) continue;
+    FinishCallback finish = it->second.finish;
+    finish(lives);
+  }
 }
 
 void LivesSystem::CheckLives() {
@@ -154,9 +170,13 @@ void LivesSystem::RefillLives() {
   StopCountdown();
 }
 
-int LivesSystem::Subscribe(UpdateCallback update, FinishCallback finish) {
+int LivesSystem::Subscribe(UpdateCallback update, FinishCallback finish, std::weak_ptr<void> owner) {
   int token = nextToken_++;
-  listeners_[token] = {update, finish};
+  // An empty token means no owner (the caller unsubscribes); an expired one, an owner gone already.
+  const std::weak_ptr<void> none;
+  const bool owned = owner.owner_before(none) || none.owner_before(owner);
+  if (owned && owner.expired()) return token;
+  listeners_[token] = {update, finish, std::move(owner), owned};
   int lives = Lives();
   if (lives < limits_.maxLives) {
     if (update) update(timeSpan_, lives);
@@ -167,6 +187,11 @@ int LivesSystem::Subscribe(UpdateCallback update, FinishCallback finish) {
 }
 
 void LivesSystem::Unsubscribe(int token) { listeners_.erase(token); }
+
+size_t LivesSystem::ListenerCount() const {
+  return static_cast<size_t>(
+      std::count_if(listeners_.begin(), listeners_.end(), [](const auto& entry) { return entry.second.Alive(); }));
+}
 
 void LivesSystem::ResetForTests() {
   Detach();

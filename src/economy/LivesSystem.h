@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace Engine {
 class Runtime;
@@ -59,8 +61,12 @@ class LivesSystem {
   using UpdateCallback = std::function<void(int64_t secondsLeft, int lives)>;
   using FinishCallback = std::function<void(int lives)>;
   // Adds both listeners and tells them the current state at once; answers a token for Unsubscribe.
-  int Subscribe(UpdateCallback update, FinishCallback finish);
+  // With an owner's life token (a view's or a node's LifeToken()) the listeners end with the
+  // owner: once it is gone they are dropped, never called, even when it never unsubscribed.
+  int Subscribe(UpdateCallback update, FinishCallback finish, std::weak_ptr<void> owner = {});
   void Unsubscribe(int token);
+  // Listeners whose owner (if any) is still alive (tests, diagnostics).
+  size_t ListenerCount() const;
 
   int Lives() const;
   bool RunningCountdown() const { return runningCountdown_; }
@@ -87,7 +93,12 @@ class LivesSystem {
   struct Listener {
     UpdateCallback update;
     FinishCallback finish;
+    std::weak_ptr<void> owner;
+    bool owned = false;
+    bool Alive() const { return !owned || !owner.expired(); }
   };
+  // The listeners to tell now: the dead ones dropped first.
+  std::vector<int> LiveTokens();
   std::map<int, Listener> listeners_;
   int nextToken_ = 1;
 };

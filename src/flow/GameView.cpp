@@ -124,6 +124,8 @@ void GameView::OnShow() {
   ShowCash();
   auto& lives = Brightvale::LivesSystem::Instance();
   if (livesToken_) lives.Unsubscribe(livesToken_);
+  // Owned by the view: a view torn down while open (the view manager going with its runtime, no
+  // OnClose) must not leave the lives system calling into it on the next refill tick or purchase.
   livesToken_ = lives.Subscribe(
       [this](int64_t secondsLeft, int count) {
         if (timeToNextLifeText) timeToNextLifeText->text = CountdownText(secondsLeft);
@@ -132,7 +134,8 @@ void GameView::OnShow() {
       [this](int count) {
         if (timeToNextLifeText) timeToNextLifeText->text = ConfigMgr::Instance().GetMessage("home_full");
         if (numLivesText) numLivesText->text = std::to_string(count);
-      });
+      },
+      LifeToken());
   if (numLivesText) numLivesText->text = std::to_string(lives.Lives());
   // The time left of the running countdown, not a full refill period: the bar opens mid-countdown.
   if (timeToNextLifeText)
@@ -167,6 +170,11 @@ void GameView::UpdateData(int code) {
     ShowCash();
   else if (code == 0)
     ShowCoins();
+}
+
+void GameView::OnDestroy() {
+  if (livesToken_) Brightvale::LivesSystem::Instance().Unsubscribe(livesToken_);
+  livesToken_ = 0;
 }
 
 void GameView::OnClose() {

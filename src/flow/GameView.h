@@ -52,7 +52,7 @@ class GameView : public ::Common::GameCore::FullView {
   void OnShow() override;
   void UpdateData(int code) override;
   void OnClose() override;
-  void OnDestroy() override {}
+  void OnDestroy() override;
 
   // Text of the lives countdown: minutes and seconds, two digits each.
   static std::string CountdownText(int64_t secondsLeft);

@@ -186,6 +186,52 @@ TEST_F(LivesSystemTest, SubscribeTellsTheStateAtOnce) {
   EXPECT_EQ(spans.size(), 1u);
 }
 
+TEST_F(LivesSystemTest, AListenerEndsWithItsOwner) {
+  Stored(2, std::nullopt);
+  int calls = 0;
+  auto owner = std::make_shared<char>(0);
+  lives.Subscribe([&](int64_t, int) { ++calls; }, [&](int) { ++calls; }, owner);
+  EXPECT_EQ(calls, 1) << "told the state at once";
+  const size_t withOwner = lives.ListenerCount();
+  owner.reset();
+  EXPECT_EQ(lives.ListenerCount(), withOwner - 1);
+  lives.RemoveLife();
+  lives.AddLife(3);
+  EXPECT_EQ(calls, 1) << "never called once its owner is gone";
+  // An owner gone before it subscribes is not called at all.
+  std::weak_ptr<void> gone = std::make_shared<char>(0);
+  lives.Subscribe([&](int64_t, int) { ++calls; }, [&](int) { ++calls; }, gone);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(lives.ListenerCount(), withOwner - 1);
+}
+
+TEST_F(LivesSystemTest, AListenerRemovedByAnotherMidNotificationIsNotCalled) {
+  Stored(2, std::nullopt);
+  int second = 0;
+  int secondToken = 0;
+  int first = lives.Subscribe([&](int64_t, int) { lives.Unsubscribe(secondToken); }, nullptr);
+  secondToken = lives.Subscribe([&](int64_t, int) { ++second; }, nullptr);
+  second = 0;
+  lives.RemoveLife();
+  EXPECT_EQ(second, 0);
+  lives.Unsubscribe(first);
+}
+
+TEST_F(LivesSystemTest, ACoinListenerEndsWithItsOwner) {
+  int calls = 0;
+  auto owner = std::make_shared<char>(0);
+  int removed = 0;
+  int first = CoinsSystem::Instance().Subscribe([&](int) { CoinsSystem::Instance().Unsubscribe(removed); });
+  removed = CoinsSystem::Instance().Subscribe([&](int) { ++calls; });
+  CoinsSystem::Instance().Subscribe([&](int) { ++calls; }, owner);
+  CoinsSystem::Instance().SpendCoins(0);
+  EXPECT_EQ(calls, 1) << "the one removed by the first listener is skipped";
+  owner.reset();
+  CoinsSystem::Instance().SpendCoins(0);
+  EXPECT_EQ(calls, 1);
+  CoinsSystem::Instance().Unsubscribe(first);
+}
+
 TEST_F(LivesSystemTest, CoinsSystemCreditsAndSpends) {
   std::vector<int> balances;
   int t = CoinsSystem::Instance().Subscribe([&](int c) { balances.push_back(c); });

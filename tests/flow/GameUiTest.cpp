@@ -179,6 +179,35 @@ TEST_F(GameViewTest, TheLivesPlusOpensTheShopOnlyBelowFullLives) {
   EXPECT_EQ(view.timeToNextLifeText->text.size(), 5u) << view.timeToNextLifeText->text;  // "mm:ss"
 }
 
+// The bar open on the map when its runtime goes (the view manager takes its views with it, with
+// no close): a later change of the lives must not reach the destroyed view.
+TEST_F(GameViewTest, ABarTornDownWhileOpenIsToldNothingMoreOfTheLives) {
+  auto& lives = Brightvale::LivesSystem::Instance();
+  const size_t before = lives.ListenerCount();
+  Open(false);
+  ASSERT_TRUE(GameView::isOpen);
+  ASSERT_EQ(lives.ListenerCount(), before + 1);
+  rt.reset();
+  EXPECT_EQ(lives.ListenerCount(), before) << "the subscription ends with its view";
+  // A life lost, bought back and the countdown ticking: each tells the listeners.
+  lives.RemoveLife();
+  lives.AddLife();
+  lives.RemoveLife();
+  lives.Update(1.0f);
+  lives.RefillLives();
+  GameView::isOpen = false;
+}
+
+// Closed and destroyed by the view manager: the same, by the ordinary road.
+TEST_F(GameViewTest, ADeletedBarIsToldNothingMoreOfTheLives) {
+  auto& lives = Brightvale::LivesSystem::Instance();
+  const size_t before = lives.ListenerCount();
+  Open(false);
+  ::Common::GameCore::UIMgr::Instance()->DelView("GameView");
+  EXPECT_EQ(lives.ListenerCount(), before);
+  lives.RemoveLife();
+}
+
 TEST_F(GameViewTest, WithTheGiftCardSwitchOffNoCashIsVisible) {
   Brightvale::UserModel::Instance().SetCoinCount(12345);
   GameView& view = Open(false);
