@@ -6,9 +6,11 @@
 #include "app/PlayerScreens.h"
 #include "board/GameBoard.h"
 #include "engine/Camera.h"
+#include "engine/Graphic.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/Runtime.h"
+#include "engine/UI.h"
 #include "flow/GameScene.h"
 
 namespace App {
@@ -31,7 +33,14 @@ PadButton Toward(int dx, int dy) {
 }  // namespace
 
 void AutopilotGamepad::PressButton(Node& target) {
-  button_ = &target;
+  // What a touch at its centre would press (a tutorial's panel over it, a dialog come up over
+  // it): the touch hand's press lands there, so the pad aims at that.
+  Node* aim = &target;
+  Node* owner = nullptr;
+  if (Engine::Graphic* hit = Engine::UI::Raycast(Centre(target));
+      hit && Engine::UI::FindHandler(hit->GetNode(), &owner) && Pressable(owner))
+    aim = owner;
+  button_ = aim;
   move_.reset();
   steps_ = 0;
   lastFocus_ = nullptr;
