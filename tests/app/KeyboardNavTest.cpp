@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "app/PlayerScreens.h"
 #include "board/GameBoard.h"
 #include "economy/RewardDialogs.h"
 #include "engine/Camera.h"
@@ -258,6 +259,37 @@ TEST_F(KeyboardNavTest, TheRingWalksTheDialogsButtonsAndEnterPressesOne) {
   rt->RunFor(0.8);
   EXPECT_FALSE(scene->PausePopupOpen());
   EXPECT_TRUE(IsOpen<Brightvale::Game::RetryDialog>()) << "retry pressed through the input layer";
+}
+
+// A button that pops in later (scaled to nothing until then) leaves no place to touch: neither the
+// ring nor the autopilot counts it until it has grown.
+TEST_F(KeyboardNavTest, AButtonScaledToNothingIsNotInTheRing) {
+  GameScene* scene = PlaySeeded(3);
+  ASSERT_NE(scene, nullptr);
+  App::KeyboardNav* nav = App::StartKeyboardNav(*rt);
+  Press(Key::Back);
+  rt->RunFor(0.8);
+  ASSERT_TRUE(scene->PausePopupOpen());
+  Engine::Node* popup = scene->TopPopup()->GetNode();
+  Engine::Node* close = popup->Find("Panel/btn_close");
+  Engine::Node* retry = popup->Find("Panel/btn_retry");
+  Engine::Node* quit = popup->Find("Panel/btn_quit");
+  ASSERT_TRUE(close && retry && quit);
+  retry->localScale = {0, 0, 1};
+  rt->Frame();
+  EXPECT_FALSE(App::Pressable(retry));
+  EXPECT_EQ(nav->Buttons(), (std::vector<Engine::Node*>{close, quit}));
+  retry->localScale = {1, 1, 1};
+  rt->Frame();
+  EXPECT_TRUE(App::Pressable(retry));
+  EXPECT_EQ(nav->Buttons(), (std::vector<Engine::Node*>{close, retry, quit}));
+  Press(Key::Down);
+  Press(Key::Down);
+  Press(Key::Left);
+  ASSERT_EQ(nav->Focused(), retry);
+  Press(Key::Space, 4);
+  rt->RunFor(0.8);
+  EXPECT_TRUE(IsOpen<Brightvale::Game::RetryDialog>());
 }
 
 TEST_F(KeyboardNavTest, TheMotionToggleIsStoredAndTurnsTheShakesOff) {
