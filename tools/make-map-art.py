@@ -454,7 +454,9 @@ def rect(anchor, size, pos, pivot=None):
 
 
 def write_scene():
-    segments = []
+    # The scenery strips come first and the level buttons after all of them: a button near the top
+    # of its strip reaches into the next strip, whose picture would otherwise be drawn over it.
+    segments, stops = [], []
     themes = theme_of_segment()
     for k in range(SEGMENTS):
         children = []
@@ -468,7 +470,11 @@ def write_scene():
             'name': 'Segment%02d' % k,
             'comment': 'scenery: %s' % THEMES[themes[k]][0],
             'components': [rect([0, 0], [W, SEG_H], [0, k * SEG_H], [0, 0]),
-                           {'type': 'Image', 'sprite': 'Sprites/Map/Segment%02d' % k, 'raycastTarget': True}],
+                           {'type': 'Image', 'sprite': 'Sprites/Map/Segment%02d' % k, 'raycastTarget': True}]})
+        stops.append({
+            'name': 'Stops%02d' % k,
+            'comment': 'the level buttons standing on Segment%02d' % k,
+            'components': [rect([0, 0], [W, SEG_H], [0, k * SEG_H], [0, 0])],
             'children': children})
     scene = {
         'name': 'LevelScene',
@@ -486,7 +492,7 @@ def write_scene():
                     {'type': 'MapScrollRect', 'content': 'Content', 'vertical': False, 'decelerationRate': 0.135, 'wheelStep': 220}
                 ], 'children': [
                     {'name': 'Content', 'components': [rect([0.5, 0.5], [W, MAP_H], [0, -SEG_H / 2], [0.5, 0])],
-                     'children': segments}
+                     'children': segments + stops}
                 ]}
             ]},
             {'name': 'TopBar', 'comment': 'The home top bar is attached here; until then a soft strip keeps its place.',

@@ -707,7 +707,8 @@ void RedeemDialog::Init() {
 }
 
 void RedeemDialog::OnShow() {
-  std::string coin = Common::FormatText("{0}<quad name=\"coin_small\" width=44 offset=-2></quad>", {coinCost});
+  // Coin figures are grouped by thousands, as the top bar shows them ("599,999").
+  std::string coin = Common::FormatText("{0:N0}<quad name=\"coin_small\" width=44 offset=-2></quad>", {coinCost});
   SetText(*this, "Panel/Coin/Line", Common::FormatText(Msg("redeem_get_coin"), {coin}));
   std::string cash = Common::FormatText("{0}{1}", {Currency(), cashCost()});
   SetText(*this, "Panel/Cash/Line", Common::FormatText(Msg("redeem_get_balance"), {cash}));
@@ -719,7 +720,7 @@ void RedeemDialog::OnShow() {
 
 void RedeemDialog::RefreshCoins() {
   SetText(*this, "Panel/Coin/Count",
-          Common::FormatText("<color=#4b8a72>{0}</color>/{1}", {UserModel::Instance().CoinCount(), coinCost}));
+          Common::FormatText("<color=#4b8a72>{0:N0}</color>/{1:N0}", {UserModel::Instance().CoinCount(), coinCost}));
 }
 void RedeemDialog::RefreshCash() {
   SetText(*this, "Panel/Cash/Count",

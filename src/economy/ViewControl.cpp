@@ -6,6 +6,7 @@
 #include "economy/WatchVideoControl.h"
 #include "engine/Log.h"
 #include "framework/AudioMgr.h"
+#include "framework/ConfigMgr.h"
 #include "framework/TimeMgr.h"
 #include "framework/Toast.h"
 #include "framework/UIMgr.h"
@@ -55,7 +56,7 @@ void ViewControl::CheckNetWorkTime(std::function<void(bool, int64_t)> callback) 
   RequestTime([this, callback](bool ok, int64_t time) {
     if (ok) return callback(true, time);
     ++timeFailures_;
-    Toast::OpenMsg(kNetworkErrorToast);
+    Toast::OpenMsg(::Common::GameCore::ConfigMgr::Instance().GetMessage(kNetworkErrorKey), kNetworkErrorToast);
     WaitForSeconds(kRetrySeconds, [this, callback] { CheckNetWorkTime(callback); });
   });
 }

@@ -24,7 +24,8 @@ class ViewControl : public BaseControl<ViewControl> {
   static constexpr int kCloseClip = 8;
   static constexpr double kRetrySeconds = 1.0;
   // The toast of a failed server-time attempt (the system's own text, not a message key).
-  static constexpr const char* kNetworkErrorToast = "Network Error";
+  static constexpr const char* kNetworkErrorToast = "Network Error";  // the analytics text
+  static constexpr const char* kNetworkErrorKey = "network_error";    // the text players read
 
   void OnViewOpen(Common::GameCore::IView* view);
   void OnViewClose(Common::GameCore::IView* view);

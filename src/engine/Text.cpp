@@ -92,7 +92,8 @@ const TextLayoutResult& Text::Layout() const {
     cached_ = LayoutText(p);
     fitted_ = p.fontSize;
     auto fits = [&](const TextLayoutResult& l) {
-      if (l.size.y > r.h + 0.5f) return false;
+      // A smaller size beats a word cut between its letters.
+      if (l.size.y > r.h + 0.5f || l.brokeWord) return false;
       for (auto& line : l.lines)
         if (line.width > r.w + 0.5f) return false;
       return true;

@@ -15,6 +15,9 @@
 namespace Engine {
 namespace {
 
+// A font file name with this suffix opens the file with SDL_ttf's synthetic bold.
+constexpr const char* kEmboldened = "#bold";
+
 struct FontState {
   std::string bold = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf";
   std::string regular = "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf";
@@ -23,6 +26,12 @@ struct FontState {
   std::vector<std::string> fallbacks{"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
                                      "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
                                      "/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf"};
+  // Bold text (titles, buttons: the rounded font's bold) takes the CJK fallback emboldened, so
+  // Chinese and Japanese titles carry the same weight as the Latin ones beside them.
+  std::vector<std::string> boldFallbacks{
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+      "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf" + std::string(kEmboldened),
+      "/usr/share/fonts/truetype/tlwg/Loma-Bold.ttf"};
   std::map<std::pair<std::string, int>, TTF_Font*> open;
   std::set<std::string> missing;
   bool initFailed = false;
@@ -50,13 +59,18 @@ TTF_Font* OpenFont(const std::string& file, int size) {
     Log::Error(std::string("Text: SDL_ttf cannot start: ") + TTF_GetError());
     return nullptr;
   }
-  TTF_Font* f = TTF_OpenFont(file.c_str(), size);
+  const std::string_view suffix(kEmboldened);
+  const bool embolden =
+      file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0;
+  const std::string path = embolden ? file.substr(0, file.size() - suffix.size()) : file;
+  TTF_Font* f = TTF_OpenFont(path.c_str(), size);
   if (!f) {
     s.missing.insert(file);
     Log::Warning("Font missing: \"" + file + "\" (" + TTF_GetError() + ")");
     return nullptr;
   }
   TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+  if (embolden) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
   s.open[key] = f;
   return f;
 }
@@ -107,6 +121,12 @@ bool IsCjkNoStart(uint32_t cp) {
                                           0x30A5, 0x30A7, 0x30A9, 0x30C3, 0x30E3, 0x30E5, 0x30E7};
   return std::find(std::begin(kNoStart), std::end(kNoStart), cp) != std::end(kNoStart);
 }
+// Latin closing punctuation written after a Chinese or Japanese character ("か?"): it stays on
+// that character's line too.
+bool IsLatinNoStart(uint32_t cp) {
+  return cp == '!' || cp == '?' || cp == '.' || cp == ',' || cp == ':' || cp == ';' || cp == ')' || cp == ']' ||
+         cp == '%' || cp == 0x2026;
+}
 bool IsCjkNoEnd(uint32_t cp) {
   return cp == 0x3008 || cp == 0x300A || cp == 0x300C || cp == 0x300E || cp == 0x3010 || cp == 0xFF08;
 }
@@ -120,7 +140,7 @@ constexpr uint32_t kZeroWidthSpace = 0x200B;
 const std::string& FontFor(const std::string& main, uint32_t cp, int size) {
   if (cp < 0x80) return main;
   if (TTF_Font* f = OpenFont(main, size); f && TTF_GlyphIsProvided32(f, cp)) return main;
-  for (const std::string& fb : St().fallbacks)
+  for (const std::string& fb : main == St().bold ? St().boldFallbacks : St().fallbacks)
     if (TTF_Font* f = OpenFont(fb, size); f && TTF_GlyphIsProvided32(f, cp)) return fb;
   return main;
 }
@@ -434,7 +454,8 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
       const std::string& font = kind == Piece::Word ? FontFor(main, cp, size) : main;
       bool cjk = IsCjk(cp);
       // Kinsoku: a closing mark joins the character before it; an opening bracket the one after.
-      if (cjk && IsCjkNoStart(cp) && last && last->kind == Piece::Word) last->breakAfter = false;
+      if (((cjk && IsCjkNoStart(cp)) || IsLatinNoStart(cp)) && last && last->kind == Piece::Word)
+        last->breakAfter = false;
       if (last && kind != Piece::Newline && last->kind == kind && last->font == font && last->size == size &&
           last->color == span.color && last->colorSet == span.colorSet && !last->breakAfter && !cjk) {
         last->text += glyph;
@@ -515,6 +536,7 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
           bool lineHasWord = false;
           for (auto& x : target->pieces) lineHasWord = lineHasWord || x.kind == Piece::Word;
           if (lineHasWord && target->width + g.width > maxW + 0.5f) {
+            result.brokeWord = true;
             lines.emplace_back();
             lines.back().wrapped = true;
             target = &lines.back();
@@ -540,6 +562,54 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
       }
     }
     k = end;
+  }
+
+  // A Japanese or Chinese paragraph never ends on a wrapped line of one character (a lone "か?"
+  // under a full line): the line before hands it its last character.
+  for (size_t li = 1; li < lines.size(); ++li) {
+    LineBuild& lb = lines[li];
+    LineBuild& prev = lines[li - 1];
+    bool last = li + 1 == lines.size() || !lines[li + 1].wrapped;
+    if (!lb.wrapped || !last || lb.pieces.empty() || prev.pieces.size() < 3) continue;
+    size_t glyphs = 0;
+    bool cjkOnly = true;
+    for (const Piece& p : lb.pieces) {
+      if (p.kind != Piece::Word || !p.quad.empty()) {
+        cjkOnly = false;
+        break;
+      }
+      size_t i = 0;
+      while (i < p.text.size()) {
+        uint32_t cp = NextCodepoint(p.text, i);
+        if (!IsCjkNoStart(cp) && !IsLatinNoStart(cp)) ++glyphs;
+        if (!IsCjk(cp) && !IsLatinNoStart(cp)) cjkOnly = false;
+      }
+    }
+    if (!cjkOnly || glyphs > 1) continue;
+    // The shortest tail of the line before that may start a line: a character that is no closing
+    // mark, after a piece that may end one ("しょ" moves whole).
+    auto headOf = [](const Piece& p) {
+      size_t i = 0;
+      return p.text.empty() ? uint32_t{0} : NextCodepoint(p.text, i);
+    };
+    size_t j = prev.pieces.size();
+    while (j > 1) {
+      --j;
+      const Piece& p = prev.pieces[j];
+      const Piece& before = prev.pieces[j - 1];
+      if (p.kind != Piece::Word || !p.quad.empty() || !IsCjk(headOf(p))) {
+        j = 0;
+        break;
+      }
+      if (!IsCjkNoStart(headOf(p)) && (before.kind != Piece::Word || before.breakAfter)) break;
+    }
+    if (j < 2) continue;  // keep at least two pieces on the line before
+    float movedWidth = 0;
+    for (size_t q = j; q < prev.pieces.size(); ++q) movedWidth += prev.pieces[q].width;
+    lb.pieces.insert(lb.pieces.begin(), prev.pieces.begin() + static_cast<std::ptrdiff_t>(j), prev.pieces.end());
+    prev.pieces.erase(prev.pieces.begin() + static_cast<std::ptrdiff_t>(j), prev.pieces.end());
+    lb.width += movedWidth;
+    prev.width -= movedWidth;
   }
 
   // 3. Metrics and runs. Runs merge neighbours of one style so a line becomes few textures.

@@ -85,7 +85,8 @@ struct TextLayoutParams {
 struct TextLayoutResult {
   std::vector<TextRun> runs;
   std::vector<TextLine> lines;
-  Vec2 size;  // the widest line, the height of all lines
+  Vec2 size;               // the widest line, the height of all lines
+  bool brokeWord = false;  // a word longer than the box was cut between its letters
 };
 
 // Advance width and font height of one run of text in one font.

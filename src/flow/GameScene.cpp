@@ -107,7 +107,7 @@ std::string BoosterPrompt(BoosterType type) {
     case BoosterType::Lollipop:
       return cfg.GetHint("game_booster_remove");
     case BoosterType::Bomb:
-      return "Select a tile for the bomb:";
+      return cfg.GetMessage("game_booster_bomb");
     case BoosterType::Switch:
       return cfg.GetMessage("game_booster_switch");
     case BoosterType::ColorBomb:
@@ -427,6 +427,8 @@ GameScene* BuildGameScene(Node& root, std::string& error) {
     scene->guideControl = guideRoot->AddComponent<Common::GuideControl>();
     if (Node* gift = hud->Find("BottomBar/GiftButton"))
       scene->guideControl->giftButton = gift->GetComponent<Brightvale::UIButton>();
+    for (const char* counter : {"TopBar/LimitTitle", "TopBar/LimitBadge"})
+      if (Node* n = hud->Find(counter)) scene->guideControl->limitCounter.push_back(n);
     scene->guideControl->Bind(*guideRoot);
   }
 

@@ -16,6 +16,7 @@
 #include "flow/ShopDialogs.h"
 #include "framework/ConfigMgr.h"
 #include "framework/TextFormat.h"
+#include "framework/Toast.h"
 #include "framework/UIButton.h"
 #include "host/GameToPlatform.h"
 
@@ -103,6 +104,8 @@ void GameView::OnLivesPlus() {
   const int maxLives = config ? config->maxLives : 5;
   if (Brightvale::LivesSystem::Instance().Lives() < maxLives)
     ::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Game::BuyLivesDialog>().Open();
+  else
+    Brightvale::Toast::Open("home_lives_full");  // nothing to buy: say why the shop stays shut
 }
 
 void GameView::ShowCoins() {

@@ -64,7 +64,29 @@ Engine::Sequence WalkAvatar(LevelScene* scene, Vec2 from, Vec2 to, bool openNext
   co_await Engine::WaitSeconds(LevelScene::kWalkSeconds);
   if (scene->avatar) scene->avatar->StartFloatingAnimation();
   if (scene->scrollRect) scene->scrollRect->vertical = true;
-  if (openNext) scene->AfterTheCalendar([scene, next] { scene->OpenReadyDialog(next); });
+  if (openNext) scene->OpenNextLevelDialog(next);
+}
+
+// After a win the next level's start dialog opens, but not over another dialog (a reward or a shop
+// open on the map; the calendar is waited for before): it waits until the player has closed that
+// one, and gives up when the player opened a level's dialog meanwhile.
+Engine::Sequence OpenWhenDialogsClose(LevelScene* scene, int level) {
+  auto* ui = ::Common::GameCore::UIMgr::Instance();
+  if (!ui) co_return;
+  bool waited = false;
+  while (ui->GetLast(::Common::GameCore::EViewType::Dialog)) {
+    if (ui->GetState<Brightvale::Game::ReadyDialog>() == ::Common::GameCore::EViewState::Open) co_return;
+    waited = true;
+    co_await Engine::NextFrame();
+  }
+  // Closing a dialog can lead straight on to the next (a reward to the redeem dialog): one more
+  // frame lets it open first.
+  if (waited) co_await Engine::NextFrame();
+  if (ui->GetLast(::Common::GameCore::EViewType::Dialog)) {
+    Engine::StartSequence(scene->GetNode(), OpenWhenDialogsClose(scene, level));
+    co_return;
+  }
+  scene->OpenReadyDialog(level);
 }
 
 bool CalendarOpen() {
@@ -151,10 +173,7 @@ void LevelScene::Start() {
     PlaceAvatar(target);
     if (avatar) avatar->StartFloatingAnimation();
     if (scrollRect) scrollRect->vertical = true;
-    if (match.IsLastLevelSuccess) {
-      const int level = std::min(match.lastSelectedLevel + 1, kLastLevel);
-      AfterTheCalendar([this, level] { OpenReadyDialog(level); });
-    }
+    if (match.IsLastLevelSuccess) OpenNextLevelDialog(std::min(match.lastSelectedLevel + 1, kLastLevel));
   }
   if (match.lastSelectedLevel != 0 && !match.IsLastLevelSuccess) {
     const int level = match.lastSelectedLevel;
@@ -219,6 +238,10 @@ void LevelScene::AfterTheCalendar(std::function<void()> open) {
   // (one view per layer), so it waits until the player is done with the calendar.
   if (!CalendarOpen()) return open();
   Engine::StartSequence(GetNode(), OpenWhenClosed(std::move(open)));
+}
+
+void LevelScene::OpenNextLevelDialog(int level) {
+  AfterTheCalendar([this, level] { Engine::StartSequence(GetNode(), OpenWhenDialogsClose(this, level)); });
 }
 
 void LevelScene::OpenReadyDialog(int level) {

@@ -79,6 +79,9 @@ class LevelScene : public Engine::Behaviour {
 
   // The flow's dialogs (see Dialogs).
   void OpenReadyDialog(int level);
+  // The start dialog that follows a win: opened at once, or once the dialogs open on the map
+  // (the daily calendar, a reward) are closed.
+  void OpenNextLevelDialog(int level);
   void OpenRetryDialog(int level);
   void OpenBuyLivesDialog();
   // The map's dialog after a level: at once, or once the check-in calendar the top bar offered

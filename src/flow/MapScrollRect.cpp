@@ -117,13 +117,14 @@ void MapScrollRect::Update() {
 
 void MapScrollRect::UpdateVisibleStrips() {
   if (!content_ || !view_) return;
-  // The view shows content y from -pos - h/2 to -pos + h/2 (content y from its foot). A strip's
-  // own picture is always drawn (the mask clips it for free, and its texture stays made); what
-  // stands on a strip more than half a screen away is switched off.
+  // The view shows content y from -pos - h/2 to -pos + h/2 (content y from its foot). The strips'
+  // pictures are always drawn (the mask clips them for free, and their textures stay made); the
+  // buttons standing on a strip ("Stops<k>", drawn after every picture) more than half a screen
+  // away are switched off.
   const float h = view_->Size().y;
   const float low = -Position() - h, high = -Position() + h;
   for (const auto& child : content_->GetNode()->Children()) {
-    if (child->Name().rfind("Segment", 0) != 0) continue;
+    if (child->Name().rfind("Stops", 0) != 0) continue;
     auto* r = child->GetComponent<RectTransform>();
     if (!r) continue;
     float y0 = r->anchoredPosition.y, y1 = y0 + r->Size().y;

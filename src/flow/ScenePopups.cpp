@@ -120,11 +120,11 @@ void NoMovesPopup::Start() {
 }
 
 Engine::Sequence RegenLevelPopup::Run() {
-  static const char* kDots[] = {"Regenerating level.", "Regenerating level..", "Regenerating level..."};
+  static const char* kDots[] = {"regen_level_1", "regen_level_2", "regen_level_3"};
   auto* text = BaseView::Find<Engine::Text>(GetNode(), "Ribbon/Title");
   double shown = 0;
   for (int i = 0; shown + 1e-9 < closeAfter; ++i) {
-    if (text) text->text = kDots[i % 3];
+    if (text) text->text = ::Common::GameCore::ConfigMgr::Instance().GetMessage(kDots[i % 3]);
     const double step = std::min(kDotSeconds, closeAfter - shown);
     co_await Engine::WaitSeconds(step);
     shown += step;

@@ -67,6 +67,10 @@ void BuyLivesDialog::Refresh() {
   SetShown(btn_video, !coins);
   const bool doubled = !coins && WatchVideoControl::Instance().GetDoubleLivesTimes() > 0;
   SetNodeText(num_text, doubled ? "2" : "1");
+  // The texts promise what the shop gives: two lives while the double-lives grant lasts.
+  auto& cfg = ConfigMgr::Instance();
+  SetNodeText(Find("Panel/des"), cfg.GetMessage(doubled ? "get_lives_keep_two" : "get_lives_keep"));
+  SetNodeText(Find("Panel/btn_video/Label"), cfg.GetMessage(doubled ? "get_lives_free_two" : "get_lives_free"));
 }
 
 void BuyLivesDialog::OnCoinClick() {
@@ -198,9 +202,8 @@ std::string BuyBoostersDialog::Description() const {
   switch (boosterType) {
     case BoosterType::Lollipop:
       return cfg.GetMessage("game_booster_remove");
-    // The bomb's description has always been this literal.
     case BoosterType::Bomb:
-      return "Destroy all the adjacent tiles.";
+      return cfg.GetMessage("booster_bomb_desc");
     case BoosterType::Switch:
       return cfg.GetMessage("game_booster_switch");
     case BoosterType::ColorBomb:

@@ -10,26 +10,31 @@
 
 namespace Brightvale {
 namespace {
-void ShowToast(const std::string& message) {
+void ShowToast(const std::string& message, const std::string& reported) {
   auto* ui = Common::GameCore::UIMgr::Instance();
   if (!ui) return;
   auto& toast = ui->GetView<Toast>();
   toast.m_message = message;
+  toast.m_reported = reported;
   toast.BaseView::Open();
 }
 }  // namespace
 
 void Toast::Open(const std::string& key) {
   if (key.empty()) return;
-  ShowToast(Common::GameCore::ConfigMgr::Instance().GetMessage(key));
+  const std::string text = Common::GameCore::ConfigMgr::Instance().GetMessage(key);
+  ShowToast(text, text);
 }
 
 void Toast::Open(const std::string& key, const std::vector<Common::FormatArg>& args) {
   if (key.empty()) return;
-  ShowToast(Common::GameCore::ConfigMgr::Instance().GetMessageFormat(key, args));
+  const std::string text = Common::GameCore::ConfigMgr::Instance().GetMessageFormat(key, args);
+  ShowToast(text, text);
 }
 
-void Toast::OpenMsg(const std::string& text) { ShowToast(text); }
+void Toast::OpenMsg(const std::string& text) { ShowToast(text, text); }
+
+void Toast::OpenMsg(const std::string& text, const std::string& reported) { ShowToast(text, reported); }
 
 void Toast::Init() {
   Content = Find("Content");
@@ -37,7 +42,7 @@ void Toast::Init() {
 }
 
 void Toast::OnShow() {
-  Common::AppFace::Instance().Upload("all_toast_show", m_message, "", "");
+  Common::AppFace::Instance().Upload("all_toast_show", m_reported, "", "");
   Engine::Node* panel = Content.Get();
   if (Engine::Text* label = lb_message.Get()) {
     label->text = m_message;

@@ -22,6 +22,8 @@ class Toast : public Common::GameCore::BaseView {
   static void Open(const std::string& key);
   static void Open(const std::string& key, const std::vector<Common::FormatArg>& args);
   static void OpenMsg(const std::string& text);
+  // A text in the player's language whose analytics event names the fixed English text instead.
+  static void OpenMsg(const std::string& text, const std::string& reported);
 
   std::string Path() const override { return "Common/UI/Toast"; }
   Common::GameCore::EViewType ViewType() const override { return Common::GameCore::EViewType::Toast; }
@@ -37,6 +39,7 @@ class Toast : public Common::GameCore::BaseView {
   Engine::Weak<Engine::Node> Content;
   Engine::Weak<Engine::Text> lb_message;
   std::string m_message;
+  std::string m_reported;  // what "all_toast_show" names: the message, or its fixed English text
   Engine::TweenHandle tweener;
   // Using the view's own Open: the static Open(key) above hides it.
   using BaseView::Open;

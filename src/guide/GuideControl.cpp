@@ -17,6 +17,7 @@
 #include "engine/Tween.h"
 #include "framework/BaseView.h"
 #include "framework/ConfigMgr.h"
+#include "framework/Toast.h"
 #include "framework/UIButton.h"
 
 namespace Tilecraft::Game::Common {
@@ -277,7 +278,17 @@ void GuideControl::StopAll() {
     }
   }
   if (giftButtonGuide) giftButtonGuide->SetActive(false);
+  LightLimitCounter(false);
   guideStep = GuideStep::None;
+}
+
+void GuideControl::LightLimitCounter(bool lit) {
+  for (Engine::Node* n : limitCounter) {
+    if (lit)
+      AddCanvasComponent(n);
+    else
+      RemoveCanvasComponent(n);
+  }
 }
 
 void GuideControl::StarGame(int level) {
@@ -303,7 +314,11 @@ bool GuideControl::CanMoveTile(int idx1, int idx2) {
   if (!IsMoveStep(guideStep)) return false;
   const auto& pair = StepData(guideStep).movePair;
   const bool taught = (idx1 == pair[0] && idx2 == pair[1]) || (idx1 == pair[1] && idx2 == pair[0]);
-  if (!taught) return false;
+  if (!taught) {
+    // A refused swap that looked right would otherwise just do nothing: say which one counts.
+    Brightvale::Toast::Open("guide_follow_hand");
+    return false;
+  }
   Advance(guideStep);
   return true;
 }
@@ -329,7 +344,9 @@ void GuideControl::Advance(GuideStep done) {
     case GuideStep::Match1:
       return NextDelayed(done, GuideStep::Match2);
     case GuideStep::Match2:
-      return toTapPanel(GuideStep::Match3);
+      toTapPanel(GuideStep::Match3);
+      LightLimitCounter(true);
+      return;
     case GuideStep::Tool1:
       return NextDelayed(done, GuideStep::Tool2);
     case GuideStep::Tool2:
@@ -386,6 +403,7 @@ void GuideControl::EndScript(GuideType type, GuideStep first, bool leaf, const S
 void GuideControl::OnClick() {
   switch (guideStep) {
     case GuideStep::Match3:
+      LightLimitCounter(false);
       guideStep = GuideStep::Match4;
       SetPhase(GuideType::Match, 3);
       return;

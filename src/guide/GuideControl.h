@@ -119,6 +119,9 @@ class GuideControl : public Engine::Behaviour, public IGuideControl {
   Engine::Node* hand = nullptr;  // world-space sprite
   Brightvale::UIButton* giftButton = nullptr;
   Engine::Node* giftButtonGuide = nullptr;
+  // The HUD's limit counter (its title and badge), lit above the tap panel while the panel says
+  // the moves are limited.
+  std::vector<Engine::Node*> limitCounter;
   GuideStep guideStep = GuideStep::None;
   // Phase panels per script, in phase order (matchGuide, toolGuide, ...).
   std::array<std::vector<Engine::Node*>, kGuideTypeCount> panels;
@@ -152,6 +155,8 @@ class GuideControl : public Engine::Behaviour, public IGuideControl {
   void HandClick(int startIdx);
   // Gives a control its own drawing surface above the guide layer, and takes it away again.
   static void AddCanvasComponent(Engine::Node* target, int order = kRaisedControlOrder);
+  // Raises the limit counter above the guide's panels, or lowers it again.
+  void LightLimitCounter(bool lit);
   static void AddRaycaster(Engine::Node* target);
   static void RemoveCanvasComponent(Engine::Node* target);
   void WaitForSeconds(double seconds, std::function<void()> action);

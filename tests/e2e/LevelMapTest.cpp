@@ -65,6 +65,9 @@ class LevelMapWindow : public ::testing::Test {
     Engine::RuntimeOptions ro;
     ro.backend = std::move(backend);
     rt = std::make_unique<Engine::Runtime>(std::move(ro));
+    rt->AddSceneLoadedListener([this](const std::string& name) {
+      if (name == "LevelScene") ++mapLoads;
+    });
     App::AppOptions options;
     options.map = true;
     options.profileDir = dir.string();
@@ -109,10 +112,13 @@ class LevelMapWindow : public ::testing::Test {
     in.PointerUp({from.x, from.y + dy});
     rt->Frame();
   }
-  // A scene change is due at the end of the frame: run until the map exists again.
+  // A scene change is due at the end of the frame: run until the map exists again. With an old map
+  // given, until a map loaded after this call has started: the new map may be built at the old
+  // one's address, so the pointers alone cannot tell them apart.
   LevelScene& MapAgain(const LevelScene* old = nullptr) {
-    for (int i = 0; i < 240 && (!LevelScene::Instance || LevelScene::Instance == old || !LevelScene::Instance->avatar);
-         ++i)
+    const int loadsBefore = mapLoads;
+    for (int i = 0;
+         i < 240 && (!LevelScene::Instance || (old && mapLoads == loadsBefore) || !LevelScene::Instance->avatar); ++i)
       rt->Frame();
     EXPECT_NE(LevelScene::Instance, nullptr);
     return *LevelScene::Instance;
@@ -122,6 +128,7 @@ class LevelMapWindow : public ::testing::Test {
   std::filesystem::path dir, shots;
   std::unique_ptr<Engine::Runtime> rt;
   bool installed = false;
+  int mapLoads = 0;  // LevelScene loads so far
 };
 
 TEST_F(LevelMapWindow, FreshMapStartsLevelOneAndLeadsOnAfterAWinAndToRetryAfterGivingUp) {
@@ -278,3 +285,29 @@ TEST_F(LevelMapWindow, SettingsHelpRateAndNetworkErrorDialogsOverTheMap) {
 }
 
 }  // namespace
+
+// A win whose return to the map meets a dialog already open (the daily calendar opens with the
+// map on a new day): the next level's start dialog waits until that dialog is closed.
+TEST_F(LevelMapWindow, AfterAWinTheNextLevelsDialogWaitsForTheDialogOpenOnTheMap) {
+  const LevelScene* before = LevelScene::Instance;
+  Engine::Store::Shared().SetInt("next_level", 7);
+  auto& m = PuzzleMatchManager::Instance();
+  m.lastSelectedLevel = 6;
+  m.unlockedNextLevel = true;
+  m.IsLastLevelSuccess = true;
+  std::vector<int> ready;
+  LevelScene::DialogHooks().ready = [&](int level) { ready.push_back(level); };
+  auto* ui = Common::GameCore::UIMgr::Instance();
+  auto& dialog = ui->GetView<Brightvale::HelpDialog>();
+  dialog.Open();
+  ASSERT_NE(ui->GetLast(Common::GameCore::EViewType::Dialog), nullptr);
+  rt->LoadScene("LevelScene");
+  MapAgain(before);
+  rt->RunFor(LevelScene::kWalkDelay + LevelScene::kWalkSeconds + 0.5);
+  EXPECT_TRUE(ready.empty()) << "the start dialog opened over another dialog";
+  dialog.CloseImmediately();
+  rt->RunFor(0.2);
+  EXPECT_EQ(ready, std::vector<int>{7});
+  rt->RunFor(1);
+  EXPECT_EQ(ready, std::vector<int>{7}) << "opened once";
+}

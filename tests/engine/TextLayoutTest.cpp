@@ -244,6 +244,9 @@ TEST(TextComponent, BestFitShrinksUntilTheTextFits) {
   EXPECT_GT(LayoutText(p).size.y, 80.5f);
   t->text = "Hi";
   EXPECT_EQ(t->FittedSize(), 60);  // short texts keep their size
+  t->text = "Congratulations!";    // two lines would hold it, but only cut inside the word
+  EXPECT_FALSE(t->Layout().brokeWord);
+  EXPECT_LT(t->FittedSize(), 60);
 }
 
 namespace {
@@ -322,6 +325,42 @@ TEST(TextLayout, ChineseAndJapaneseKeepClosingMarksOffTheLineStart) {
         EXPECT_FALSE(StartsWithAny(lines[i], {"，", "。", "、", "！", "ー", "ッ", "ャ", "ィ"})) << lines[i];
     }
   }
+}
+
+// Latin punctuation after Japanese keeps to its character, and a paragraph never ends on a line of
+// one character: "ゲームを終了しますか?" cut before "か?" would leave the question mark's syllable alone.
+TEST(TextLayout, JapaneseNeverEndsOnALoneCharacterOrStartsALineWithLatinPunctuation) {
+  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  TextLayoutParams p;
+  p.fontSize = 30;
+  p.text = "ゲームを終了しますか?";
+  float whole = LayoutText(p).size.x;
+  TextLayoutParams head = p;
+  head.text = "ゲームを終了します";
+  float withoutLast = LayoutText(head).size.x;
+  for (float w : {withoutLast + 2, whole - 1}) {
+    p.box = {w, 0};
+    std::vector<std::string> lines = LineTexts(LayoutText(p));
+    ASSERT_EQ(lines.size(), 2u) << w;
+    EXPECT_FALSE(StartsWithAny(lines[1], {"?"})) << lines[1];
+    EXPECT_NE(lines[1], "か?") << "a lone kana on the last line";
+  }
+}
+
+// A word wider than the box is cut between letters (nothing is lost) and the layout says so, so a
+// best-fit label shrinks instead and a screen check can tell.
+TEST(TextLayout, AWordCutBetweenItsLettersIsReported) {
+  if (!Fonts::Available(Fonts::Rounded(true))) GTEST_SKIP() << "no rounded font installed";
+  TextLayoutParams p;
+  p.fontSize = 30;
+  p.text = "Congratulations!";
+  float whole = LayoutText(p).size.x;
+  p.box = {whole + 1, 0};
+  EXPECT_FALSE(LayoutText(p).brokeWord);
+  p.box = {whole * 0.7f, 0};
+  TextLayoutResult cut = LayoutText(p);
+  EXPECT_TRUE(cut.brokeWord);
+  EXPECT_EQ(cut.lines.size(), 2u);
 }
 
 TEST(TextLayout, ThaiLinesEndAtWordEnds) {

@@ -15,6 +15,7 @@
 #include "flow/AdjustCanvasToResolution.h"
 #include "flow/GameView.h"
 #include "flow/ShopDialogs.h"
+#include "framework/Toast.h"
 
 namespace FlowTest {
 namespace {
@@ -167,6 +168,9 @@ TEST_F(GameViewTest, TheLivesPlusOpensTheShopOnlyBelowFullLives) {
   ASSERT_EQ(Brightvale::LivesSystem::Instance().Lives(), maxLives);
   Tap(plus);
   EXPECT_FALSE(IsOpen<Brightvale::Game::BuyLivesDialog>());
+  EXPECT_EQ(::Common::GameCore::UIMgr::Instance()->GetView<Brightvale::Toast>().Message(),
+            ::Common::GameCore::ConfigMgr::Instance().GetMessage("home_lives_full"))
+      << "a press on a full counter says why nothing opens";
   Brightvale::LivesSystem::Instance().RemoveLife();
   rt->RunFor(1);
   Tap(plus);

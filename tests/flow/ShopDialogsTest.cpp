@@ -65,6 +65,9 @@ TEST_F(ShopDialogsTest, TheLivesShopOffersCoinsOnlyWhenTheyCoverThePriceAndTheSw
     BuyLivesDialog& d = Lives();
     EXPECT_EQ(Buttons(d, "Panel/btn_buy"), c.buttons) << c.coins << " coins";
     EXPECT_EQ(TextOf(d, "Panel/Image/banner/num"), c.offered) << c.coins << " coins";
+    // The description promises what is given.
+    const bool two = std::string(c.offered) == "2";
+    EXPECT_EQ(TextOf(d, "Panel/des"), Msg(two ? "get_lives_keep_two" : "get_lives_keep")) << c.coins << " coins";
     d.CloseImmediately();
   }
 }

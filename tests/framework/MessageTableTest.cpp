@@ -80,6 +80,40 @@ TEST(MessageTable, PlaceholderAndTagReadersSeeWhatTheyShould) {
   EXPECT_EQ(Join(Tags("a < b > c")), "[]");
 }
 
+// The texts players read that the game's design gives as fixed English words: each is a message
+// whose English column is that text exactly, translated in the other nine columns (analytics and
+// logs keep the English words).
+TEST(MessageTable, TheFixedEnglishTextsPlayersReadAreTranslatedMessages) {
+  struct Literal {
+    const char* key;
+    const char* english;
+  };
+  const Literal literals[] = {
+      {"booster_bomb_desc", "Destroy all the adjacent tiles."},
+      {"game_booster_bomb", "Select a tile for the bomb:"},
+      {"regen_level_1", "Regenerating level."},
+      {"regen_level_2", "Regenerating level.."},
+      {"regen_level_3", "Regenerating level..."},
+      {"network_error", "Network Error"},
+  };
+  nlohmann::json table = Table();
+  for (const Literal& l : literals) {
+    SCOPED_TRACE(l.key);
+    const nlohmann::json* row = nullptr;
+    for (const auto& r : table)
+      if (r.value("key", "") == l.key) row = &r;
+    ASSERT_NE(row, nullptr) << "no message " << l.key;
+    EXPECT_EQ(row->value("message", ""), l.english);
+    for (const char* column : kColumns) {
+      std::string text = row->value(column, "");
+      EXPECT_FALSE(text.empty()) << column;
+      if (std::string(column) != "message") {
+        EXPECT_NE(text, l.english) << column << " is still English";
+      }
+    }
+  }
+}
+
 }  // namespace
 
 // A device hint ("<key>_pad", "<key>_keys") stands in for a touch text: that text must exist.

@@ -3,6 +3,8 @@
 // once it completes.
 #include <gtest/gtest.h>
 
+#include "engine/Canvas.h"
+
 #include "board/BoardFixture.h"
 #include "board/PuzzleMatchManager.h"
 #include "board/Utils.h"
@@ -153,6 +155,24 @@ TEST_F(GuideTest, TheTaughtPairSwapsEitherWayAndAnyOtherSwapIsRefused) {
     g.fixture->rt.RunFor(1);
     EXPECT_EQ(g.guide->guideStep, GuideStep::Match3);
   }
+}
+
+// "You have a limited number of moves" lights the moves counter above the panel, and the next tap
+// puts it back.
+TEST_F(GuideTest, TheLimitedMovesPanelLightsTheMovesCounter) {
+  GuidedLevel g(1, 7);
+  Engine::Node* counter = g.fixture->rt.SceneRoot().CreateChild("LimitBadge");
+  g.guide->limitCounter = {counter};
+  g.guide->guideStep = GuideStep::Match2;
+  ASSERT_TRUE(g.guide->CanMoveTile(18, 26));
+  ASSERT_EQ(g.guide->guideStep, GuideStep::Match3);
+  auto* canvas = counter->GetComponent<Engine::Canvas>();
+  ASSERT_NE(canvas, nullptr) << "the counter is not raised";
+  EXPECT_TRUE(canvas->overrideSorting);
+  EXPECT_EQ(canvas->sortingOrder, GuideControl::kRaisedControlOrder);
+  g.guide->OnClick();
+  EXPECT_EQ(g.guide->guideStep, GuideStep::Match4);
+  EXPECT_EQ(counter->GetComponent<Engine::Canvas>(), nullptr);
 }
 
 TEST_F(GuideTest, ADoubleTapOutsideItsStepIsRefusedAndWithoutAGuideAllowed) {

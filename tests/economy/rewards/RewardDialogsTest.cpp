@@ -282,9 +282,9 @@ TEST_F(DialogsTest, BalanceAndRedeemShowTheWalletAndHandOverToTheHost) {
   auto& r = Ui().GetView<RedeemDialog>();
   EXPECT_EQ(TextOf(r, "Panel/Cash/Count"), "<color=#4b8a72>12.34</color>/100");
   EXPECT_EQ(TextOf(r, "Panel/Cash/Line"), "Get $100");
-  EXPECT_EQ(TextOf(r, "Panel/Coin/Line"), "Spend 599999<quad name=\"coin_small\" width=44 offset=-2></quad>");
+  EXPECT_EQ(TextOf(r, "Panel/Coin/Line"), "Spend 599,999<quad name=\"coin_small\" width=44 offset=-2></quad>");
   UserModel::Instance().SetCoinCount(4321);
-  EXPECT_EQ(TextOf(r, "Panel/Coin/Count"), "<color=#4b8a72>4321</color>/599999");
+  EXPECT_EQ(TextOf(r, "Panel/Coin/Count"), "<color=#4b8a72>4,321</color>/599,999");
   r.Find<UIButton>("Panel/Cash/btn_redeem")->Click();
   r.Find<UIButton>("Panel/Coin/btn_redeem")->Click();
   EXPECT_EQ(host->Count("OpenCheckView"), 1);
