@@ -35,16 +35,16 @@ PadButton Toward(int dx, int dy) {
 void AutopilotGamepad::PressButton(Node& target) {
   // What a touch at its centre would press (a tutorial's panel over it, a dialog come up over
   // it): the touch hand's press lands there, so the pad aims at that.
-  Node* aim = &target;
-  Node* owner = nullptr;
-  if (Engine::Graphic* hit = Engine::UI::Raycast(Centre(target));
-      hit && Engine::UI::FindHandler(hit->GetNode(), &owner) && Pressable(owner))
-    aim = owner;
-  button_ = aim;
+  // A touch there that would press nothing (a button scaled to nothing, still to pop in) is a
+  // press of nothing with the pad too: the autopilot looks at the screen again.
   move_.reset();
   steps_ = 0;
   lastFocus_ = nullptr;
   otherAxis_ = false;
+  Node* owner = nullptr;
+  Engine::Graphic* hit = Engine::UI::Raycast(Centre(target));
+  const bool lands = hit && Engine::UI::FindHandler(hit->GetNode(), &owner) && Pressable(owner);
+  button_ = lands ? owner : nullptr;
 }
 
 void AutopilotGamepad::PlayMove(const LevelCheck::BotMove& move) {

@@ -2,7 +2,6 @@
 
 #include "engine/Button.h"
 #include "engine/Node.h"
-#include "engine/RectTransform.h"
 #include "engine/Runtime.h"
 #include "flow/BaseScene.h"
 #include "framework/UIButton.h"
@@ -70,11 +69,6 @@ bool Pressable(Engine::Node* node) {
   if (!node || !node->ActiveInHierarchy()) return false;
   auto* b = node->GetComponent<Engine::Button>();
   if (!b || !b->interactable || !b->IsEnabled()) return false;
-  // Scaled to nothing (a button that pops in later) leaves no place to touch.
-  if (auto* rect = node->GetComponent<Engine::RectTransform>()) {
-    const Engine::Rect r = rect->GetScreenRect();
-    if (r.w < 1 || r.h < 1) return false;
-  }
   // A greyed kit button only explains itself with a toast.
   auto* ui = dynamic_cast<Brightvale::UIButton*>(b);
   return !ui || ui->GetEnabled();

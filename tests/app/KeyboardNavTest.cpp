@@ -8,7 +8,6 @@
 
 #include <memory>
 
-#include "app/PlayerScreens.h"
 #include "board/GameBoard.h"
 #include "economy/RewardDialogs.h"
 #include "engine/Camera.h"
@@ -262,8 +261,8 @@ TEST_F(KeyboardNavTest, TheRingWalksTheDialogsButtonsAndEnterPressesOne) {
   EXPECT_TRUE(IsOpen<Brightvale::Game::RetryDialog>()) << "retry pressed through the input layer";
 }
 
-// A button that pops in later (scaled to nothing until then) leaves no place to touch: neither the
-// ring nor the autopilot counts it until it has grown.
+// A button that pops in later (scaled to nothing until then) leaves no place to touch: the ring
+// does not count it until it has grown.
 TEST_F(KeyboardNavTest, AButtonScaledToNothingIsNotInTheRing) {
   GameScene* scene = PlaySeeded(3);
   ASSERT_NE(scene, nullptr);
@@ -278,11 +277,9 @@ TEST_F(KeyboardNavTest, AButtonScaledToNothingIsNotInTheRing) {
   ASSERT_TRUE(close && retry && quit);
   retry->localScale = {0, 0, 1};
   rt->Frame();
-  EXPECT_FALSE(App::Pressable(retry));
   EXPECT_EQ(nav->Buttons(), (std::vector<Engine::Node*>{close, quit}));
   retry->localScale = {1, 1, 1};
   rt->Frame();
-  EXPECT_TRUE(App::Pressable(retry));
   EXPECT_EQ(nav->Buttons(), (std::vector<Engine::Node*>{close, retry, quit}));
   Press(Key::Down);
   Press(Key::Down);
