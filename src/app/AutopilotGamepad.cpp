@@ -6,9 +6,11 @@
 #include "app/PlayerScreens.h"
 #include "board/GameBoard.h"
 #include "engine/Camera.h"
+#include "engine/Graphic.h"
 #include "engine/Log.h"
 #include "engine/RectTransform.h"
 #include "engine/Runtime.h"
+#include "engine/UI.h"
 #include "flow/GameScene.h"
 
 namespace App {
@@ -31,11 +33,18 @@ PadButton Toward(int dx, int dy) {
 }  // namespace
 
 void AutopilotGamepad::PressButton(Node& target) {
-  button_ = &target;
+  // What a touch at its centre would press (a tutorial's panel over it, a dialog come up over
+  // it): the touch hand's press lands there, so the pad aims at that.
+  // A touch there that would press nothing (a button scaled to nothing, still to pop in) is a
+  // press of nothing with the pad too: the autopilot looks at the screen again.
   move_.reset();
   steps_ = 0;
   lastFocus_ = nullptr;
   otherAxis_ = false;
+  Node* owner = nullptr;
+  Engine::Graphic* hit = Engine::UI::Raycast(Centre(target));
+  const bool lands = hit && Engine::UI::FindHandler(hit->GetNode(), &owner) && Pressable(owner);
+  button_ = lands ? owner : nullptr;
 }
 
 void AutopilotGamepad::PlayMove(const LevelCheck::BotMove& move) {

@@ -67,7 +67,8 @@ bool SameEvent(const InputEvent& a, const InputEvent& b) {
 
 // The screen rect of a button a player can press now: active and interactable, its centre on the
 // screen and the top-most thing a touch there would reach. Nothing when covered or off screen.
-bool Reachable(Node* node, Rect& out) {
+// A screen-wide catcher counts only when asked for (when nothing else can be pressed).
+bool Reachable(Node* node, Rect& out, bool catcher = false) {
   if (!Pressable(node)) return false;
   auto* rect = node->GetComponent<Engine::RectTransform>();
   if (!rect) return false;
@@ -77,7 +78,7 @@ bool Reachable(Node* node, Rect& out) {
   const float m = KeyboardNav::kEdgeMargin;
   if (r.w < 2 || r.h < 2 || c.x < m || c.y < m || c.x > screen.x - m || c.y > screen.y - m) return false;
   // A screen-wide catcher (a backdrop that closes on a tap) is no button to walk to.
-  if (r.w * r.h > 0.6f * screen.x * screen.y) return false;
+  if (!catcher && r.w * r.h > 0.6f * screen.x * screen.y) return false;
   Engine::Graphic* hit = Engine::UI::Raycast(c);
   Node* owner = nullptr;
   if (!hit || !Engine::UI::FindHandler(hit->GetNode(), &owner)) return false;
@@ -95,7 +96,17 @@ Rect ScreenRectOf(Node* node) {
 GameScene* PlayingScene() {
   GameScene* scene = GameScene::Instance;
   if (!scene || !scene->gameBoard || !scene->gameBoard->level || !Engine::Camera::Main()) return nullptr;
-  return scene->AcceptsBoardInput() ? scene : nullptr;
+  if (!scene->AcceptsBoardInput()) return nullptr;
+  // The tutorial's gift step waits for its button, not for a move.
+  if (scene->guideControl &&
+      scene->guideControl->NextAction().kind == Tilecraft::Game::Common::GuideAction::Kind::PressGiftButton)
+    return nullptr;
+  // A page of the host over the level (an advertisement) takes the touches.
+  if (Engine::Runtime* rt = Engine::Runtime::Current()) {
+    const std::vector<App::Screen> screens = App::VisibleScreens(*rt);
+    if (!screens.empty() && screens.front().blocking && screens.front().root != &rt->SceneRoot()) return nullptr;
+  }
+  return scene;
 }
 
 }  // namespace
@@ -264,7 +275,12 @@ void KeyboardNav::ButtonKeys(const Engine::Input& in) {
   const bool press = in.KeyPressed(Key::Enter) || in.KeyPressed(Key::Space);
   Node* focused = focused_.Get();
   Rect focusRect;
-  if (focused && !Reachable(focused, focusRect)) focused = nullptr;
+  if (focused && !Reachable(focused, focusRect)) {
+    // A catcher keeps the focus only while it is all there is to press.
+    const std::vector<Node*> now = Buttons();
+    if (std::find(now.begin(), now.end(), focused) == now.end() || !Reachable(focused, focusRect, true))
+      focused = nullptr;
+  }
   if (!focused) {
     // The dialog with the focus went (or a new one covers it): the new screen's first choice.
     focused_ = nullptr;
@@ -331,6 +347,12 @@ std::vector<Node*> KeyboardNav::Buttons() const {
     Rect r;
     if (Reachable(b->GetNode(), r)) found.emplace_back(r, b->GetNode());
   }
+  // Nothing but a screen-wide catcher (a tutorial's tap-anywhere panel): that is the one choice.
+  if (found.empty())
+    for (Engine::Button* b : buttons) {
+      Rect r;
+      if (Reachable(b->GetNode(), r, true)) found.emplace_back(r, b->GetNode());
+    }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     const Vec2 ca = Centre(a.first), cb = Centre(b.first);
     if (std::abs(ca.y - cb.y) > kRowTolerance) return ca.y < cb.y;

@@ -1,8 +1,9 @@
 // Keyboard play in the window. On the board the arrow keys move a cursor over the cells; Enter or
 // Space picks the piece under it, and then an arrow swaps it toward that neighbour (Enter or
-// Space again is a double tap, which fires a special). On the map and in dialogs the arrows move a
-// focus ring between the pressable buttons by their places on screen, and Enter or Space presses
-// the focused one. Escape stays the back key the scenes already read.
+// Space again is a double tap, which fires a special). On the map, in dialogs, on a host page over
+// a level and at the tutorial's gift step the arrows move a focus ring between the pressable
+// buttons by their places on screen, and Enter or Space presses the focused one. Escape stays the back key the scenes
+// already read.
 //
 // Every action goes in as the pointer events a touch makes (a drag, a tap, a press and release at
 // a button's centre, a wheel notch to scroll the map), through the input layer: the rules,

@@ -19,6 +19,7 @@
 #include "engine/Template.h"
 #include "engine/Text.h"
 #include "engine/Tween.h"
+#include "flow/BoosterBar.h"
 #include "flow/FlowFixture.h"
 #include "flow/LevelScene.h"
 #include "flow/RetryDialog.h"
@@ -258,6 +259,66 @@ TEST_F(KeyboardNavTest, TheRingWalksTheDialogsButtonsAndEnterPressesOne) {
   rt->RunFor(0.8);
   EXPECT_FALSE(scene->PausePopupOpen());
   EXPECT_TRUE(IsOpen<Brightvale::Game::RetryDialog>()) << "retry pressed through the input layer";
+}
+
+// A button that pops in later (scaled to nothing until then) leaves no place to touch: the ring
+// does not count it until it has grown.
+TEST_F(KeyboardNavTest, AButtonScaledToNothingIsNotInTheRing) {
+  GameScene* scene = PlaySeeded(3);
+  ASSERT_NE(scene, nullptr);
+  App::KeyboardNav* nav = App::StartKeyboardNav(*rt);
+  Press(Key::Back);
+  rt->RunFor(0.8);
+  ASSERT_TRUE(scene->PausePopupOpen());
+  Engine::Node* popup = scene->TopPopup()->GetNode();
+  Engine::Node* close = popup->Find("Panel/btn_close");
+  Engine::Node* retry = popup->Find("Panel/btn_retry");
+  Engine::Node* quit = popup->Find("Panel/btn_quit");
+  ASSERT_TRUE(close && retry && quit);
+  retry->localScale = {0, 0, 1};
+  rt->Frame();
+  EXPECT_EQ(nav->Buttons(), (std::vector<Engine::Node*>{close, quit}));
+  retry->localScale = {1, 1, 1};
+  rt->Frame();
+  EXPECT_EQ(nav->Buttons(), (std::vector<Engine::Node*>{close, retry, quit}));
+  Press(Key::Down);
+  Press(Key::Down);
+  Press(Key::Left);
+  ASSERT_EQ(nav->Focused(), retry);
+  Press(Key::Space, 4);
+  rt->RunFor(0.8);
+  EXPECT_TRUE(IsOpen<Brightvale::Game::RetryDialog>());
+}
+
+// The tutorial's gift step takes no move, only the gift button: the keys walk the buttons then,
+// reach it and press it.
+TEST_F(KeyboardNavTest, TheGiftStepPutsTheRingOnTheButtons) {
+  using Tilecraft::Game::Common::GuideStep;
+  Engine::Random::SeedShared(11);
+  GameScene* scene = Play(5);
+  ASSERT_NE(scene, nullptr);
+  ASSERT_NE(scene->guideControl, nullptr);
+  ASSERT_EQ(scene->guideControl->guideStep, GuideStep::GiftButton);
+  Settle(*scene->gameBoard);
+  ASSERT_NE(scene->giftButton, nullptr);
+  Engine::Node* gift = scene->giftButton->GetNode();
+  App::KeyboardNav* nav = App::StartKeyboardNav(*rt);
+  Press(Key::Down);
+  EXPECT_EQ(nav->CurrentMode(), App::KeyboardNav::Mode::Buttons);
+  const std::vector<Engine::Node*> ring = nav->Buttons();
+  ASSERT_NE(std::find(ring.begin(), ring.end(), gift), ring.end());
+  auto centre = [](Engine::Node* n) {
+    const Engine::Rect r = n->GetComponent<Engine::RectTransform>()->GetScreenRect();
+    return Engine::Vec2{r.x + r.w / 2, r.y + r.h / 2};
+  };
+  for (int i = 0; i < 20 && nav->Focused() && nav->Focused() != gift; ++i) {
+    const Engine::Vec2 d = centre(gift) - centre(nav->Focused());
+    Press(std::abs(d.y) > 24 ? (d.y < 0 ? Key::Up : Key::Down) : (d.x < 0 ? Key::Left : Key::Right));
+  }
+  ASSERT_EQ(nav->Focused(), gift);
+  Press(Key::Enter, 4);
+  rt->RunFor(0.5);
+  EXPECT_NE(scene->guideControl->guideStep, GuideStep::GiftButton) << "the gift button pressed";
 }
 
 TEST_F(KeyboardNavTest, TheMotionToggleIsStoredAndTurnsTheShakesOff) {
