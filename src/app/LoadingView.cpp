@@ -6,6 +6,7 @@
 #include "economy/CashRewardControl.h"
 #include "economy/CommonPrefsMgr.h"
 #include "economy/GiftCardABConfig.h"
+#include "economy/LuckyDogControl.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/UserModel.h"
 #include "economy/ViewControl.h"
@@ -104,10 +105,13 @@ void LoadingView::AskUserInfo() {
     }
     auto& user = UserModel::Instance();
     user.Currency = currency;
-    // The host's answer travels a while; a reward credited (or on its way) since it was asked for
-    // makes the wallet newer than these figures, and the wallet sync that follows brings both.
+    // The host's answer travels a while, and a host that could not ask the service answers with
+    // the figures it kept from an earlier run. A reward credited (or on its way) since it was
+    // asked for, or the service's own figures synced in this run, make the wallet newer than these;
+    // the wallet sync brings whatever they would have added.
     auto& rewards = Brightvale::CashRewardControl::Instance();
-    if (rewards.Credits() == credits && !rewards.HasPendingReward()) {
+    const bool synced = Brightvale::LuckyDogControl::Instance().Syncs() > 0;
+    if (!synced && rewards.Credits() == credits && !rewards.HasPendingReward()) {
       user.SetCoinCount(point);
       user.SetCashValue(cash);
     } else {

@@ -254,6 +254,7 @@ void UninstallPlatform() {
   Brightvale::LivesSystem::Instance().Detach();
   // A wallet sync of this run ends with its runtime; the next run starts its own.
   Brightvale::LuckyDogControl::Instance().SetClient(nullptr);
+  Brightvale::LuckyDogControl::Instance().ResetSyncs();
   Brightvale::Desktop::DesktopHost::Uninstall();
 }
 

@@ -59,6 +59,7 @@ void LuckyDogControl::SyncUserInfo() {
     auto& user = UserModel::Instance();
     user.SetCoinCount(info->point);
     user.SetCashValue(*cash);
+    ++syncs_;
     syncing_ = false;
     auto waiting = std::move(syncWaiting_);
     syncWaiting_.clear();

@@ -35,6 +35,11 @@ class LuckyDogControl : public BaseControl<LuckyDogControl> {
   void StartLotteryByIds(const std::vector<int>& ids, const std::string& requestId, LotteryHandle handle);
   // A wallet sync is out (draws wait for it; it waits for the reward journal to empty).
   bool IsSyncing() const { return syncing_; }
+  // How often this run set the wallet to the service's figures: any other wallet figures asked
+  // for in the same run (the host's) are no newer than the wallet once it has happened.
+  int Syncs() const { return syncs_; }
+  // A new run: no sync of its own yet.
+  void ResetSyncs() { syncs_ = 0; }
   // handle(symbol, scale x dollar rate); ("", -1) on any failure.
   void GetCurrency(std::function<void(std::string currency, double rate)> handle);
 
@@ -53,6 +58,7 @@ class LuckyDogControl : public BaseControl<LuckyDogControl> {
   Network::Lottery::LotteryV1HttpClient* client_ = nullptr;
   // One sync at a time: a call while one runs (or retries) waits for its answer.
   bool syncing_ = false;
+  int syncs_ = 0;
   bool syncDeferred_ = false;  // waiting for the reward journal to empty
   std::vector<std::function<void()>> syncWaiting_;
   void SyncUserInfo();

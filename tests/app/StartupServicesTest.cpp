@@ -1,6 +1,7 @@
 // The start-up against the real services stand-in: the whole road into the map with the server
 // time, the remote configuration (a remote layout that level 15 then plays) and the gift-card
 // path; and a stand-in that is down at first, which the loading view waits for without a restart.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -8,12 +9,17 @@
 #include "app/StartupServices.h"
 #include "board/Level.h"
 #include "board/Utils.h"
+#include "economy/CashRewardControl.h"
+#include "economy/CommonPrefsMgr.h"
 #include "economy/LevelWebConfig.h"
+#include "economy/LuckyDogControl.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/UserModel.h"
 #include "economy/ViewControl.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
+#include "network/NetPrefs.h"
 
 using StartupTest::Start;
 
@@ -88,4 +94,71 @@ TEST(StartupWithServices, WithTheStandInDownTheLoadingViewWaitsAndEntersTheMapOn
   ASSERT_TRUE(start.RunUntilScene("LevelScene", 60)) << services.LogText();
   EXPECT_TRUE(start.stepsAtActivation);
   for (auto& l : start.labels) ASSERT_NE(l, "100%");
+}
+
+// A host that could not ask the service answers with the wallet it kept, which can be older than a
+// win the game was paid since. Once the game synced the wallet with the service, those figures
+// must not replace it: the win would be gone from the wallet while the ledger holds it.
+TEST(StartupWithServices, TheHostsKeptWalletDoesNotReplaceTheWalletTheServiceSyncedBeforeItAnswered) {
+  // Two stand-ins, each client its own: the address the tests point every client at is set aside.
+  struct OwnOrigins {
+    std::string was = std::getenv("BRIGHTVALE_SERVICES_URL") ? std::getenv("BRIGHTVALE_SERVICES_URL") : "";
+    OwnOrigins() { ::setenv("BRIGHTVALE_SERVICES_URL", "", 1); }
+    ~OwnOrigins() { ::setenv("BRIGHTVALE_SERVICES_URL", was.c_str(), 1); }
+  } own;
+  NetTest::ServicesProcess services;
+  // The host's own wallet query fails against this one (it registers nobody and answers nobody).
+  NetTest::ServicesProcess refusing({"--fault", "/api/v2/user:code=9999", "--fault", "/api/v2/user/sync:code=9999"});
+  const std::string user = "stale_host_user";
+  auto profile = StartupTest::FreshProfile("stale-host");
+  // Kept before the player's last win.
+  std::ofstream(profile / "host_user.json")
+      << R"({"point": 0, "cash": 0.0, "currency": "$", "user_id": ")" << user << R"("})";
+  std::ofstream(profile / "ab_override.json") << R"({"842": [{"switch_norm": "0"}]})";
+  Start start(profile);
+  // The service's time is the true one: the stand-ins check every stamp against it.
+  Brightvale::ViewControl::Instance().SetTimeRequest(
+      [](std::function<void(bool, int64_t)> cb) { cb(true, Engine::DeviceClock::UtcMs()); });
+  StartupTest::OfflineConfigService();
+  Brightvale::LoadingView::currencyRequest = [](std::function<void(const std::string&, double)> h) { h("$", 1.0); };
+  Network::MemoryPrefs prefs;
+  prefs.SetString(Network::kLotteryServiceUserId, user);
+  Network::Lottery::LotteryV1HttpClient bank(NetTest::Row(3, services.Origin()), prefs);
+  Network::Lottery::LotteryV1HttpClient refused(NetTest::Row(3, refusing.Origin()), prefs);
+
+  // The ledger holds the win's 500 coins.
+  bool registered = false, paid = false;
+  bank.UserSync([&](auto) { registered = true; });
+  ASSERT_TRUE(NetTest::Pump(*start.rt, [&] { return registered; }));
+  bank.StartLotteryById(
+      Brightvale::CashRewardControl::LotteryIds(0, 500), [&](int, auto) { paid = true; },
+      Network::HttpClient::RetryPrompt::Report, "level-win-1");
+  ASSERT_TRUE(NetTest::Pump(*start.rt, [&] { return paid; }));
+
+  start.RunFor(3);
+  auto* view = start.Loading();
+  ASSERT_NE(view, nullptr);
+  ASSERT_FALSE(view->hasTryGetUserInfo);
+  auto& cash = Brightvale::CashRewardControl::Instance();
+  auto giftCardSwitch = cash.giftCardSwitch;
+  cash.giftCardSwitch = [] { return true; };
+  Common::CommonPrefsMgr::Instance().SetLotteryServiceUserId(user);
+  auto& dog = Brightvale::LuckyDogControl::Instance();
+
+  // The wallet sync answers first: the wallet is the ledger.
+  dog.SetClient(&bank);
+  bool synced = false;
+  dog.GetUserInfo([&] { synced = true; });
+  EXPECT_TRUE(NetTest::Pump(*start.rt, [&] { return synced; }));
+  EXPECT_EQ(Brightvale::UserModel::Instance().CoinCount(), 500);
+
+  // Then the loading view asks the host, whose query fails: it answers with what it kept.
+  dog.SetClient(&refused);
+  view->TryGetUserInfo();
+  EXPECT_TRUE(NetTest::Pump(*start.rt, [&] { return start.Loading() == nullptr || start.Loading()->bUserInfo; }));
+  EXPECT_EQ(Brightvale::UserModel::Instance().CoinCount(), 500) << "the host's older figures replaced the wallet";
+  EXPECT_EQ(Common::CommonPrefsMgr::Instance().LotteryServiceUserId(), user);
+
+  dog.SetClient(nullptr);
+  cash.giftCardSwitch = giftCardSwitch;
 }
