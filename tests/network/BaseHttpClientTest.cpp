@@ -95,7 +95,7 @@ TEST(BaseHttpClient, TimeOutRunsOnWallTimeNotOnTheFrameClock) {
       rt, [&] { return out.calls > 0; }, 5));
   double waited = wall.Now();
   EXPECT_EQ(out.code, ToInt(RespCode::Timeout));
-  EXPECT_GE(waited, 0.6);
+  EXPECT_GE(waited, 0.59);         // libcurl counts whole milliseconds and may expire a hair early
   EXPECT_LT(waited, 2.4);          // the time-out, not the late answer
   EXPECT_EQ(rt.Time().time, 0.0);  // scaled time never moved
   EXPECT_TRUE(req->timedOut);
