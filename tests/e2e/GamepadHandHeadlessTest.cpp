@@ -12,16 +12,9 @@
 #include <string>
 
 #include "network/ServicesProcess.h"
+#include "support/HeadlessRun.h"
 
 namespace {
-
-std::string LastLine(const std::filesystem::path& file, const std::string& prefix) {
-  std::ifstream in(file);
-  std::string line, found;
-  while (std::getline(in, line))
-    if (line.rfind(prefix, 0) == 0) found = line;
-  return found;
-}
 
 // Every line that names a target the pad gave up on.
 std::string Fallbacks(const std::filesystem::path& file) {
@@ -33,16 +26,10 @@ std::string Fallbacks(const std::filesystem::path& file) {
 }
 
 // Minutes from now to the next noon UTC: no run spans a midnight.
-long OffsetToNoon() {
-  const auto now = std::chrono::system_clock::now();
-  const long minuteOfDay =
-      static_cast<long>(std::chrono::duration_cast<std::chrono::minutes>(now.time_since_epoch()).count() % 1440);
-  return (720 - minuteOfDay + 1440) % 1440;
-}
+long OffsetToNoon() { return (TestSupport::MinutesToNoonUtc(0) + 1440) % 1440; }
 
 TEST(GamepadHandHeadless, ReachesEveryChosenButtonWithoutATouch) {
-  const std::string game = (std::filesystem::path(BV_BINARY_DIR) / "brightvale").string();
-  ASSERT_TRUE(std::filesystem::exists(game)) << game;
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(BV_BINARY_DIR) / "brightvale"));
   for (int seed : {3, 1}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     NetTest::TempDir dir;
@@ -50,15 +37,15 @@ TEST(GamepadHandHeadless, ReachesEveryChosenButtonWithoutATouch) {
                                       dir.Path() / "services.db");
     ASSERT_TRUE(services.Running());
     const std::filesystem::path log = dir.Path() / "run.log";
-    const std::string command = "TZ=UTC SDL_AUDIODRIVER=dummy '" + game +
-                                "' --headless --autopilot --autopilot-hand gamepad --seconds 300 --seed " +
-                                std::to_string(seed) + " --profile '" + (dir.Path() / "profile").string() +
-                                "' --services " + services.Origin() + " > '" + log.string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << LastLine(log, "");
-    const std::string summary = LastLine(log, "autopilot: ");
-    auto j = nlohmann::json::parse(summary.substr(std::min(summary.size(), std::string("autopilot: ").size())), nullptr,
-                                   false);
-    ASSERT_TRUE(j.is_object()) << summary;
+    ASSERT_EQ(TestSupport::RunGame("--autopilot --autopilot-hand gamepad --seconds 300 --seed " + std::to_string(seed) +
+                                       " --profile '" + (dir.Path() / "profile").string() + "' --services " +
+                                       services.Origin(),
+                                   log),
+              0)
+        << TestSupport::LastLine(log, "");
+    const nlohmann::json j = TestSupport::AutopilotSummary(log);
+    const std::string summary = j.dump();
+    ASSERT_TRUE(j.is_object()) << TestSupport::LastLine(log, "");
     EXPECT_EQ(j.value("gamepad_fallbacks", -1), 0) << Fallbacks(log) << summary;
     EXPECT_GT(j.value("gamepad_buttons", 0), 0) << summary;
     EXPECT_GE(j.value("wins", 0), 1) << summary;

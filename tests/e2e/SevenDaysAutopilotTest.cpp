@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "network/ServicesProcess.h"
+#include "support/HeadlessRun.h"
 
 namespace {
 
@@ -38,50 +39,34 @@ Day ReadDay(const std::filesystem::path& file, size_t& from) {
   return day;
 }
 
-// Minutes from now to noon UTC of the day `days` ahead. In the afternoon the first day's services
-// clock is behind the device's, in the morning ahead: the game must work with either.
-long OffsetToNoon(int days) {
-  const auto now = std::chrono::system_clock::now();
-  const long minuteOfDay =
-      static_cast<long>(std::chrono::duration_cast<std::chrono::minutes>(now.time_since_epoch()).count() % 1440);
-  return days * 1440L + (720 - minuteOfDay);
-}
-
-std::string LastLine(const std::filesystem::path& file, const std::string& prefix) {
-  std::ifstream in(file);
-  std::string line, found;
-  while (std::getline(in, line))
-    if (line.rfind(prefix, 0) == 0) found = line;
-  return found;
-}
-
 }  // namespace
 
 TEST(SevenDaysAutopilot, ClaimsEveryDayAndKeepsPlaying) {
   NetTest::TempDir dir;
   const std::filesystem::path profile = dir.Path() / "profile";
   const std::filesystem::path analytics = profile / "analytics.jsonl";
-  const std::string game = (std::filesystem::path(BV_BINARY_DIR) / "brightvale").string();
-  ASSERT_TRUE(std::filesystem::exists(game)) << game;
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(BV_BINARY_DIR) / "brightvale"));
   size_t read = 0;
   for (int day = 1; day <= 7; ++day) {
     SCOPED_TRACE("day " + std::to_string(day));
-    NetTest::ServicesProcess services({"--quiet", "--time-offset", std::to_string(OffsetToNoon(day - 1)) + "m"},
-                                      dir.Path() / "services.db");
+    // In the afternoon the first day's services clock is behind the device's, in the morning ahead.
+    NetTest::ServicesProcess services(
+        {"--quiet", "--time-offset", std::to_string(TestSupport::MinutesToNoonUtc(day - 1)) + "m"},
+        dir.Path() / "services.db");
     ASSERT_TRUE(services.Running());
     const std::filesystem::path log = dir.Path() / ("day" + std::to_string(day) + ".log");
-    const std::string command = "TZ=UTC SDL_AUDIODRIVER=dummy '" + game +
-                                "' --headless --autopilot --seconds 600 --seed " + std::to_string(day) +
-                                " --profile '" + profile.string() + "' --services " + services.Origin() + " > '" +
-                                log.string() + "' 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << LastLine(log, "");
-    const std::string summary = LastLine(log, "autopilot: ");
+    ASSERT_EQ(TestSupport::RunGame("--autopilot --seconds 600 --seed " + std::to_string(day) + " --profile '" +
+                                       profile.string() + "' --services " + services.Origin(),
+                                   log),
+              0)
+        << TestSupport::LastLine(log, "");
+    const nlohmann::json j = TestSupport::AutopilotSummary(log);
+    const std::string summary = j.dump();
     const Day d = ReadDay(analytics, read);
     EXPECT_EQ(d.claims, std::vector<std::string>{std::to_string(day)}) << summary;
     EXPECT_GE(d.levelStarts, 1) << summary;
     // No screen is pressed in circles: a day's run stays far from one press a second on it.
-    auto j = nlohmann::json::parse(summary.substr(std::string("autopilot: ").size()), nullptr, false);
-    ASSERT_TRUE(j.is_object()) << summary;
+    ASSERT_TRUE(j.is_object()) << TestSupport::LastLine(log, "");
     for (auto& [screen, presses] : j["presses_by_screen"].items())
       EXPECT_LT(presses.get<int>(), 60) << screen << " in " << summary;
   }
