@@ -733,20 +733,26 @@ struct SdlBackend::Impl {
     SDL_RenderSetClipRect(renderer, nullptr);
   }
 
+  // `texture` as an opaque w x h render target (a pre-drawn layer), made anew when it is missing
+  // or its size changed. False when the renderer cannot make one.
+  bool LayerTexture(SDL_Texture*& texture, int& texW, int& texH, int w, int h) {
+    if (texture && texW == w && texH == h) return true;
+    if (texture) SDL_DestroyTexture(texture);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    texW = w, texH = h;
+    if (!texture) return false;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    return true;
+  }
+
   // The first `count` items (the still layer) into stillTexture, unless it already holds them.
   // False when the renderer cannot draw into a texture.
   bool PaintStill(size_t count, const Rect& vp) {
     const int w = static_cast<int>(vp.w), h = static_cast<int>(vp.h);
     const uint64_t signature = Signature(0, count);
     if (stillTexture && w == stillW && h == stillH && signature == stillSignature) return true;
-    if (!stillTexture || w != stillW || h != stillH) {
-      if (stillTexture) SDL_DestroyTexture(stillTexture);
-      stillTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-      stillW = w, stillH = h;
-      if (!stillTexture) return false;
-      SDL_SetTextureBlendMode(stillTexture, SDL_BLENDMODE_NONE);
-      SDL_SetTextureScaleMode(stillTexture, SDL_ScaleModeNearest);
-    }
+    if (!LayerTexture(stillTexture, stillW, stillH, w, h)) return false;
     if (SDL_SetRenderTarget(renderer, stillTexture) != 0) return false;
     DrawItems(0, count, {0, 0, vp.w, vp.h}, {vp.w, vp.h}, false);
     SDL_SetRenderTarget(renderer, nullptr);
@@ -803,15 +809,8 @@ struct SdlBackend::Impl {
     if (joinedTexture && joinedW == stillW && joinedH == stillH && signature == joinedSignature) return true;
     if (signature != pendingSignature) pendingSignature = signature, pendingFrames = 0;
     if (++pendingFrames < kJoinAfter) return false;
-    if (!joinedTexture || joinedW != stillW || joinedH != stillH) {
-      if (joinedTexture) SDL_DestroyTexture(joinedTexture);
-      joinedTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, stillW, stillH);
-      joinedW = stillW, joinedH = stillH;
-      joinedSignature = 0;
-      if (!joinedTexture) return false;
-      SDL_SetTextureBlendMode(joinedTexture, SDL_BLENDMODE_NONE);
-      SDL_SetTextureScaleMode(joinedTexture, SDL_ScaleModeNearest);
-    }
+    if (joinedW != stillW || joinedH != stillH) joinedSignature = 0;
+    if (!LayerTexture(joinedTexture, joinedW, joinedH, stillW, stillH)) return false;
     if (SDL_SetRenderTarget(renderer, joinedTexture) != 0) return false;
     SDL_RenderCopy(renderer, stillTexture, nullptr, nullptr);
     pixels += static_cast<double>(stillW) * stillH;
