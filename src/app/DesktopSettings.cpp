@@ -1,10 +1,9 @@
 #include "app/DesktopSettings.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 
+#include "engine/FileRead.h"
 #include "engine/InstallLayout.h"
 #include "engine/JsonMapper.h"
 #include "engine/Log.h"
@@ -18,13 +17,16 @@ fs::path DesktopSettings::File(const std::string& profileDir) {
 
 DesktopSettings DesktopSettings::Load(const fs::path& file) {
   DesktopSettings s;
-  std::ifstream in(file);
-  if (!in) return s;
-  std::stringstream text;
-  text << in.rdbuf();
-  nlohmann::json j;
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return s;
   std::string error;
-  if (!Engine::ParseJsonText(text.str(), j, error) || !j.is_object()) {
+  const auto text = Engine::ReadFileBounded(file.string(), Engine::kMaxSettingsFileBytes, error);
+  if (!text) {
+    Engine::Log::Warning("Settings " + error + "; using the defaults");
+    return s;
+  }
+  nlohmann::json j;
+  if (!Engine::ParseJsonText(*text, j, error) || !j.is_object()) {
     Engine::Log::Warning("Settings " + file.string() + ": " + (error.empty() ? "not a JSON object" : error) +
                          "; using the defaults");
     return s;
@@ -61,19 +63,9 @@ bool DesktopSettings::Save(const fs::path& file) const {
   }
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
-  const fs::path tmp = file.string() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    out << j.dump(2) << "\n";
-    if (!out) {
-      Engine::Log::Warning("Settings: cannot write " + tmp.string());
-      return false;
-    }
-  }
-  fs::rename(tmp, file, ec);
-  if (ec) {
-    Engine::Log::Warning("Settings: cannot write " + file.string() + ": " + ec.message());
-    fs::remove(tmp, ec);
+  std::string error;
+  if (!Engine::WriteFileAtomic(file.string(), j.dump(2) + "\n", error)) {
+    Engine::Log::Warning("Settings: cannot write " + error);
     return false;
   }
   return true;

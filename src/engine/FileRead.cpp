@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace Engine {
 
@@ -45,6 +47,29 @@ std::optional<std::string> ReadFileBounded(const std::string& path, size_t maxBy
     out.append(buffer, static_cast<size_t>(n));
   }
   return out;
+}
+
+bool WriteFileAtomic(const std::string& path, std::string_view text, std::string& error) {
+  const std::string tmp = path + ".tmp";
+  std::error_code ec;
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (!out) {
+      error = path + ": cannot be written";
+      out.close();
+      std::filesystem::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) {
+    error = path + ": " + ec.message();
+    std::filesystem::remove(tmp, ec);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include "app/DesktopSettings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -65,6 +66,20 @@ TEST(DesktopSettings, BadFilesGiveDefaultsForWhatIsWrong) {
     else
       EXPECT_TRUE(log.Lines().empty());
   }
+}
+
+// The settings file is outside input like any other: a pipe in its place is refused at once, not
+// waited on.
+TEST(DesktopSettings, AFileThatIsNotRegularGivesTheDefaultsWithoutBlocking) {
+  auto file = TempFile("fifo.json");
+  std::filesystem::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  Engine::Log::Capture log;
+  App::DesktopSettings s = App::DesktopSettings::Load(file);
+  EXPECT_EQ(s.windowWidth, 0);
+  EXPECT_FLOAT_EQ(s.musicVolume, 1.0f);
+  EXPECT_TRUE(log.Contains("not a regular file"));
+  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-
 #include "engine/FileRead.h"
 #include "engine/Log.h"
 #include "host/desktop/DesktopHost.h"
@@ -112,18 +110,10 @@ void HostRedeem::Send(const HostOrder& order) {
 
 bool HostRedeem::WriteJournal(const HostOrder& order) {
   nlohmann::json j = {{"order_id", order.orderId}, {"price", order.price}, {"goods", order.goods}};
-  // A whole file or none: written beside, then renamed over.
-  std::filesystem::path tmp = journal_;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << j.dump() << "\n";
-    out.flush();
-    if (!out) return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, journal_, ec);
-  return !ec;
+  std::string error;
+  if (Engine::WriteFileAtomic(journal_.string(), j.dump() + "\n", error)) return true;
+  Engine::Log::Error("Desktop host: the order cannot be kept: " + error);
+  return false;
 }
 
 std::optional<HostOrder> HostRedeem::ReadJournal() const {
