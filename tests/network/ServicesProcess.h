@@ -183,6 +183,24 @@ class ReservedPort {
   int port_ = 1;  // nothing may listen on port 1 without root
 };
 
+// A TCP connection to 127.0.0.1:port whose reads give up after `receiveSeconds`; -1 when nothing
+// listens. For tests that speak to the stand-in byte by byte.
+inline int ConnectLoopback(int port, int receiveSeconds) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  timeval timeout{receiveSeconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  return fd;
+}
+
 // A port nothing listens on, held for the whole run.
 inline int ClosedPort() {
   static ReservedPort held;
