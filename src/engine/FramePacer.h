@@ -19,7 +19,8 @@ class FramePacer {
   static constexpr double kActiveAfterInput = 0.5;
   static constexpr int kSettleFrames = 2;
   static constexpr double kIdlePeriod = 0.1;
-  static constexpr double kLongestIdle = 0.5;
+  // At most a long frame's worth (FrameTime::maximumDeltaTime): a longer sleep would lose game time.
+  static constexpr double kLongestIdle = 0.25;
   static constexpr double kMinimisedPeriod = 0.25;
 
   // What the frame that just ran did.
