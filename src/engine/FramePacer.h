@@ -17,7 +17,7 @@ namespace Engine {
 class FramePacer {
  public:
   static constexpr double kActiveAfterInput = 0.5;
-  static constexpr int kSettleFrames = 2;
+  static constexpr int kSettleFrames = 4;
   static constexpr double kIdlePeriod = 0.1;
   // At most a long frame's worth (FrameTime::maximumDeltaTime): a longer sleep would lose game time.
   static constexpr double kLongestIdle = 0.25;

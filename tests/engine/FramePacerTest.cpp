@@ -45,7 +45,8 @@ TEST(FramePacer, SamplesSlowlyUnlessThePictureKeepsChanging) {
   const std::vector<Case> cases = {
       {"nothing changes, something runs every frame", [](int) { return false; }, 0, false, FramePacer::kIdlePeriod},
       {"an animation draws every frame", [](int) { return true; }, 0, false, kFrame},
-      {"an animation draws every second frame", [](int i) { return i % 2 == 0; }, 0, false, kFrame},
+      {"an animation draws every fifth frame (changes at 12 Hz)",
+       [](int i) { return i % (FramePacer::kSettleFrames + 1) == 0; }, 0, false, kFrame},
       {"nothing runs; a timer is due in 0.2 s", [](int) { return false; }, 0.2, false, 0.2},
       {"nothing runs; a timer is due in 9 s", [](int) { return false; }, 9, false, FramePacer::kLongestIdle},
       {"minimised, something would move", [](int) { return true; }, 0, true, FramePacer::kMinimisedPeriod},
