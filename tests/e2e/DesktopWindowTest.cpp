@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -128,6 +129,33 @@ TEST(DesktopWindow, TheModeAndSizeComeBackAtTheNextStart) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("\"windowWidth\": 450"), std::string::npos) << text.str();
+  std::filesystem::remove_all(profile);
+}
+
+// The real loop on a map nobody touches: its avatar's bob redraws a few times a second, and in
+// between the loop sleeps instead of running 60 frames a second. (A loaded machine only makes
+// frames later, so the bound holds there too.)
+TEST(DesktopWindow, AStillMapSleepsBetweenItsFrames) {
+  TestSupport::Xvfb xvfb;
+  if (!xvfb.Start("800x1000x24")) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  auto profile = std::filesystem::temp_directory_path() / ("bv-still-map-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(profile);
+  constexpr int kSeconds = 8;
+  const std::string cmd = std::string(BV_BINARY_DIR) +
+                          "/brightvale --software --window 450x800 --map --stats --seconds " +
+                          std::to_string(kSeconds) + " --profile " + profile.string() + " 2>&1";
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
+  char buf[4096];
+  while (pipe && fgets(buf, sizeof buf, pipe.get())) out += buf;
+  pipe.reset();
+  long long frames = -1;
+  const std::string line = "frames ";
+  if (out.rfind(line, 0) == 0) out.insert(0, "\n");
+  if (auto at = out.find("\n" + line); at != std::string::npos) frames = std::atoll(out.c_str() + at + 1 + line.size());
+  ASSERT_GT(frames, 0) << out;
+  // The full rate would be 480; the opening half second and the bob's redraws are well under half.
+  EXPECT_LT(frames, kSeconds * 60 / 2) << out;
   std::filesystem::remove_all(profile);
 }
 
