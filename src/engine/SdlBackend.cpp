@@ -977,7 +977,18 @@ void SdlBackend::PushGamepad(Runtime&, PadButton button) {
 int SdlBackend::GamepadCount() const { return static_cast<int>(impl_->gamepads.size()); }
 bool SdlBackend::WaitForEvents(double seconds) {
   const int ms = static_cast<int>(std::clamp(seconds * 1000.0, 0.0, 1000.0));
-  return SDL_WaitEventTimeout(nullptr, ms) == 1;
+  // With a joystick attached SDL waits by looking every millisecond (about 2 % of a core on its
+  // own); looking every kPadLookMs costs a fifth of that, and input is still seen within half a frame.
+  constexpr Uint32 kPadLookMs = 8;
+  if (SDL_NumJoysticks() <= 0) return SDL_WaitEventTimeout(nullptr, ms) == 1;
+  const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(ms);
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    const Uint64 now = SDL_GetTicks64();
+    if (now >= end) return false;
+    SDL_Delay(static_cast<Uint32>(std::min<Uint64>(kPadLookMs, end - now)));
+  }
 }
 bool SdlBackend::StatsVisible() const { return impl_->statsVisible; }
 void SdlBackend::SetStatsVisible(bool visible) { impl_->statsVisible = visible; }
