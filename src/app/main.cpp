@@ -259,6 +259,7 @@ int main(int argc, char** argv) {
       done.input = !rt.GetInput().AppliedThisFrame().empty();
       done.drew = rt.Backend().LastPresentCost().screens > 0;
       done.minimised = sdl && sdl->Minimized();
+      done.playback = replaying;
       done.nextDue = rt.NextDue();
       done.targetFps = rt.Time().targetFrameRate;
       const Engine::FramePacer::Wait wait = pacer.After(now, done);

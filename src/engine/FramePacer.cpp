@@ -8,7 +8,7 @@ FramePacer::Wait FramePacer::After(double now, const Frame& frame) {
   if (frame.input) lastInput_ = now;
   framesSinceDraw_ = frame.drew ? 0 : framesSinceDraw_ + 1;
   const double period = 1.0 / std::max(1, frame.targetFps);
-  const bool active = now - lastInput_ < kActiveAfterInput || framesSinceDraw_ <= kSettleFrames;
+  const bool active = frame.playback || now - lastInput_ < kActiveAfterInput || framesSinceDraw_ <= kSettleFrames;
   if (active && !frame.minimised) {
     next_ += period;
     // Far behind (a long frame, a stall): start the beat again instead of running to catch up.

@@ -3,6 +3,7 @@
 // kSettleFrames frames); otherwise the loop waits for input, at most until the next sample:
 // kIdlePeriod while something runs every frame (nothing says when its picture changes next), the
 // runtime's next due time (at most kLongestIdle) when nothing does, kMinimisedPeriod minimised.
+// A recording played in the window never idles: one recorded frame per frame, as it was made.
 //
 // A slow drift (the map avatar's bob crosses a pixel a few times a second) draws once per sample
 // and goes back to sleep after kSettleFrames frames; an animation that changes the picture at
@@ -28,6 +29,7 @@ class FramePacer {
     bool input = false;      // input was applied
     bool drew = false;       // something was drawn and presented
     bool minimised = false;  // nobody can see the window
+    bool playback = false;   // a recording plays: its frames come at the full rate, still or not
     double nextDue = 0;      // Runtime::NextDue(): 0 when something runs every frame
     int targetFps = 60;
   };

@@ -16,7 +16,7 @@ constexpr double kFrame = 1.0 / 60;
 // Runs frames back to back, each starting when the pacer said; `drewAt(i)` tells whether frame i
 // drew. Returns the gap before each next frame.
 template <typename Drew>
-std::vector<double> Gaps(int frames, Drew drewAt, double nextDue = 0, bool minimised = false) {
+std::vector<double> Gaps(int frames, Drew drewAt, double nextDue = 0, bool minimised = false, bool playback = false) {
   FramePacer pacer(0);
   double now = 0;
   std::vector<double> gaps;
@@ -25,6 +25,7 @@ std::vector<double> Gaps(int frames, Drew drewAt, double nextDue = 0, bool minim
     f.drew = drewAt(i);
     f.nextDue = nextDue;
     f.minimised = minimised;
+    f.playback = playback;
     const double until = pacer.After(now, f).until;
     gaps.push_back(until - now);
     now = until;
@@ -41,6 +42,7 @@ TEST(FramePacer, SamplesSlowlyUnlessThePictureKeepsChanging) {
     double nextDue;
     bool minimised;
     double steadyGap;  // the gap the loop settles to
+    bool playback = false;
   };
   const std::vector<Case> cases = {
       {"nothing changes, something runs every frame", [](int) { return false; }, 0, false, FramePacer::kIdlePeriod},
@@ -50,10 +52,11 @@ TEST(FramePacer, SamplesSlowlyUnlessThePictureKeepsChanging) {
       {"nothing runs; a timer is due in 0.2 s", [](int) { return false; }, 0.2, false, 0.2},
       {"nothing runs; a timer is due in 9 s", [](int) { return false; }, 9, false, FramePacer::kLongestIdle},
       {"minimised, something would move", [](int) { return true; }, 0, true, FramePacer::kMinimisedPeriod},
+      {"a recording plays a still stretch", [](int) { return false; }, 0, false, kFrame, true},
   };
   for (const Case& c : cases) {
     // Past the first half second, which counts as the player's (the start is input-like).
-    const std::vector<double> gaps = Gaps(400, c.drew, c.nextDue, c.minimised);
+    const std::vector<double> gaps = Gaps(400, c.drew, c.nextDue, c.minimised, c.playback);
     EXPECT_NEAR(gaps.back(), c.steadyGap, 1e-9) << c.name;
   }
 }
