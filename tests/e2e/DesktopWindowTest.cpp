@@ -101,15 +101,18 @@ TEST(DesktopWindow, ResizedAndFullscreenKeepTheLetterbox) {
   rt.reset();
 }
 
-// The game itself, twice on one profile: the mode and size a player leaves with come back.
-std::string RunGame(const std::string& args) {
-  const std::string cmd = std::string(BV_BINARY_DIR) + "/brightvale --software --frames 20 " + args + " 2>&1";
+// The game itself with these arguments, and what it printed.
+std::string RunGameWith(const std::string& args) {
+  const std::string cmd = std::string(BV_BINARY_DIR) + "/brightvale --software " + args + " 2>&1";
   std::string out;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
   char buf[4096];
   while (pipe && fgets(buf, sizeof buf, pipe.get())) out += buf;
   return out;
 }
+
+// Twenty frames of the game, twice on one profile: the mode and size a player leaves with come back.
+std::string RunGame(const std::string& args) { return RunGameWith("--frames 20 " + args); }
 
 TEST(DesktopWindow, TheModeAndSizeComeBackAtTheNextStart) {
   TestSupport::Xvfb xvfb;
@@ -141,14 +144,8 @@ TEST(DesktopWindow, AStillMapSleepsBetweenItsFrames) {
   auto profile = std::filesystem::temp_directory_path() / ("bv-still-map-" + std::to_string(::getpid()));
   std::filesystem::remove_all(profile);
   constexpr int kSeconds = 8;
-  const std::string cmd = std::string(BV_BINARY_DIR) +
-                          "/brightvale --software --window 450x800 --map --stats --seconds " +
-                          std::to_string(kSeconds) + " --profile " + profile.string() + " 2>&1";
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
-  char buf[4096];
-  while (pipe && fgets(buf, sizeof buf, pipe.get())) out += buf;
-  pipe.reset();
+  std::string out = RunGameWith("--window 450x800 --map --stats --seconds " + std::to_string(kSeconds) + " --profile " +
+                                profile.string());
   long long frames = -1;
   const std::string line = "frames ";
   if (out.rfind(line, 0) == 0) out.insert(0, "\n");
