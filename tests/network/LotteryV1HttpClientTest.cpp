@@ -396,9 +396,9 @@ TEST(LotteryV1HttpClient, AnswersThatAreNotTheEnvelopeAreFailures) {
 }
 
 // The device clock is an hour ahead of the service's, so its stamps fall outside the window.
-// A draw refused for it leads to one time sync and goes again with its identity, paid once; a
-// query takes the ordinary road (its caller asks again).
-TEST(LotteryV1HttpClient, ADrawRefusedForItsStampSyncsTheTimeOnceAndGoesAgainWithItsIdentity) {
+// A request refused for it leads to one time sync and goes again: a draw with its identity,
+// paid once; the wallet's registration and query, answered at once (not a second later).
+TEST(LotteryV1HttpClient, ARequestRefusedForItsStampSyncsTheTimeOnceAndGoesAgain) {
   using Network::HttpClient::HttpHelper;
   NetTest::ServicesProcess services({"--time-offset", "-1h"});
   NetTest::ScopedFace face;
@@ -415,10 +415,18 @@ TEST(LotteryV1HttpClient, ADrawRefusedForItsStampSyncsTheTimeOnceAndGoesAgainWit
       done(ok);
     });
   };
-  EXPECT_FALSE(AskUser(rt, [&](auto h) { client.UserSync(h); }).info);
-  EXPECT_EQ(syncs, 0);
-  HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs() - 3600000; });
-  ASSERT_TRUE(AskUser(rt, [&](auto h) { client.UserSync(h); }).info);
+  for (bool registered : {false, true}) {
+    SCOPED_TRACE(registered ? "query" : "registration");
+    HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs(); });
+    client.sent.clear();
+    UserAnswer u = AskUser(rt, [&](auto h) { registered ? client.GetUserInfo(h) : client.UserSync(h); });
+    ASSERT_TRUE(u.info);
+    EXPECT_EQ(u.calls, 1);
+    const std::string sent = registered ? "GET /api/v2/user" : "POST /api/v2/user/sync";
+    EXPECT_EQ(client.sent, (std::vector<std::string>{sent, sent}));
+    EXPECT_EQ(syncs, registered ? 2 : 1);
+  }
+  syncs = 0;
 
   auto draw = [&](const std::string& id) {
     DrawAnswer a;

@@ -150,6 +150,47 @@ TEST_F(MoneyOnce, ATimedOutDrawIsSettledWithTheServiceNotUndone) {
   ExpectWalletIsTheLedger();
 }
 
+// A draw the service paid, whose answer was lost, and whose later copies are refused 401 (after
+// the time sync too): a 401 says nothing of the first copy, so the entry is not dropped but
+// settled with the service, and the one payment is credited once.
+TEST_F(MoneyOnce, ARefusedCopyOfAPaidDrawIsSettledWithTheServiceNotDropped) {
+  StartOn({"--fault", "/api/v1/lottery:delay=500"}, "refused_copy_user");
+  Register();
+  client->timeoutSeconds = 0.25f;
+  client->resyncTime = [](std::function<void(bool)> done) { done(true); };
+  bool failed = false;
+  CashRewardControl::Instance().ReceiveCoinReward(
+      1000, {}, false, [&] { failed = true; }, Claim{"chest-7", {{"_has_get_chest_7", 1}}, {}});
+  ASSERT_TRUE(PumpUntil([&] { return failed; }));
+  PumpUntil([] { return false; }, 0.6);  // the late copies reach the ledger: paid once
+  client->timeoutSeconds = 5;
+  ASSERT_EQ(ServiceUser()->point, 1000);
+
+  // Every copy refused, also after the time sync: nothing is credited, and nothing given up.
+  StartOn({"--fault", "/api/v1/lottery:status=401"}, "refused_copy_user");
+  client->resyncTime = [](std::function<void(bool)> done) { done(true); };
+  std::optional<bool> paid;
+  CashRewardControl::Instance().RecoverPendingReward([&](bool p) { paid = p; });
+  ASSERT_TRUE(PumpUntil([&] { return paid.has_value(); }));
+  EXPECT_FALSE(*paid);
+  EXPECT_GE(client->draws.size(), 2u);
+  EXPECT_TRUE(CashRewardControl::Instance().IsClaimPending("chest-7"));
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 0);
+  EXPECT_FALSE(PlayerPrefsMgr::Instance().HasGetChest(7));
+
+  // The service answers again: the identity is settled, the one payment credited once.
+  StartOn({}, "refused_copy_user");
+  paid.reset();
+  CashRewardControl::Instance().RecoverPendingReward([&](bool p) { paid = p; });
+  ASSERT_TRUE(PumpUntil([&] { return paid.has_value(); }));
+  EXPECT_TRUE(*paid);
+  EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 1000);
+  EXPECT_TRUE(PlayerPrefsMgr::Instance().HasGetChest(7));
+  EXPECT_EQ(ServiceUser()->point, 1000);
+  ExpectWalletIsTheLedger();
+}
+
 // Case 3: a second press of a reward still being paid joins it, and a draw that reaches the
 // service twice with one identity (a transport re-sending it) is paid once and answered alike.
 TEST_F(MoneyOnce, OneClaimIsOneDrawPaidOnceHoweverOftenItIsPressedOrSent) {
