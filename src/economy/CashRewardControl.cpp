@@ -420,8 +420,7 @@ void CashRewardControl::ReceiveCoinReward(int rewardCoin, std::function<void(int
   if (!CanUseGiftCard()) {
     {
       Engine::Store::Transaction tx(P().Store());
-      auto& user = UserModel::Instance();
-      user.SetCoinCount(user.CoinCount() + rewardCoin);
+      UserModel::Instance().CreditLocalCoins(rewardCoin);
       ApplyClaim(claim.marks, claim.items);
     }
     if (callBack) callBack(rewardCoin);
@@ -497,7 +496,7 @@ void CashRewardControl::SettleLegacy(std::function<void(bool)> done) {
           }
         P().DeleteKey(kJournalKey);
         auto& user = UserModel::Instance();
-        user.SetCoinCount(info->point);
+        user.SetServiceCoins(info->point);
         user.SetCashValue(*cash);
         Engine::Log::Info(paid ? "a reward paid before the game stopped is kept"
                                : "a reward not paid before the game stopped is offered again");

@@ -57,7 +57,7 @@ void LuckyDogControl::SyncUserInfo() {
       return;
     }
     auto& user = UserModel::Instance();
-    user.SetCoinCount(info->point);
+    user.SetServiceCoins(info->point);
     user.SetCashValue(*cash);
     ++syncs_;
     syncing_ = false;

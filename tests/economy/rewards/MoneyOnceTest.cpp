@@ -191,6 +191,44 @@ TEST_F(MoneyOnce, ARefusedCopyOfAPaidDrawIsSettledWithTheServiceNotDropped) {
   ExpectWalletIsTheLedger();
 }
 
+// Coins spent on the device (a shop, extra moves: the service is never told) stay spent across
+// wallet syncs and restarts, and coins credited while the gift-card switch was off stay; what the
+// service pays later comes on top.
+TEST_F(MoneyOnce, AWalletSyncNeitherGivesSpentCoinsBackNorTakesLocalCoinsAway) {
+  StartOn({}, "spender");
+  Register();
+  auto& user = UserModel::Instance();
+  auto sync = [&] {
+    bool done = false;
+    LuckyDogControl::Instance().GetUserInfo([&] { done = true; });
+    return PumpUntil([&] { return done; });
+  };
+  auto pay = [&](int coins, const std::string& name) {
+    int got = -1;
+    CashRewardControl::Instance().ReceiveCoinReward(
+        coins, [&](int n) { got = n; }, false, {}, Claim{name, {}, {}});
+    return PumpUntil([&] { return got >= 0; });
+  };
+  ASSERT_TRUE(pay(2000, "win-1-1"));
+  ASSERT_TRUE(user.SpendCoins(500));
+  EXPECT_FALSE(user.SpendCoins(1501)) << "never below what the player has";
+  ASSERT_TRUE(sync());
+  EXPECT_EQ(user.CoinCount(), 1500) << "the sync gave spent coins back";
+
+  giftCard = false;  // a run with the switch off: coins are credited on the device
+  ASSERT_TRUE(pay(300, "win-2-1"));
+  giftCard = true;
+  ASSERT_TRUE(sync());
+  EXPECT_EQ(user.CoinCount(), 1800) << "the sync took coins earned on the device";
+
+  ASSERT_TRUE(pay(100, "win-3-1"));
+  Restart();
+  ASSERT_TRUE(sync());
+  EXPECT_EQ(ServiceUser()->point, 2100);
+  EXPECT_EQ(user.CoinCount(), 1900);
+  EXPECT_EQ(PlayerPrefsMgr::Instance().LocalCoinMoves(), -200);
+}
+
 // Case 3: a second press of a reward still being paid joins it, and a draw that reaches the
 // service twice with one identity (a transport re-sending it) is paid once and answered alike.
 TEST_F(MoneyOnce, OneClaimIsOneDrawPaidOnceHoweverOftenItIsPressedOrSent) {
