@@ -117,14 +117,14 @@ Ledger ReadLedger(const fs::path& db, const std::string& userId) {
   return l;
 }
 
-int LotteryPosts(const NetTest::ServicesProcess& services) {
+int Occurrences(const NetTest::ServicesProcess& services, const std::string& text) {
   std::string log = services.LogText();
   int n = 0;
-  for (size_t at = log.find("POST /api/v1/lottery"); at != std::string::npos;
-       at = log.find("POST /api/v1/lottery", at + 1))
-    ++n;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
   return n;
 }
+
+int LotteryPosts(const NetTest::ServicesProcess& services) { return Occurrences(services, "POST /api/v1/lottery"); }
 
 }  // namespace
 
@@ -133,7 +133,7 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
   const fs::path profile = dir.Path() / "profile", db = dir.Path() / "services.db", log = dir.Path() / "game.log";
   std::mt19937 rng(20270103);
   const auto started = Clock::now();
-  int kills = 0, killsAfterDraw = 0, runs = 0, lastLevel = 0, settledDays = 0;
+  int kills = 0, killsAfterDraw = 0, runs = 0, lastLevel = 0, settledDays = 0, refusals = 0;
   auto checkProgress = [&](const char* when) {
     Device d = ReadDevice(profile);
     EXPECT_GE(d.nextLevel, lastLevel) << "progress went backward " << when;
@@ -174,6 +174,7 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
     ++runs;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "day " << day << " status " << status;
     checkProgress("after a day");
+    refusals += Occurrences(services, " 401\n");
     // Between the start's sync and this exit the wallet moved by credits alone: with nothing
     // left in flight, it is the ledger.
     Device now = ReadDevice(profile);
@@ -202,9 +203,9 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
   Ledger l = ReadLedger(db, d.userId);
   std::printf(
       "[ chaos ] %d runs, %d kills (%d right after a draw), %.1f s wall; level %d, %d check-ins, "
-      "%d days compared, %lld draws, ledger %lld cents %lld coins, device %.2f %d\n",
+      "%d days compared, %lld draws, %d requests refused 401, ledger %lld cents %lld coins, device %.2f %d\n",
       runs, kills, killsAfterDraw, wall, d.nextLevel, d.checkIns, settledDays, static_cast<long long>(l.draws),
-      static_cast<long long>(l.cashCents), static_cast<long long>(l.point), d.cash, d.coins);
+      refusals, static_cast<long long>(l.cashCents), static_cast<long long>(l.point), d.cash, d.coins);
   EXPECT_GE(kills, 20);
   EXPECT_GE(settledDays, 1) << "no day ended with nothing in flight to compare";
   EXPECT_GT(l.draws, 0);
