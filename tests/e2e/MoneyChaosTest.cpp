@@ -32,14 +32,14 @@ fs::path GameBinary() { return fs::path(BV_BINARY_DIR) / "brightvale"; }
 
 // Starts the game; the child's output goes to log.
 pid_t StartGame(const fs::path& profile, const std::string& origin, double seconds, uint64_t seed, const fs::path& log,
-                bool autopilot = true) {
+                bool autopilot = true, const char* giftcard = "on") {
   pid_t pid = fork();
   if (pid == 0) {
     FILE* out = std::freopen(log.c_str(), "a", stdout);
     (void)out;
     dup2(fileno(stdout), 2);
     std::string s = std::to_string(seconds), sd = std::to_string(seed);
-    execl(GameBinary().c_str(), "brightvale", "--headless", autopilot ? "--autopilot" : "--map", "--giftcard", "on",
+    execl(GameBinary().c_str(), "brightvale", "--headless", autopilot ? "--autopilot" : "--map", "--giftcard", giftcard,
           "--profile", profile.c_str(), "--services", origin.c_str(), "--seconds", s.c_str(), "--seed", sd.c_str(),
           nullptr);
     _exit(127);
@@ -55,7 +55,7 @@ int Wait(pid_t pid) {
 
 // What the device stored, read as the next start would.
 struct Device {
-  int coins = 0;
+  int coins = 0, localCoinMoves = 0;
   float cash = 0;
   int nextLevel = 0;
   bool pending = false;
@@ -72,6 +72,7 @@ Device ReadDevice(const fs::path& profile) {
   auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
   Device d;
   d.coins = prefs.CoinCount();
+  d.localCoinMoves = prefs.LocalCoinMoves();
   d.cash = prefs.CashValue();
   d.nextLevel = static_cast<int>(Engine::Store::Shared().GetInt("next_level", 0));
   d.pending = !p.GetString(Brightvale::CashRewardControl::kJournalKey).empty();
@@ -302,4 +303,45 @@ TEST(MoneyChaos, AProfileThatCannotBeWrittenShowsTheNoticeAndTheLedgerDoesNotMov
   EXPECT_EQ(sqlite3_column_int64(st, 1), 0) << "nothing was paid";
   sqlite3_finalize(st);
   sqlite3_close(s);
+}
+
+// A run with the gift-card switch off, between runs with it on: its coins are the device's alone
+// (wins credited on the device, continues and lives bought with coins, the service never told).
+// When the switch is on again, the wallet sync takes the service's figure with those moves: the
+// player keeps what was won and does not get back what was spent.
+TEST(MoneyChaos, CoinsMovedWhileTheSwitchWasOffSurviveTheNextWalletSync) {
+  NetTest::TempDir dir;
+  const fs::path profile = dir.Path() / "profile", db = dir.Path() / "services.db";
+  NetTest::ServicesProcess services({"--quiet"}, db);
+  ASSERT_TRUE(services.Running());
+  auto run = [&](double seconds, uint64_t seed, bool autopilot, const char* giftcard, const char* name) {
+    int status = Wait(StartGame(profile, services.Origin(), seconds, seed, dir.Path() / name, autopilot, giftcard));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << " status " << status;
+  };
+  run(60, 3, true, "on", "on.log");
+  Device on = ReadDevice(profile);
+  ASSERT_FALSE(on.userId.empty());
+  Ledger before = ReadLedger(db, on.userId);
+  ASSERT_EQ(on.coins, before.point);
+  ASSERT_EQ(on.localCoinMoves, 0);
+
+  run(600, 4, true, "off", "off.log");
+  Device off = ReadDevice(profile);
+  Ledger during = ReadLedger(db, on.userId);
+  EXPECT_EQ(during.point, before.point) << "nothing reaches the service with the switch off";
+  // Ten levels use the ten first lives; the eleventh start buys one for coins.
+  std::ifstream in(dir.Path() / "off.log");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("\"BuyLivesDialog\":"), std::string::npos) << "no life bought: no spend to test";
+  EXPECT_NE(off.coins, on.coins) << "the run moved no coins: nothing to test";
+  EXPECT_EQ(off.localCoinMoves, off.coins - on.coins) << "every coin moved on the device is on record";
+
+  run(20, 5, false, "on", "again.log");
+  Device again = ReadDevice(profile);
+  Ledger after = ReadLedger(db, on.userId);
+  std::printf("[ chaos ] switch on: %d coins; off: %d (moves %+d); on again: %d, ledger %lld\n", on.coins, off.coins,
+              off.localCoinMoves, again.coins, static_cast<long long>(after.point));
+  EXPECT_EQ(after.point, before.point);
+  EXPECT_EQ(again.coins, off.coins) << "the wallet sync undid the coins moved with the switch off";
+  EXPECT_EQ(again.coins, after.point + again.localCoinMoves);
 }
