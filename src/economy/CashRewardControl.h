@@ -102,8 +102,11 @@ class CashRewardControl : public BaseControl<CashRewardControl> {
   // false at once when there is nothing, or when settling stopped on a failure (the entries stay
   // for the next try).
   void RecoverPendingReward(std::function<void(bool paid)> done = {});
-  // Runs fn once nothing is in the journal (at once when it is empty).
-  void WhenSettled(std::function<void()> fn);
+  // Runs fn once nothing is in the journal (at once when it is empty). An entry that nothing is
+  // sending (a failure left it, or another client's draw was forgotten) is sent again now, so
+  // the wait ends with the service's word; when that fails too, ifStalled runs instead of fn
+  // (unset: fn keeps waiting for a later settling).
+  void WhenSettled(std::function<void()> fn, std::function<void()> ifStalled = {});
   // Credits made in this run: figures asked for before one of them are older than the wallet.
   int Credits() const { return credits_; }
   // Another draw may go out (the wallet sync calls it when it ends).
@@ -145,7 +148,11 @@ class CashRewardControl : public BaseControl<CashRewardControl> {
   bool paidSinceRecover_ = false;
   bool readOnlyTold_ = false;
   std::vector<Waiter> waiters_;
-  std::vector<std::function<void()>> whenSettled_;
+  struct SettledWaiter {
+    std::function<void()> fn;
+    std::function<void()> ifStalled;
+  };
+  std::vector<SettledWaiter> whenSettled_;
   std::vector<std::function<void(bool)>> recoverDone_;
 };
 

@@ -15,6 +15,7 @@
 #include "economy/DailyRewardControl.h"
 #include "economy/DailyRewardDialog.h"
 #include "economy/GameModel.h"
+#include "economy/HostAssetLink.h"
 #include "economy/RewardConfigs.h"
 #include "economy/RewardDialogs.h"
 #include "economy/SigninRewardBoxDialog.h"
@@ -346,6 +347,36 @@ TEST_F(MoneyOnce, ARewardAskedWhileAnotherIsUnsettledWaitsAndBothArePaid) {
   EXPECT_EQ(client->draws, (std::vector<std::string>{"8019,8019,8019", "8017,8017,8017,8017"}));
   EXPECT_EQ(UserModel::Instance().CoinCount(), 340);
   EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
+  ExpectWalletIsTheLedger();
+}
+
+// An entry left unsettled by a failure (no answer, the network-error dialog declined) must not
+// hold the wallet's readers for the rest of the run: the host's wallet fetch answers that it
+// cannot say (the loading view goes on), and a wallet sync asked later first settles the entry
+// with the service, then syncs.
+TEST_F(MoneyOnce, AWalletAskedWhileAnEntryIsUnsettledSettlesItFirstAndNeverWaitsForever) {
+  StartOn({"--fault", "/api/v1/lottery:drop"}, "stall_user");
+  Register();
+  bool failed = false;
+  CashRewardControl::Instance().ReceiveCoinReward(
+      300, {}, false, [&] { failed = true; }, Claim{"win-3-1", {}, {}});
+  ASSERT_TRUE(PumpUntil([&] { return failed; }));
+  ASSERT_TRUE(CashRewardControl::Instance().HasPendingReward());
+  size_t sends = client->draws.size();
+  Common::CommonPrefsMgr::Instance().SetLotteryServiceUserId("stall_user");  // a player the host knows
+  std::optional<std::optional<Desktop::HostWallet>> wallet;
+  HostWalletOf(LuckyDogControl::Instance())([&](std::optional<Desktop::HostWallet> w) { wallet = w; });
+  ASSERT_TRUE(PumpUntil([&] { return wallet.has_value(); })) << "the host's wallet fetch waited for good";
+  EXPECT_FALSE(*wallet) << "no figures while a credit may be on its way";
+  EXPECT_GT(client->draws.size(), sends) << "the fetch tried to settle the entry first";
+
+  StartOn({}, "stall_user");  // the service answers again; this client has nothing in flight
+  bool synced = false;
+  LuckyDogControl::Instance().GetUserInfo([&] { synced = true; });
+  ASSERT_TRUE(PumpUntil([&] { return synced; })) << "the wallet sync waited for good";
+  EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 300);
+  EXPECT_EQ(ServiceUser()->point, 300);
   ExpectWalletIsTheLedger();
 }
 
