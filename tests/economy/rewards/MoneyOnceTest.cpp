@@ -64,6 +64,16 @@ class MoneyOnce : public RewardsTest {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
   }
   int DailyReports() { return static_cast<int>(host->Uploads(Statistic::DailyReward()).size()); }
+  // A claim of 300 coins ("win-3-1") whose draw got no answer: its entry stays unsettled.
+  void LeaveUnsettled(const std::string& userId) {
+    StartOn({"--fault", "/api/v1/lottery:drop"}, userId);
+    Register();
+    bool failed = false;
+    CashRewardControl::Instance().ReceiveCoinReward(
+        300, {}, false, [&] { failed = true; }, Claim{"win-3-1", {}, {}});
+    ASSERT_TRUE(PumpUntil([&] { return failed; }));
+    ASSERT_TRUE(CashRewardControl::Instance().HasPendingReward());
+  }
 
   NetTest::TempDir ledger;
 };
@@ -331,13 +341,7 @@ TEST_F(MoneyOnce, ASecondTapWhileADayIsPaidClaimsAndReportsOnce) {
 // Case 5: a reward asked for while an earlier one is still unsettled waits for it, and both are
 // paid once, in order, instead of the new one being refused.
 TEST_F(MoneyOnce, ARewardAskedWhileAnotherIsUnsettledWaitsAndBothArePaid) {
-  StartOn({"--fault", "/api/v1/lottery:drop"}, "queue_user");
-  Register();
-  bool failed = false;
-  CashRewardControl::Instance().ReceiveCoinReward(
-      300, {}, false, [&] { failed = true; }, Claim{"win-3-1", {}, {}});
-  ASSERT_TRUE(PumpUntil([&] { return failed; }));
-  ASSERT_TRUE(CashRewardControl::Instance().HasPendingReward());
+  LeaveUnsettled("queue_user");
   StartOn({}, "queue_user");  // the service answers again, same ledger
   int got = -1;
   CashRewardControl::Instance().ReceiveCoinReward(
@@ -355,13 +359,7 @@ TEST_F(MoneyOnce, ARewardAskedWhileAnotherIsUnsettledWaitsAndBothArePaid) {
 // cannot say (the loading view goes on), and a wallet sync asked later first settles the entry
 // with the service, then syncs.
 TEST_F(MoneyOnce, AWalletAskedWhileAnEntryIsUnsettledSettlesItFirstAndNeverWaitsForever) {
-  StartOn({"--fault", "/api/v1/lottery:drop"}, "stall_user");
-  Register();
-  bool failed = false;
-  CashRewardControl::Instance().ReceiveCoinReward(
-      300, {}, false, [&] { failed = true; }, Claim{"win-3-1", {}, {}});
-  ASSERT_TRUE(PumpUntil([&] { return failed; }));
-  ASSERT_TRUE(CashRewardControl::Instance().HasPendingReward());
+  LeaveUnsettled("stall_user");
   size_t sends = client->draws.size();
   Common::CommonPrefsMgr::Instance().SetLotteryServiceUserId("stall_user");  // a player the host knows
   std::optional<std::optional<Desktop::HostWallet>> wallet;
