@@ -15,11 +15,12 @@
 // A definite refusal (a service code) removes the entry and marks nothing: the reward is offered
 // again. A failure that says nothing about the outcome (a time-out, no connection, an unreadable
 // answer, a 401) keeps the entry; it is settled by sending the same identity again: at the next
-// start (RecoverPendingReward), before the next claim and when the wallet is next read. Entries are paid one at a time,
-// in order; a claim made while others wait joins the queue, and a claim whose name is still in the journal (a second
-// press of the same reward) joins that entry instead of paying twice. The wallet sync waits while the journal is not
-// empty (WhenSettled), so the service's figures never meet a credit that is still on its way. No draw is sent when the
-// store cannot be written.
+// start (RecoverPendingReward), before the next claim and when the wallet is next read. Entries
+// are paid one at a time, in order; a claim made while others wait joins the queue, and a claim
+// whose name is still in the journal (a second press of the same reward) joins that entry
+// instead of paying twice. The wallet sync waits while the journal is not empty (WhenSettled),
+// so the service's figures never meet a credit that is still on its way. No draw is sent when
+// the store cannot be written.
 #pragma once
 
 #include <array>
