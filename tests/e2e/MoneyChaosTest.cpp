@@ -1,9 +1,10 @@
 // Chaos for the money road: seven virtual days of the whole game played by the autopilot
-// (headless, as fast as it goes) against the services stand-in with faults (500s, dropped
-// connections, answers slower than the time-out), killed with SIGKILL at random moments and right
-// after reward requests, restarted each time on the same profile and ledger. At the end the
-// device's wallet is the ledger to the cent and coin, every claim the ledger paid was paid once
-// and is marked on the device, nothing is left unsettled, and progress never went backward.
+// (headless, as fast as it goes) against the services stand-in with faults (500s, 401s, dropped
+// connections, answers slower than the time-out, so that a paid draw's later copies can be
+// refused), killed with SIGKILL at random moments and right after reward requests, restarted
+// each time on the same profile and ledger. At the end the device's wallet is the ledger to the
+// cent and coin, every claim the ledger paid was paid once and is marked on the device, nothing
+// is left unsettled, and progress never went backward.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -149,7 +150,8 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
     NetTest::ServicesProcess services(
         {"--time-offset", offset, "--seed", seed, "--fault", "/api/v1/lottery:status=500,rate=0.12", "--fault",
          "/api/v1/lottery:drop,rate=0.08", "--fault", "/api/v1/lottery:delay=10500,rate=0.01", "--fault",
-         "/api/v2/user:status=500,rate=0.15", "--fault", "*:drop,rate=0.02"},
+         "/api/v1/lottery:status=401,rate=0.05", "--fault", "/api/v2/user:status=500,rate=0.15", "--fault",
+         "*:drop,rate=0.02"},
         db);
     ASSERT_TRUE(services.Running());
     for (int run = 0; run < 5; ++run, ++runs) {
