@@ -428,7 +428,8 @@ TEST(LotteryV1HttpClient, ARequestRefusedForItsStampSyncsTheTimeOnceAndGoesAgain
   }
   syncs = 0;
 
-  auto draw = [&](const std::string& id) {
+  constexpr auto Report = Network::HttpClient::RetryPrompt::Report;
+  auto draw = [&](const std::string& id, auto prompt) {
     DrawAnswer a;
     client.StartLotteryById(
         {7947},
@@ -437,7 +438,7 @@ TEST(LotteryV1HttpClient, ARequestRefusedForItsStampSyncsTheTimeOnceAndGoesAgain
           a.code = code;
           a.result = std::move(r);
         },
-        Network::HttpClient::RetryPrompt::Report, id);
+        prompt, id);
     NetTest::Pump(
         rt, [&] { return a.calls > 0; }, 10);
     NetTest::Pump(
@@ -446,14 +447,14 @@ TEST(LotteryV1HttpClient, ARequestRefusedForItsStampSyncsTheTimeOnceAndGoesAgain
   };
   HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs(); });  // the device's clock again
   client.sent.clear();
-  DrawAnswer d = draw("daily-1_aa");
+  DrawAnswer d = draw("daily-1_aa", Report);
   ASSERT_TRUE(d.result);
   EXPECT_EQ(d.calls, 1);
   EXPECT_EQ(syncs, 1);
   EXPECT_EQ(client.sent, (std::vector<std::string>{"POST /api/v1/lottery", "POST /api/v1/lottery"}));
   // From the sync on, stamps follow the service's clock.
   client.sent.clear();
-  ASSERT_TRUE(draw("daily-2_bb").result);
+  ASSERT_TRUE(draw("daily-2_bb", Report).result);
   EXPECT_EQ(syncs, 1);
   EXPECT_EQ(client.sent.size(), 1u);
   UserAnswer u = AskUser(rt, [&](auto h) { client.GetUserInfo(h); });
@@ -466,9 +467,17 @@ TEST(LotteryV1HttpClient, ARequestRefusedForItsStampSyncsTheTimeOnceAndGoesAgain
     done(true);
   };
   HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs(); });
-  DrawAnswer refused = draw("daily-3_cc");
+  DrawAnswer refused = draw("daily-3_cc", Report);
   EXPECT_EQ(refused.calls, 1);
   EXPECT_FALSE(refused.result);
   EXPECT_EQ(syncs, 2);
+  // A retry the player presses in the network-error dialog may sync once more.
+  face->confirmsLeft = 1;
+  client.sent.clear();
+  refused = draw("daily-4_dd", Network::HttpClient::RetryPrompt::Dialog);
+  EXPECT_EQ(refused.calls, 1);
+  EXPECT_FALSE(refused.result);
+  EXPECT_EQ(syncs, 4);
+  EXPECT_EQ(face->dialogs, 2);
   HttpHelper::SetTimeSource({});
 }
