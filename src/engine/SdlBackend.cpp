@@ -38,20 +38,40 @@ struct CachedTexture {
   int64_t lastUsed = 0;
 };
 
-// True when every pixel of the surface is fully opaque (an ARGB8888 surface).
-bool IsOpaque(SDL_Surface* s) {
-  if (s->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockSurface(s) != 0) return false;
-  bool opaque = true;
-  for (int y = 0; y < s->h && opaque; ++y) {
+// The smallest rect holding every pixel that is not fully transparent, of w x h ARGB8888 pixels
+// (empty when none is).
+SDL_Rect VisibleBounds(const void* pixels, int pitch, int w, int h) {
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels) + ptrdiff_t(y) * pitch);
+    int first = 0;
+    while (first < w && (row[first] >> 24) == 0) ++first;
+    if (first == w) continue;
+    int last = w - 1;
+    while ((row[last] >> 24) == 0) --last;
+    x0 = std::min(x0, first), x1 = std::max(x1, last), y0 = std::min(y0, y), y1 = y;
+  }
+  return x1 < 0 ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// What a surface's pixels hold: whether all are fully opaque, and where the visible ones are.
+struct PixelShape {
+  bool opaque = false;
+  SDL_Rect visible{};
+};
+PixelShape ShapeOf(SDL_Surface* s) {
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_LockSurface(s) != 0) return {false, {0, 0, s->w, s->h}};
+  PixelShape shape{true, VisibleBounds(s->pixels, s->pitch, s->w, s->h)};
+  for (int y = 0; y < s->h && shape.opaque; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < s->w; ++x)
       if ((row[x] >> 24) != 0xff) {
-        opaque = false;
+        shape.opaque = false;
         break;
       }
   }
   SDL_UnlockSurface(s);
-  return opaque;
+  return shape;
 }
 
 // Bounds of a run of vertices in output pixels.
@@ -70,6 +90,7 @@ double OverlapArea(const SDL_FRect& b, const SDL_Rect& c) {
   const double h = std::min<double>(b.y + b.h, c.y + c.h) - std::max<double>(b.y, c.y);
   return w > 0 && h > 0 ? w * h : 0;
 }
+double Area(const SDL_FRect& r, const SDL_Rect& clip) { return r.w > 0 && r.h > 0 ? OverlapArea(r, clip) : 0; }
 
 // Desaturates in place (the disabled look): luma into every channel, alpha kept.
 void Greyscale(SDL_Surface* s) {
@@ -140,6 +161,9 @@ struct SdlBackend::Impl {
   std::map<std::pair<TextRunKey, int>, CachedTexture> texts;  // key, real pixel size
   std::map<std::string, bool> failed;                         // files that would not load (warned once)
   std::set<SDL_Texture*> opaque;                              // textures without a transparent pixel
+  // Where each texture's visible pixels lie (sprites, texts, scaled copies): a copy leaves out
+  // the fully transparent rim around them.
+  std::map<SDL_Texture*, SDL_Rect> visible;
   // Software renderer: textures (or parts) scaled once to a size they are drawn at frame after
   // frame, by (texture, source rect, width, height). A scaled blended copy otherwise stretches
   // into a fresh buffer every frame.
@@ -203,10 +227,11 @@ struct SdlBackend::Impl {
     if (!s) return nullptr;
     if (grey) Greyscale(s);
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
-    const bool opaquePixels = t && IsOpaque(s);
+    const PixelShape shape = t ? ShapeOf(s) : PixelShape{};
     SDL_FreeSurface(s);
     if (!t) return nullptr;
-    if (opaquePixels) opaque.insert(t);
+    if (shape.opaque) opaque.insert(t);
+    visible[t] = shape.visible;
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     return t;
@@ -361,9 +386,10 @@ struct SdlBackend::Impl {
 
   void Destroy(SDL_Texture* t) {
     opaque.erase(t);
+    visible.erase(t);
     for (auto it = scaled.lower_bound({t, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN});
          it != scaled.end() && std::get<0>(it->first) == t;) {
-      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      if (it->second.texture) visible.erase(it->second.texture), SDL_DestroyTexture(it->second.texture);
       it = scaled.erase(it);
     }
     SDL_DestroyTexture(t);
@@ -391,6 +417,10 @@ struct SdlBackend::Impl {
     SDL_SetTextureAlphaMod(tex, 255);
     if (SDL_SetRenderTarget(renderer, c.texture) == 0) {
       SDL_RenderCopy(renderer, tex, &src, nullptr);
+      // Read back once: the copy is drawn 1:1, so leaving out its transparent rim is exact.
+      std::vector<Uint32> px(static_cast<size_t>(w) * h);
+      if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w * 4) == 0)
+        visible[c.texture] = VisibleBounds(px.data(), w * 4, w, h);
       SDL_SetRenderTarget(renderer, nullptr);
     }
     SDL_SetTextureBlendMode(tex, mode);
@@ -420,7 +450,7 @@ struct SdlBackend::Impl {
     }
     for (auto it = scaled.begin(); it != scaled.end();) {
       if (frame - it->second.lastUsed > 60) {
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (it->second.texture) visible.erase(it->second.texture), SDL_DestroyTexture(it->second.texture);
         it = scaled.erase(it);
       } else {
         ++it;
@@ -456,7 +486,10 @@ struct SdlBackend::Impl {
     return true;
   }
 
-  bool DrawAsRects(SDL_Texture* tex, const std::vector<SDL_Vertex>& v) {
+  // The copies leave out the texture's fully transparent rim; `saved` gets the pixels (inside the
+  // clip) that this spared.
+  bool DrawAsRects(SDL_Texture* tex, const std::vector<SDL_Vertex>& v, const SDL_Rect& clip, double& saved) {
+    saved = 0;
     if (!tex || v.empty() || v.size() % 6 != 0) return false;
     struct Copy {
       SDL_Rect src;
@@ -501,13 +534,46 @@ struct SdlBackend::Impl {
     }
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     SDL_GetTextureBlendMode(tex, &mode);
+    auto visibleIn = [this](SDL_Texture* t, const SDL_Rect& part) {
+      auto it = visible.find(t);
+      SDL_Rect r = part;
+      if (it != visible.end() && !SDL_IntersectRect(&it->second, &part, &r)) r = {part.x, part.y, 0, 0};
+      return r;
+    };
     for (const Copy& c : copies) {
       if (c.flip == SDL_FLIP_NONE) {
-        if (SDL_Texture* ready = Scaled(tex, c.src, int(c.dst.w), int(c.dst.h))) {
+        const int w = int(c.dst.w), h = int(c.dst.h);
+        if (SDL_Texture* ready = Scaled(tex, c.src, w, h)) {
+          // 1:1, so the visible part lands on exactly the pixels it did in the whole copy.
+          const SDL_Rect part = visibleIn(ready, {0, 0, w, h});
+          const SDL_FRect dst{c.dst.x + float(part.x), c.dst.y + float(part.y), float(part.w), float(part.h)};
+          saved += Area(c.dst, clip) - Area(dst, clip);
+          if (part.w <= 0 || part.h <= 0) continue;
           SDL_SetTextureBlendMode(ready, mode);
           SDL_SetTextureColorMod(ready, c.color.r, c.color.g, c.color.b);
           SDL_SetTextureAlphaMod(ready, c.color.a);
-          SDL_RenderCopyF(renderer, ready, nullptr, &c.dst);
+          SDL_RenderCopyF(renderer, ready, &part, &dst);
+          continue;
+        }
+        if (!software) {
+          // Scaled as it is drawn: a texel's margin keeps every pixel the filter blends from a
+          // visible texel, and the pixels left out would have blended fully transparent ones.
+          const SDL_Rect seen = visibleIn(tex, c.src);
+          SDL_Rect part = c.src;
+          if (seen.w > 0 && seen.h > 0) {
+            const SDL_Rect grown{seen.x - 1, seen.y - 1, seen.w + 2, seen.h + 2};
+            SDL_IntersectRect(&grown, &c.src, &part);
+          } else {
+            part = {c.src.x, c.src.y, 0, 0};
+          }
+          const float sx = c.dst.w / float(c.src.w), sy = c.dst.h / float(c.src.h);
+          const SDL_FRect dst{c.dst.x + float(part.x - c.src.x) * sx, c.dst.y + float(part.y - c.src.y) * sy,
+                              float(part.w) * sx, float(part.h) * sy};
+          saved += Area(c.dst, clip) - Area(dst, clip);
+          if (part.w <= 0 || part.h <= 0) continue;
+          SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
+          SDL_SetTextureAlphaMod(tex, c.color.a);
+          SDL_RenderCopyF(renderer, tex, &part, &dst);
           continue;
         }
       }
@@ -716,7 +782,7 @@ struct SdlBackend::Impl {
         background = true;
       }
       SDL_RenderSetClipRect(renderer, &cr);
-      pixels += Covered(verts, cr);
+      const double covered = Covered(verts, cr);
       // Opaque pixels in an opaque colour are copied, not blended: the same result, and the
       // software renderer's blending is most of its cost.
       const bool opaqueDraw =
@@ -727,8 +793,10 @@ struct SdlBackend::Impl {
         SDL_SetTextureBlendMode(tex, mode);
       else
         SDL_SetRenderDrawBlendMode(renderer, mode);
-      if (tex ? !DrawAsRects(tex, verts) : !FillAsRects(verts))
+      double saved = 0;
+      if (tex ? !DrawAsRects(tex, verts, cr, saved) : !FillAsRects(verts))
         SDL_RenderGeometry(renderer, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+      pixels += std::max(0.0, covered - saved);
     }
     if (!background) Background(vp, out, false);
     SDL_RenderSetClipRect(renderer, nullptr);
