@@ -22,6 +22,7 @@
 #include <sstream>
 #include <system_error>
 #include <tuple>
+#include <unordered_map>
 
 #include "engine/DrawList.h"
 #include "engine/FrameStatsOverlay.h"
@@ -186,6 +187,10 @@ struct SdlBackend::Impl {
   uint64_t joinedSignature = 0, pendingSignature = 0;
   int pendingFrames = 0;
   std::vector<Rect> leftOut;  // JoinSteady's scratch: bounds of the items kept out of the still layer
+  // Items drawn exactly alike in kSettleAfter painted frames in a row count as steady (a piece at
+  // rest, an unchanged label) and join the layer too; by each item's exact hash, how many frames.
+  static constexpr int kSettleAfter = 20;
+  std::unordered_map<uint64_t, int> seen, seenNext;
 
   ~Impl() {
     for (auto& [k, t] : sprites)
@@ -535,7 +540,7 @@ struct SdlBackend::Impl {
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     SDL_GetTextureBlendMode(tex, &mode);
     auto visibleIn = [this](SDL_Texture* t, const SDL_Rect& part) {
-      auto it = visible.find(t);
+      auto it = options.trimCopies ? visible.find(t) : visible.end();
       SDL_Rect r = part;
       if (it != visible.end() && !SDL_IntersectRect(&it->second, &part, &r)) r = {part.x, part.y, 0, 0};
       return r;
@@ -558,10 +563,10 @@ struct SdlBackend::Impl {
         if (!software) {
           // Scaled as it is drawn: a texel's margin keeps every pixel the filter blends from a
           // visible texel, and the pixels left out would have blended fully transparent ones.
-          const SDL_Rect seen = visibleIn(tex, c.src);
+          const SDL_Rect shown = visibleIn(tex, c.src);
           SDL_Rect part = c.src;
-          if (seen.w > 0 && seen.h > 0) {
-            const SDL_Rect grown{seen.x - 1, seen.y - 1, seen.w + 2, seen.h + 2};
+          if (shown.w > 0 && shown.h > 0) {
+            const SDL_Rect grown{shown.x - 1, shown.y - 1, shown.w + 2, shown.h + 2};
             SDL_IntersectRect(&grown, &c.src, &part);
           } else {
             part = {c.src.x, c.src.y, 0, 0};
@@ -829,6 +834,45 @@ struct SdlBackend::Impl {
     return true;
   }
 
+  // Everything an item draws, its place exact to the bit: equal hashes draw equal pixels.
+  static uint64_t ExactHash(const DrawItem& item) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t n) {
+      const auto* b = static_cast<const unsigned char*>(data);
+      for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    auto mixValue = [&mix](const auto& v) { mix(&v, sizeof v); };
+    mixValue(item.kind);
+    const Sprite* sprite = item.sprite.get();
+    mixValue(sprite);
+    mix(item.text.fontFile.data(), item.text.fontFile.size());
+    mix(item.text.text.data(), item.text.text.size());
+    mixValue(item.text.pixelSize), mixValue(item.text.outline);
+    mixValue(item.rasterSize.x), mixValue(item.rasterSize.y);
+    mixValue(item.grey), mixValue(item.clipped);
+    if (item.clipped) mixValue(item.clip.x), mixValue(item.clip.y), mixValue(item.clip.w), mixValue(item.clip.h);
+    mixValue(item.vertices.size());
+    for (const DrawVertex& v : item.vertices) {
+      mixValue(v.position.x), mixValue(v.position.y), mixValue(v.uv.x), mixValue(v.uv.y);
+      mixValue(v.color.r), mixValue(v.color.g), mixValue(v.color.b), mixValue(v.color.a);
+    }
+    return h;
+  }
+
+  // Marks steady the items [still, end) that were drawn exactly alike for kSettleAfter frames.
+  void MarkSettled(size_t still) {
+    seenNext.clear();
+    for (size_t i = still; i < list.items.size(); ++i) {
+      DrawItem& item = list.items[i];
+      const uint64_t h = ExactHash(item);
+      auto before = seen.find(h);
+      int& frames = seenNext[h];
+      frames = std::max(frames, (before == seen.end() ? 0 : before->second) + 1);
+      if (frames >= kSettleAfter) item.steady = true;
+    }
+    std::swap(seen, seenNext);
+  }
+
   // Items [still, end) marked steady move, in order, to just after the still layer when nothing
   // left behind and drawn before them overlaps them: drawn earlier, they give the same pixels.
   // Returns where the items left behind start.
@@ -898,6 +942,7 @@ struct SdlBackend::Impl {
     size_t still = 0;
     while (still < list.items.size() && list.items[still].still) ++still;
     if (still > 0 && SDL_RenderTargetSupported(renderer) && PaintStill(still, vp)) {
+      MarkSettled(still);
       const size_t joined = JoinSteady(still);
       SDL_Texture* layer = stillTexture;
       size_t from = still;
@@ -1254,6 +1299,9 @@ void SdlBackend::Render(Runtime& rt) {
   // several slow drifts redraw together, not each on its own pixel crossings.
   const uint64_t signature = impl_->Signature(0, impl_->list.items.size(), false);
   if (!impl_->mustRedraw && signature == impl_->shownSignature && !impl_->MovedSinceShown()) return;
+  // Noted before Paint, which reorders the list (steady items join the pre-drawn layer): the next
+  // frame's list comes in the order it was built.
+  impl_->NoteShownOrigins();
   impl_->Paint();
   const double wallStart = MonotonicMs(), cpuStart = ThreadCpuMs();
   SDL_RenderPresent(impl_->renderer);
@@ -1262,7 +1310,6 @@ void SdlBackend::Render(Runtime& rt) {
   const Vec2 out = impl_->Output();
   impl_->cost.screens = out.x * out.y > 0 ? impl_->pixels / (static_cast<double>(out.x) * out.y) : 0;
   impl_->shownSignature = signature;
-  impl_->NoteShownOrigins();
   impl_->mustRedraw = false;
 }
 

@@ -41,6 +41,9 @@ struct SdlBackendOptions {
   // Rasterised SVGs are kept here by content hash and size (the first run fills it, later runs
   // load the pixels instead of rasterising). Empty: no cache.
   std::string rasterCacheDir;
+  // Copies leave out the fully transparent rim of their texture (the same pixels, fewer drawn);
+  // off only to compare pictures.
+  bool trimCopies = true;
 };
 
 class SdlBackend final : public IBackend {

@@ -25,8 +25,9 @@ using namespace Engine;
 namespace {
 
 struct Window {
-  explicit Window(const std::string& cacheDir = "") {
+  explicit Window(const std::string& cacheDir = "", bool trim = true) {
     SdlBackendOptions opt;
+    opt.trimCopies = trim;
     opt.width = 360;
     opt.height = 640;
     opt.softwareRenderer = true;
@@ -129,7 +130,8 @@ TEST(FrameCostWindow, AStillPanelJoinsThePreDrawnLayerWithTheSamePixels) {
   std::filesystem::create_directories(dir);
   struct Frame {
     std::string png;
-    double screens = 0;  // the last frame
+    double early = 0;    // the 11th frame: a panel not marked still is drawn every frame
+    double screens = 0;  // the last frame: by then an unchanged panel has joined either way
   };
   auto run = [&](bool still, float candyY, const std::string& name) {
     Window w;
@@ -150,10 +152,12 @@ TEST(FrameCostWindow, AStillPanelJoinsThePreDrawnLayerWithTheSamePixels) {
     frame->type = Image::Type::Sliced;
     frame->still = still;
     w.candy->localPosition = {0, candyY, 0};
-    // The panel joins after it has stayed the same for a while; the candy moves every frame.
+    // A still panel joins after two frames, any other unchanged item after twenty; the candy moves
+    // every frame.
     for (int i = 0; i < 40; ++i) {
       w.candy->localPosition.x = 0.05f * static_cast<float>(i);
       w.rt->Frame();
+      if (i == 10) f.early = w.sdl->LastPresentCost().screens;
     }
     f.screens = w.sdl->LastPresentCost().screens;
     const auto file = dir / name;
@@ -172,10 +176,58 @@ TEST(FrameCostWindow, AStillPanelJoinsThePreDrawnLayerWithTheSamePixels) {
     const Frame joined = run(true, c.candyY, std::string("joined-") + (c.joins ? "1" : "0") + ".png");
     ASSERT_FALSE(drawn.png.empty());
     EXPECT_TRUE(joined.png == drawn.png) << "the pictures differ";
-    if (c.joins)
-      EXPECT_LT(joined.screens, drawn.screens - 0.1);
-    else
+    if (c.joins) {
+      EXPECT_LT(joined.early, drawn.early - 0.1);
       EXPECT_DOUBLE_EQ(joined.screens, drawn.screens);
+    } else {
+      EXPECT_DOUBLE_EQ(joined.early, drawn.early);
+      EXPECT_DOUBLE_EQ(joined.screens, drawn.screens);
+    }
+  }
+  if (!HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// A copy leaves out its texture's transparent rim: the same picture as the whole quad, fewer
+// pixels, also where the piece is cut by the window's edge or drawn half transparent.
+TEST(FrameCostWindow, ACopyWithoutItsTransparentRimGivesTheSamePixels) {
+  TestSupport::Xvfb xvfb;
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
+  const auto dir = std::filesystem::path(BV_BINARY_DIR) / "trim-test";
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* what;
+    Vec3 at;  // world units; the window spans -3.6 to 3.6 across
+    float alpha;
+  };
+  for (const Case& c : {Case{"in the middle", {0.3f, 0.2f, 0}, 1}, Case{"cut by the left edge", {-3.55f, 1, 0}, 1},
+                        Case{"cut by the bottom edge", {1, -6.35f, 0}, 1}, Case{"half transparent", {0, 0, 0}, 0.5f}}) {
+    SCOPED_TRACE(c.what);
+    std::string png[2];
+    double screens[2] = {0, 0};
+    for (int trim = 0; trim < 2; ++trim) {
+      Window w("", trim == 1);
+      ASSERT_NE(w.sdl, nullptr);
+      auto* sr = w.candy->GetComponent<SpriteRenderer>();
+      sr->color.a = c.alpha;
+      w.candy->localScale = {1.3f, 1.3f, 1};
+      // A second piece, turned a little: drawn by triangles, never trimmed.
+      Node* turned = w.rt->CreateNode("Turned");
+      turned->localPosition = {-1.5f, -2, 0};
+      turned->localRotation = 0.3f;
+      turned->AddComponent<SpriteRenderer>(LoadSprite("Sprites/Game/BlueCandy"));
+      // Moved by whole pixels so every frame draws; a size drawn twice is copied 1:1.
+      for (int i = 0; i < 4; ++i) {
+        w.candy->localPosition = c.at + Vec3{0.02f * float(i), 0, 0};
+        w.rt->Frame();
+      }
+      screens[trim] = w.sdl->LastPresentCost().screens;
+      const auto file = dir / (std::to_string(trim) + ".png");
+      EXPECT_TRUE(w.sdl->Screenshot(file.string()));
+      png[trim] = Bytes(file);
+    }
+    ASSERT_FALSE(png[0].empty());
+    EXPECT_TRUE(png[0] == png[1]) << "the pictures differ";
+    EXPECT_LT(screens[1], screens[0] - 0.001) << "nothing was left out";
   }
   if (!HasFailure()) std::filesystem::remove_all(dir);
 }
