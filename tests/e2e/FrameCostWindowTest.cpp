@@ -130,8 +130,9 @@ TEST(FrameCostWindow, AStillPanelJoinsThePreDrawnLayerWithTheSamePixels) {
   std::filesystem::create_directories(dir);
   struct Frame {
     std::string png;
-    double early = 0;    // the 11th frame: a panel not marked still is drawn every frame
-    double screens = 0;  // the last frame: by then an unchanged panel has joined either way
+    double early = 0;       // the 11th frame: a panel not marked still is drawn every frame
+    double screens = 0;     // the last frame: by then an unchanged panel has joined either way
+    double unchanged = -1;  // one more frame without a change: nothing drawn
   };
   auto run = [&](bool still, float candyY, const std::string& name) {
     Window w;
@@ -160,6 +161,8 @@ TEST(FrameCostWindow, AStillPanelJoinsThePreDrawnLayerWithTheSamePixels) {
       if (i == 10) f.early = w.sdl->LastPresentCost().screens;
     }
     f.screens = w.sdl->LastPresentCost().screens;
+    w.rt->Frame();
+    f.unchanged = w.sdl->LastPresentCost().screens;
     const auto file = dir / name;
     EXPECT_TRUE(w.sdl->Screenshot(file.string()));
     f.png = Bytes(file);
@@ -176,6 +179,8 @@ TEST(FrameCostWindow, AStillPanelJoinsThePreDrawnLayerWithTheSamePixels) {
     const Frame joined = run(true, c.candyY, std::string("joined-") + (c.joins ? "1" : "0") + ".png");
     ASSERT_FALSE(drawn.png.empty());
     EXPECT_TRUE(joined.png == drawn.png) << "the pictures differ";
+    EXPECT_EQ(joined.unchanged, 0);
+    EXPECT_EQ(drawn.unchanged, 0);
     if (c.joins) {
       EXPECT_LT(joined.early, drawn.early - 0.1);
       EXPECT_DOUBLE_EQ(joined.screens, drawn.screens);
