@@ -181,12 +181,15 @@ struct SdlBackend::Impl {
   // The still layer with the steady items after it (JoinSteady) drawn on top, made once they have
   // stayed the same for kJoinAfter frames: a steady item that comes and goes (a piece flying over a
   // panel) costs no redraw of the whole layer each time.
-  static constexpr int kJoinAfter = 2;
+  static constexpr int kJoinAfter = 2, kRejoinAfter = 30;
   SDL_Texture* joinedTexture = nullptr;
   int joinedW = 0, joinedH = 0;
-  uint64_t joinedSignature = 0, pendingSignature = 0;
+  uint64_t joinedSignature = 0, pendingSignature = 0, joinedBase = 0;  // joinedBase: the still layer's
+  std::vector<uint64_t> joinedItems;  // exact hashes of the items in joinedTexture, in order
   int pendingFrames = 0;
-  std::vector<Rect> leftOut;  // JoinSteady's scratch: bounds of the items kept out of the still layer
+  std::vector<uint64_t> hashes;            // exact hash of each item of this frame's list
+  std::vector<char> marksAll, marksOlder;  // PickLayer's scratch
+  std::vector<Rect> leftOut;               // JoinSteady's scratch: bounds of the items kept out of the still layer
   // Items drawn exactly alike in kSettleAfter painted frames in a row count as steady (a piece at
   // rest, an unchanged label) and join the layer too; by each item's exact hash, how many frames.
   static constexpr int kSettleAfter = 20;
@@ -862,9 +865,12 @@ struct SdlBackend::Impl {
   // Marks steady the items [still, end) that were drawn exactly alike for kSettleAfter frames.
   void MarkSettled(size_t still) {
     seenNext.clear();
+    hashes.assign(list.items.size(), 0);
     for (size_t i = still; i < list.items.size(); ++i) {
       DrawItem& item = list.items[i];
-      const uint64_t h = ExactHash(item);
+      // A graphic marked still counts by its place to the pixel, as the joined layer always has
+      // (a slow drift does not make the layer again); any other item by its exact hash.
+      const uint64_t h = hashes[i] = item.steady ? Signature(i, i + 1) : ExactHash(item);
       auto before = seen.find(h);
       int& frames = seenNext[h];
       frames = std::max(frames, (before == seen.end() ? 0 : before->second) + 1);
@@ -873,65 +879,102 @@ struct SdlBackend::Impl {
     std::swap(seen, seenNext);
   }
 
-  // Items [still, end) marked steady move, in order, to just after the still layer when nothing
-  // left behind and drawn before them overlaps them: drawn earlier, they give the same pixels.
-  // Returns where the items left behind start.
-  size_t JoinSteady(size_t still) {
-    auto bounds = [](const DrawItem& item) {
-      float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-      for (const DrawVertex& v : item.vertices) {
-        x0 = std::min(x0, v.position.x), y0 = std::min(y0, v.position.y);
-        x1 = std::max(x1, v.position.x), y1 = std::max(y1, v.position.y);
-      }
-      if (item.clipped) {
-        x0 = std::max(x0, item.clip.x), y0 = std::max(y0, item.clip.y);
-        x1 = std::min(x1, item.clip.x + item.clip.w), y1 = std::min(y1, item.clip.y + item.clip.h);
-      }
-      // A pixel's margin: filtering and rounding never reach further.
-      return Rect{x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2};
-    };
+  static Rect JoinBounds(const DrawItem& item) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const DrawVertex& v : item.vertices) {
+      x0 = std::min(x0, v.position.x), y0 = std::min(y0, v.position.y);
+      x1 = std::max(x1, v.position.x), y1 = std::max(y1, v.position.y);
+    }
+    if (item.clipped) {
+      x0 = std::max(x0, item.clip.x), y0 = std::max(y0, item.clip.y);
+      x1 = std::min(x1, item.clip.x + item.clip.w), y1 = std::min(y1, item.clip.y + item.clip.h);
+    }
+    // A pixel's margin: filtering and rounding never reach further.
+    return Rect{x0 - 1, y0 - 1, x1 - x0 + 2, y1 - y0 + 2};
+  }
+
+  // Which of items [still, end) may be drawn right after the still layer, in order: steady ones
+  // (and, with `only`, just those whose hashes come in that order) that nothing left behind and
+  // drawn before them overlaps, so drawing them earlier gives the same pixels. With `only`, false
+  // when one of its items is missing or cannot move.
+  bool Joinable(size_t still, const std::vector<uint64_t>* only, std::vector<char>& marks) {
     auto overlap = [](const Rect& a, const Rect& b) {
       return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h &&
              b.y < a.y + a.h;
     };
     leftOut.clear();
-    bool any = false;
+    marks.assign(list.items.size(), 0);
+    size_t next = 0;  // in `only`
     for (size_t i = still; i < list.items.size(); ++i) {
-      DrawItem& item = list.items[i];
-      const Rect b = bounds(item);
-      if (item.steady && std::none_of(leftOut.begin(), leftOut.end(), [&](const Rect& r) { return overlap(r, b); })) {
-        item.still = any = true;
+      const DrawItem& item = list.items[i];
+      const Rect b = JoinBounds(item);
+      const bool wanted = item.steady && (!only || (next < only->size() && hashes[i] == (*only)[next]));
+      if (wanted && std::none_of(leftOut.begin(), leftOut.end(), [&](const Rect& r) { return overlap(r, b); })) {
+        marks[i] = 1;
+        ++next;
       } else {
+        if (wanted && only) return false;
         leftOut.push_back(b);
       }
     }
-    if (!any) return still;
+    return !only || next == only->size();
+  }
+
+  // Moves the marked items, in order, to just after the still layer; returns where the others start.
+  size_t MoveJoined(size_t still, const std::vector<char>& marks) {
+    for (size_t i = still; i < list.items.size(); ++i) list.items[i].still = marks[i] != 0;
     auto mid = std::stable_partition(list.items.begin() + static_cast<std::ptrdiff_t>(still), list.items.end(),
                                      [](const DrawItem& item) { return item.still; });
     return static_cast<size_t>(mid - list.items.begin());
   }
 
-  // Whether joinedTexture holds the still layer (already in stillTexture) with items
-  // [still, joined) on top; made here once those items have stayed the same for kJoinAfter frames.
-  bool PaintJoined(size_t still, size_t joined) {
-    if (joined == still) {
+  // Picks the layer a frame copies and moves the items it holds ahead; returns the layer and where
+  // the items drawn over it start. The joined layer (the still layer with steady items on top) is
+  // made once the joinable items have stayed the same for kJoinAfter frames. Until then, or while
+  // more items became joinable for less than kRejoinAfter frames, an older joined layer serves
+  // when all its items can still move ahead (the newly joinable ones are drawn in their place):
+  // pieces that come to rest one after another do not redraw the layer each time.
+  std::pair<SDL_Texture*, size_t> PickLayer(size_t still) {
+    std::vector<char>& all = marksAll;
+    Joinable(still, nullptr, all);
+    uint64_t signature = stillSignature * 1099511628211ull;
+    std::vector<uint64_t> items;
+    for (size_t i = still; i < list.items.size(); ++i)
+      if (all[i]) items.push_back(hashes[i]), signature = (signature ^ hashes[i]) * 1099511628211ull;
+    if (items.empty()) {
       pendingFrames = 0;
-      return false;
+      return {stillTexture, MoveJoined(still, all)};
     }
-    const uint64_t signature = Signature(still, joined) ^ (stillSignature * 1099511628211ull);
-    if (joinedTexture && joinedW == stillW && joinedH == stillH && signature == joinedSignature) return true;
+    const bool sized = joinedTexture && joinedW == stillW && joinedH == stillH && joinedBase == stillSignature;
+    if (sized && signature == joinedSignature) return {joinedTexture, MoveJoined(still, all)};
     if (signature != pendingSignature) pendingSignature = signature, pendingFrames = 0;
-    if (++pendingFrames < kJoinAfter) return false;
-    if (joinedW != stillW || joinedH != stillH) joinedSignature = 0;
-    if (!LayerTexture(joinedTexture, joinedW, joinedH, stillW, stillH)) return false;
-    if (SDL_SetRenderTarget(renderer, joinedTexture) != 0) return false;
-    SDL_RenderCopy(renderer, stillTexture, nullptr, nullptr);
-    pixels += static_cast<double>(stillW) * stillH;
-    const float w = static_cast<float>(stillW), h = static_cast<float>(stillH);
-    DrawItems(still, joined, {0, 0, w, h}, {w, h}, true);
-    SDL_SetRenderTarget(renderer, nullptr);
-    joinedSignature = signature;
-    return true;
+    ++pendingFrames;
+    bool older = sized && !joinedItems.empty() && Joinable(still, &joinedItems, marksOlder);
+    if (older) {
+      // Worth its own layer at once when what the older one lacks covers a tenth of the screen.
+      double lacking = 0;
+      for (size_t i = still; i < list.items.size(); ++i)
+        if (all[i] && !marksOlder[i])
+          lacking += static_cast<double>(JoinBounds(list.items[i]).w) * JoinBounds(list.items[i]).h;
+      if (lacking > 0.1 * options.logicalSize.x * options.logicalSize.y) older = false;
+    }
+    if (pendingFrames >= kJoinAfter && (!older || pendingFrames >= kRejoinAfter)) {
+      const size_t from = MoveJoined(still, all);
+      if (!LayerTexture(joinedTexture, joinedW, joinedH, stillW, stillH) ||
+          SDL_SetRenderTarget(renderer, joinedTexture) != 0) {
+        joinedSignature = 0, joinedItems.clear();
+        return {stillTexture, still};
+      }
+      SDL_RenderCopy(renderer, stillTexture, nullptr, nullptr);
+      pixels += static_cast<double>(stillW) * stillH;
+      const float w = static_cast<float>(stillW), h = static_cast<float>(stillH);
+      DrawItems(still, from, {0, 0, w, h}, {w, h}, true);
+      SDL_SetRenderTarget(renderer, nullptr);
+      joinedSignature = signature, joinedBase = stillSignature, joinedItems = std::move(items);
+      return {joinedTexture, from};
+    }
+    if (older) return {joinedTexture, MoveJoined(still, marksOlder)};
+    return {stillTexture, MoveJoined(still, all)};
   }
 
   void Paint() {
@@ -943,10 +986,7 @@ struct SdlBackend::Impl {
     while (still < list.items.size() && list.items[still].still) ++still;
     if (still > 0 && SDL_RenderTargetSupported(renderer) && PaintStill(still, vp)) {
       MarkSettled(still);
-      const size_t joined = JoinSteady(still);
-      SDL_Texture* layer = stillTexture;
-      size_t from = still;
-      if (PaintJoined(still, joined)) layer = joinedTexture, from = joined;
+      const auto [layer, from] = PickLayer(still);
       // The still layer hides the whole viewport: only letterbox bars are cleared.
       Background(vp, out, true);
       const SDL_Rect dst{int(vp.x), int(vp.y), stillW, stillH};
@@ -1156,6 +1196,7 @@ void SdlBackend::PollEvents(Runtime& rt) {
       case SDL_RENDER_DEVICE_RESET:
         // Texture contents drawn by us are gone: the still layer is drawn again.
         impl_->stillSignature = impl_->joinedSignature = 0;
+        impl_->joinedItems.clear();
         impl_->mustRedraw = true;
         break;
       case SDL_CONTROLLERDEVICEADDED:
