@@ -108,8 +108,7 @@ bool GameBoard::ResetLevelData(std::unique_ptr<Level> newLevel, std::string* err
     list->clear();
     list->reserve(cells);
   }
-  tiles.clear();
-  tiles.reserve(cells);
+  tiles.Reset(level->width, level->height);
   eligibleCollectables.clear();
   for (auto& goal : level->goals)
     if (auto* g = dynamic_cast<CollectCollectableGoal*>(goal.get()))
@@ -186,7 +185,7 @@ void GameBoard::LayOut() {
         auto it = std::find(eligibleCollectables.begin(), eligibleCollectables.end(), c->type);
         if (it != eligibleCollectables.end()) eligibleCollectables.erase(it);
       }
-      tiles.push_back(piece);
+      tiles[static_cast<size_t>(x + y * w)] = piece;
     }
   }
   // Holes never change while a level is played: the fall asks for them cell by cell.

@@ -34,6 +34,7 @@
 #include "board/MatchDetector.h"
 #include "board/Pools.h"
 #include "board/Tile.h"
+#include "board/TileGrid.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Random.h"
@@ -74,7 +75,8 @@ class GameBoard : public Engine::Behaviour {
   std::unique_ptr<GameConfiguration> gameConfig;
 
   // --- Grid ---
-  std::vector<Tile*> tiles;
+  // The piece per cell; writing a cell keeps the compact grid the rules read true.
+  TileGrid tiles;
   std::vector<Engine::Node*> honeys, ices, syrups1, syrups2;
   std::vector<Engine::Vec3> tilePositions;
   float tileW = 0, tileH = 0;
@@ -410,8 +412,10 @@ class GameBoard : public Engine::Behaviour {
   // ExplodeTile's lists and each piece's Explode list, kept from explosion to explosion.
   std::vector<Tile*> spareExploded_, spareExplodeList_;
   std::vector<std::pair<Tile*, int>> spareKill_;
-  // DetectPossibleSwaps' MatchColor number per cell, kept so a search allocates nothing.
-  std::vector<int8_t> swapColors_;
+  // DetectPossibleSwaps' kept answers, per bordered cell: bit 1 when the pair with the right
+  // neighbour makes a match, bit 2 with the one below; and the cells whose pairs are tested again.
+  std::vector<uint8_t> swapHits_, swapStale_;
+  std::vector<int8_t> swapColors_;  // the colours the search swaps in place and back
   // Gravity helpers (GameBoardGravity.cpp).
   void AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vector<Pos>& path, float delay);
   bool chocolateRandomSeeded_ = false;

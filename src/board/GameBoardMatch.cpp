@@ -50,35 +50,50 @@ std::vector<Swap> GameBoard::DetectPossibleSwaps() {
 void GameBoard::DetectPossibleSwaps(std::vector<Swap>& out) {
   out.clear();
   const int w = Width(), h = Height();
-  if (static_cast<int>(tiles.size()) != w * h) return;
+  if (static_cast<int>(tiles.size()) != w * h || tiles.Width() != w) return;
   // Room for every neighbouring pair: the list never grows after the first search.
   out.reserve(static_cast<size_t>(2 * w * h));
-  // The same test as swapping the two pieces in tiles and asking HasMatch of both cells, on one
-  // MatchColor number per cell (-2 for an empty cell) with a border of two cells of -1, so no
-  // bounds are tested.
-  const int stride = w + 4;
-  std::vector<int8_t>& color = swapColors_;
-  if (color.size() != static_cast<size_t>(stride * (h + 4))) color.assign(static_cast<size_t>(stride * (h + 4)), -1);
-  int8_t* origin = &color[static_cast<size_t>(2 + 2 * stride)];
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const Tile* t = tiles[x + y * w];
-      origin[x + y * stride] = t ? static_cast<int8_t>(MatchDetector::MatchColor(t)) : int8_t{-2};
-    }
-  auto tryPair = [&](int8_t* a, int8_t* b, int ia, int ib) {
-    if (*b == -2) return;
-    std::swap(*a, *b);
-    const bool makes = RunThrough(a, stride) || RunThrough(b, stride);
-    std::swap(*a, *b);
-    if (makes) out.push_back({tiles[ia], tiles[ib]});
+  // The same test as swapping the two pieces in tiles and asking HasMatch of both cells, on the
+  // board's kept colour numbers (bordered, so no bounds are tested). A pair's answer depends only
+  // on the cells up to two away from either of its cells along a row or a column, so only the
+  // pairs with a cell that near a changed cell are tested again; the others keep their answer.
+  const int stride = tiles.Stride();
+  const size_t bordered = static_cast<size_t>(stride * (h + 2 * TileGrid::kBorder));
+  const bool resized = swapHits_.size() != bordered;
+  if (resized) {
+    swapHits_.assign(bordered, 0);
+    swapStale_.assign(bordered, 0);
+  }
+  const bool all = tiles.TakeChanges([&](size_t i) {
+    uint8_t* s = &swapStale_[static_cast<size_t>(tiles.Bordered(i))];
+    s[0] = s[-1] = s[-2] = s[1] = s[2] = 1;
+    s[-stride] = s[-2 * stride] = s[stride] = s[2 * stride] = 1;
+  }) || resized;
+  // Tested on a copy of the colours, swapped in place and back.
+  swapColors_.assign(tiles.Colors(), tiles.Colors() + bordered);
+  int8_t* color = swapColors_.data();
+  auto test = [&](int a, int b) {
+    if (color[a] == TileGrid::kEmpty || color[b] == TileGrid::kEmpty) return false;
+    std::swap(color[a], color[b]);
+    const bool makes = RunThrough(color + a, stride) || RunThrough(color + b, stride);
+    std::swap(color[a], color[b]);
+    return makes;
   };
   for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      int8_t* a = origin + x + y * stride;
-      if (*a == -2) continue;
-      const int ia = x + y * w;
-      if (x < w - 1) tryPair(a, a + 1, ia, ia + 1);
-      if (y < h - 1) tryPair(a, a + stride, ia, ia + w);
+    int a = tiles.Bordered(0, y);
+    Tile* const* row = tiles.begin() + static_cast<ptrdiff_t>(y) * w;
+    for (int x = 0; x < w; ++x, ++a) {
+      uint8_t& hits = swapHits_[static_cast<size_t>(a)];
+      // Every pair holding this cell is settled once its right and lower pairs are: the left and
+      // upper ones came before.
+      const bool stale = all || swapStale_[static_cast<size_t>(a)];
+      swapStale_[static_cast<size_t>(a)] = 0;
+      if (x < w - 1 && (stale || swapStale_[static_cast<size_t>(a + 1)]))
+        hits = static_cast<uint8_t>((hits & ~1) | (test(a, a + 1) ? 1 : 0));
+      if (y < h - 1 && (stale || swapStale_[static_cast<size_t>(a + stride)]))
+        hits = static_cast<uint8_t>((hits & ~2) | (test(a, a + stride) ? 2 : 0));
+      if (hits & 1) out.push_back({row[x], row[x + 1]});
+      if (hits & 2) out.push_back({row[x], row[x + w]});
     }
   }
 }

@@ -197,9 +197,9 @@ class Bot {
   double MatchValue(Tile* a, Tile* b) {
     const int w = board_.Width();
     const int ia = a->x + a->y * w, ib = b->x + b->y * w;
-    std::swap(board_.tiles[ia], board_.tiles[ib]);
+    board_.tiles.TrialSwap(static_cast<size_t>(ia), static_cast<size_t>(ib));
     double v = CellValue(a->x, a->y) + CellValue(b->x, b->y);
-    std::swap(board_.tiles[ia], board_.tiles[ib]);
+    board_.tiles.TrialSwap(static_cast<size_t>(ia), static_cast<size_t>(ib));
     return v;
   }
 

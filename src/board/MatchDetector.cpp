@@ -14,7 +14,7 @@ void ScanLines(const GameBoard& board, const MatchGrid& grid, bool horizontal, M
   // At most one run of three per three cells, each at most a line long.
   out.Clear(static_cast<size_t>(lines * ((length + 1) / 4 + 1)), static_cast<size_t>(length));
   const int w = board.Width();
-  const std::vector<Tile*>& tiles = board.tiles;
+  const TileGrid& tiles = board.tiles;
   for (const MatchGrid::Run& run : horizontal ? grid.RowRuns() : grid.ColumnRuns()) {
     Match& m = out.Add(horizontal ? MatchType::Horizontal : MatchType::Vertical);
     for (int k = run.start; k < run.end; ++k)
@@ -87,24 +87,16 @@ constexpr Pos kLeft{-1, 0}, kRight{1, 0}, kUp{0, -1}, kDown{0, 1};
 
 void MatchGrid::Build(const GameBoard& board) {
   const int w = board.Width(), h = board.Height();
-  const size_t size = static_cast<size_t>(w + 4) * (h + 4);
-  // The border is written once; only the cells change from build to build.
-  if (stride_ != w + 4 || colors_.size() != size) {
-    stride_ = w + 4;
-    colors_.assign(size, -1);
-  }
+  static constexpr int8_t kNone[1] = {-1};
+  stride_ = board.tiles.Stride();
+  colors_ = kNone;
   inRun_.assign(static_cast<size_t>(w) * h, 0);
   crossings_.clear();
   rowRuns_.clear();
   columnRuns_.clear();
   crossings_.reserve(inRun_.size());  // at most one per cell: no build allocates after the first
-  const std::vector<Tile*>& tiles = board.tiles;
-  if (static_cast<int>(tiles.size()) != w * h) return;
-  for (int y = 0; y < h; ++y) {
-    int8_t* row = &colors_[static_cast<size_t>(Cell(0, y))];
-    const Tile* const* pieces = &tiles[static_cast<size_t>(y) * w];
-    for (int x = 0; x < w; ++x) row[x] = static_cast<int8_t>(MatchDetector::MatchColor(pieces[x]));
-  }
+  if (static_cast<int>(board.tiles.size()) != w * h || board.tiles.Width() != w) return;
+  colors_ = board.tiles.Colors();
   // Runs of three or more along each line, listed and marked per cell.
   rowRuns_.reserve(static_cast<size_t>(h * ((w + 1) / 4 + 1)));  // one run per three cells at most
   columnRuns_.reserve(static_cast<size_t>(w * ((h + 1) / 4 + 1)));

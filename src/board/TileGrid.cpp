@@ -1,0 +1,35 @@
+#include "board/TileGrid.h"
+
+#include <bit>
+
+namespace Tilecraft::Game::Common {
+
+void TileGrid::Reset(int w, int h) {
+  const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
+  width_ = w;
+  pieces_.assign(cells, nullptr);
+  colors_.assign(static_cast<size_t>(Stride()) * static_cast<size_t>(h + 2 * kBorder), kNoMatch);
+  bordered_.resize(cells);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(x + y * w);
+      bordered_[i] = static_cast<uint16_t>(Bordered(x, y));
+      colors_[bordered_[i]] = kEmpty;
+    }
+  kinds_.assign(cells, 0);
+  counts_.fill(0);
+  changed_.assign(cells, 0);
+  changedList_.clear();
+  changedList_.reserve(cells);
+  allChanged_ = true;
+}
+
+void TileGrid::Refresh() {
+  for (size_t i = 0; i < pieces_.size(); ++i) Set(i, pieces_[i]);
+}
+
+int TileGrid::CountOf(TileKind kind) const {
+  return counts_[static_cast<size_t>(std::countr_zero(static_cast<unsigned>(kind)))];
+}
+
+}  // namespace Tilecraft::Game::Common

@@ -1,0 +1,135 @@
+// The board's cells: the piece in each (null for an empty cell) and, kept true on every write, a
+// compact copy of what the rules read per cell, so detection and the swap search never go back to
+// the piece objects: the colour a cell matches with (bordered, one byte) and its piece's kind bits,
+// with a count per kind.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "board/MatchDetector.h"
+#include "board/Tile.h"
+
+namespace Tilecraft::Game::Common {
+
+class TileGrid {
+ public:
+  // Colour numbers: a candy's CandyColor (Purple excepted) matches; these never do.
+  static constexpr int8_t kNoMatch = -1;  // a piece that matches nothing, and the border
+  static constexpr int8_t kEmpty = -2;    // no piece
+  static constexpr int kBorder = 2;       // border cells on every side: offsets up to 2 need no bounds test
+
+  // A writable cell: it reads as its piece, and assigning it keeps the compact grid true.
+  class Cell {
+   public:
+    operator Tile*() const { return grid_->pieces_[i_]; }
+    Tile* operator->() const { return grid_->pieces_[i_]; }
+    Cell& operator=(Tile* t) {
+      grid_->Set(i_, t);
+      return *this;
+    }
+    Cell& operator=(const Cell& other) { return *this = static_cast<Tile*>(other); }
+    Cell(const Cell&) = default;
+
+   private:
+    friend class TileGrid;
+    Cell(TileGrid* grid, size_t i) : grid_(grid), i_(i) {}
+    TileGrid* grid_;
+    size_t i_;
+  };
+
+  // w x h empty cells (the storage is kept when the size stays).
+  void Reset(int w, int h);
+
+  size_t size() const { return pieces_.size(); }
+  bool empty() const { return pieces_.empty(); }
+  Tile* operator[](size_t i) const { return pieces_[i]; }
+  Cell operator[](size_t i) { return Cell(this, i); }
+  Tile* const* begin() const { return pieces_.data(); }
+  Tile* const* end() const { return pieces_.data() + pieces_.size(); }
+  const std::vector<Tile*>& Pieces() const { return pieces_; }
+
+  void Set(size_t i, Tile* t) {
+    pieces_[i] = t;
+    const int8_t c = ColorOf(t);
+    int8_t& cell = colors_[bordered_[i]];
+    if (cell != c) {
+      cell = c;
+      if (!changed_[i]) {
+        changed_[i] = 1;
+        changedList_.push_back(static_cast<uint16_t>(i));
+      }
+    }
+    const uint16_t k = t ? t->Kinds() : 0;
+    if (k != kinds_[i]) {
+      Count(kinds_[i], -1);
+      Count(k, 1);
+      kinds_[i] = k;
+    }
+  }
+
+  // Exchanges the pieces of two cells.
+  void Swap(size_t a, size_t b) {
+    Tile* t = pieces_[a];
+    Set(a, pieces_[b]);
+    Set(b, t);
+  }
+  // The same for a look that is undone at once by the same call (a hint or a bot trying a swap):
+  // the cells are not reported as changed, since they end as they were.
+  void TrialSwap(size_t a, size_t b) {
+    std::swap(pieces_[a], pieces_[b]);
+    std::swap(colors_[bordered_[a]], colors_[bordered_[b]]);
+    std::swap(kinds_[a], kinds_[b]);
+  }
+
+  // Reads every piece again: only for a piece changed in place while on the board (tests that
+  // recolour pieces); the game never does.
+  void Refresh();
+
+  int Width() const { return width_; }
+  int Stride() const { return width_ + 2 * kBorder; }
+  // Bordered index of cell (x, y) in Colors().
+  int Bordered(int x, int y) const { return (x + kBorder) + (y + kBorder) * Stride(); }
+  int Bordered(size_t i) const { return bordered_[i]; }
+  // Colour number per cell, bordered (kNoMatch around the grid).
+  const int8_t* Colors() const { return colors_.data(); }
+  int8_t ColorAt(size_t i) const { return colors_[bordered_[i]]; }
+  // Cells holding a piece of that kind (or one built on it).
+  int CountOf(TileKind kind) const;
+
+  // The cells whose colour number changed since the last call (each once, in the order they first
+  // changed), then forgotten; `all` is true when every cell must be taken as changed (after Reset).
+  template <class Fn>
+  bool TakeChanges(Fn&& each) {
+    const bool all = allChanged_;
+    allChanged_ = false;
+    if (!all)
+      for (uint16_t i : changedList_) each(static_cast<size_t>(i));
+    for (uint16_t i : changedList_) changed_[i] = 0;
+    changedList_.clear();
+    return all;
+  }
+
+  static int8_t ColorOf(const Tile* t) { return t ? static_cast<int8_t>(MatchDetector::MatchColor(t)) : kEmpty; }
+
+ private:
+  static constexpr int kKindBits = 9;
+  void Count(uint16_t kinds, int by) {
+    for (int b = 0; kinds; ++b, kinds >>= 1)
+      if (kinds & 1) counts_[static_cast<size_t>(b)] += by;
+  }
+  int width_ = 0;
+  std::vector<Tile*> pieces_;
+  std::vector<int8_t> colors_;
+  std::vector<uint16_t> bordered_;  // per cell, its index in colors_
+  std::vector<uint16_t> kinds_;
+  std::array<int, kKindBits> counts_{};
+  std::vector<uint8_t> changed_;
+  std::vector<uint16_t> changedList_;
+  bool allChanged_ = true;
+};
+
+}  // namespace Tilecraft::Game::Common
