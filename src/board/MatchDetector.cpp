@@ -87,22 +87,32 @@ constexpr Pos kLeft{-1, 0}, kRight{1, 0}, kUp{0, -1}, kDown{0, 1};
 
 void MatchGrid::Build(const GameBoard& board) {
   const int w = board.Width(), h = board.Height();
+  const TileGrid& cells = board.tiles;
   static constexpr int8_t kNone[1] = {-1};
-  stride_ = board.tiles.Stride();
+  stride_ = cells.Stride();
   colors_ = kNone;
-  inRun_.assign(static_cast<size_t>(w) * h, 0);
   crossings_.clear();
   rowRuns_.clear();
   columnRuns_.clear();
-  crossings_.reserve(inRun_.size());  // at most one per cell: no build allocates after the first
-  if (static_cast<int>(board.tiles.size()) != w * h || board.tiles.Width() != w) return;
-  colors_ = board.tiles.Colors();
-  // Runs of three or more along each line, listed and marked per cell.
-  rowRuns_.reserve(static_cast<size_t>(h * ((w + 1) / 4 + 1)));  // one run per three cells at most
-  columnRuns_.reserve(static_cast<size_t>(w * ((h + 1) / 4 + 1)));
+  if (static_cast<int>(cells.size()) != w * h || cells.Width() != w) {
+    source_ = nullptr;
+    return;
+  }
+  colors_ = cells.Colors();
+  // A line none of whose cells changed colour since the last build on this grid keeps its runs.
+  const bool all = source_ != &cells || epoch_ != cells.Epoch() || static_cast<int>(lineRuns_.size()) != w + h;
+  if (all) {
+    lineRuns_.resize(static_cast<size_t>(w + h));
+    for (int k = 0; k < w + h; ++k) lineRuns_[static_cast<size_t>(k)].reserve(static_cast<size_t>((k < h ? w : h) / 3 + 1));
+    inRun_.assign(static_cast<size_t>(w) * h, 0);
+    crossings_.reserve(inRun_.size());  // at most one per cell: no build allocates after the first
+    rowRuns_.reserve(static_cast<size_t>(h * (w / 3 + 1)));
+    columnRuns_.reserve(static_cast<size_t>(w * (h / 3 + 1)));
+  }
   // A run has its second and third cells alike: where cells i + 1 and i + 2 differ, none starts at
   // i or i + 1. Each run found is whole (the cell before it has another colour).
-  auto scan = [](const int8_t* line, int length, int step, auto&& found) {
+  auto scan = [](const int8_t* line, int length, int step, int index, std::vector<Run>& found) {
+    found.clear();
     int i = 0;
     while (i + 2 < length) {
       const int8_t c = line[(i + 2) * step];
@@ -113,25 +123,34 @@ void MatchGrid::Build(const GameBoard& board) {
       } else {
         int j = i + 3;
         while (j < length && line[j * step] == c) ++j;
-        found(i, j);
+        found.push_back({index, i, j});
         i = j;
       }
     }
   };
-  for (int y = 0; y < h; ++y)
-    scan(&colors_[static_cast<size_t>(Cell(0, y))], w, 1, [&](int i, int j) {
-      rowRuns_.push_back({y, i, j});
-      for (int k = i; k < j; ++k) inRun_[static_cast<size_t>(k + y * w)] |= 1;
-    });
-  for (int x = 0; x < w; ++x)
-    scan(&colors_[static_cast<size_t>(Cell(x, 0))], h, stride_, [&](int i, int j) {
-      columnRuns_.push_back({x, i, j});
-      for (int k = i; k < j; ++k) inRun_[static_cast<size_t>(x + k * w)] |= 2;
-    });
-  if (!rowRuns_.empty() && !columnRuns_.empty())
-    for (const Run& run : rowRuns_)
-      for (int x = run.start; x < run.end; ++x)
-        if (inRun_[static_cast<size_t>(x + run.line * w)] == 3) crossings_.push_back({x, run.line});
+  for (int y = 0; y < h; ++y) {
+    std::vector<Run>& line = lineRuns_[static_cast<size_t>(y)];
+    if (all || cells.RowChangedSince(y, builtAt_)) scan(&colors_[Cell(0, y)], w, 1, y, line);
+    rowRuns_.insert(rowRuns_.end(), line.begin(), line.end());
+  }
+  for (int x = 0; x < w; ++x) {
+    std::vector<Run>& line = lineRuns_[static_cast<size_t>(h + x)];
+    if (all || cells.ColumnChangedSince(x, builtAt_)) scan(&colors_[Cell(x, 0)], h, stride_, x, line);
+    columnRuns_.insert(columnRuns_.end(), line.begin(), line.end());
+  }
+  source_ = &cells;
+  epoch_ = cells.Epoch();
+  builtAt_ = cells.Stamp();
+  if (rowRuns_.empty() || columnRuns_.empty()) return;
+  // Crossings: cells marked by a row run and a column run.
+  std::fill(inRun_.begin(), inRun_.end(), 0);
+  for (const Run& run : rowRuns_)
+    for (int k = run.start; k < run.end; ++k) inRun_[static_cast<size_t>(k + run.line * w)] = 1;
+  for (const Run& run : columnRuns_)
+    for (int k = run.start; k < run.end; ++k) inRun_[static_cast<size_t>(run.line + k * w)] |= 2;
+  for (const Run& run : rowRuns_)
+    for (int x = run.start; x < run.end; ++x)
+      if (inRun_[static_cast<size_t>(x + run.line * w)] == 3) crossings_.push_back({x, run.line});
 }
 
 bool MatchDetector::IsTheSameColor(const Tile* tile, CandyColor color) {

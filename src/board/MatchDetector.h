@@ -14,6 +14,7 @@ namespace Tilecraft::Game::Common {
 
 class GameBoard;
 class Tile;
+class TileGrid;
 
 struct Pos {
   int x = 0, y = 0;
@@ -98,7 +99,11 @@ class MatchGrid {
  private:
   int stride_ = 0;
   const int8_t* colors_ = nullptr;  // the board's, valid until its cells change
-  std::vector<uint8_t> inRun_;      // per cell (x + y * width): 1 in a row run, 2 in a column run
+  // The grid and the change count the last build saw; each line's runs (rows, then columns).
+  const TileGrid* source_ = nullptr;
+  uint64_t epoch_ = 0, builtAt_ = 0;
+  std::vector<std::vector<Run>> lineRuns_;
+  std::vector<uint8_t> inRun_;  // per cell (x + y * width): 1 in a row run, 2 in a column run
   std::vector<Pos> crossings_;
   std::vector<Run> rowRuns_, columnRuns_;
 };

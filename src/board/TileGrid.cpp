@@ -1,5 +1,6 @@
 #include "board/TileGrid.h"
 
+#include <atomic>
 #include <bit>
 
 namespace Tilecraft::Game::Common {
@@ -10,10 +11,14 @@ void TileGrid::Reset(int w, int h) {
   pieces_.assign(cells, nullptr);
   colors_.assign(static_cast<size_t>(Stride()) * static_cast<size_t>(h + 2 * kBorder), kNoMatch);
   bordered_.resize(cells);
+  cellX_.resize(cells);
+  cellY_.resize(cells);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(x + y * w);
       bordered_[i] = static_cast<uint16_t>(Bordered(x, y));
+      cellX_[i] = static_cast<uint8_t>(x);
+      cellY_[i] = static_cast<uint8_t>(y);
       colors_[bordered_[i]] = kEmpty;
     }
   kinds_.assign(cells, 0);
@@ -22,6 +27,12 @@ void TileGrid::Reset(int w, int h) {
   changedList_.clear();
   changedList_.reserve(cells);
   allChanged_ = true;
+  rowStamp_.assign(static_cast<size_t>(h), 0);
+  colStamp_.assign(static_cast<size_t>(w), 0);
+  stamp_ = 0;
+  // Epochs are unique across grids, so a detector's kept runs never pass from one board to another.
+  static std::atomic<uint64_t> epochs{0};
+  epoch_ = ++epochs;
 }
 
 void TileGrid::Refresh() {

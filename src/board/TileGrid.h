@@ -58,6 +58,7 @@ class TileGrid {
     int8_t& cell = colors_[bordered_[i]];
     if (cell != c) {
       cell = c;
+      rowStamp_[cellY_[i]] = colStamp_[cellX_[i]] = ++stamp_;
       if (!changed_[i]) {
         changed_[i] = 1;
         changedList_.push_back(static_cast<uint16_t>(i));
@@ -78,7 +79,8 @@ class TileGrid {
     Set(b, t);
   }
   // The same for a look that is undone at once by the same call (a hint or a bot trying a swap):
-  // the cells are not reported as changed, since they end as they were.
+  // the cells are not reported as changed, since they end as they were. Nothing may detect
+  // matches or search swaps in between.
   void TrialSwap(size_t a, size_t b) {
     std::swap(pieces_[a], pieces_[b]);
     std::swap(colors_[bordered_[a]], colors_[bordered_[b]]);
@@ -97,6 +99,12 @@ class TileGrid {
   // Colour number per cell, bordered (kNoMatch around the grid).
   const int8_t* Colors() const { return colors_.data(); }
   int8_t ColorAt(size_t i) const { return colors_[bordered_[i]]; }
+  // Colour changes so far, and whether a row's or a column's cells changed colour after the
+  // count was `since`; a new epoch after every Reset.
+  uint64_t Stamp() const { return stamp_; }
+  uint64_t Epoch() const { return epoch_; }
+  bool RowChangedSince(int y, uint64_t since) const { return rowStamp_[static_cast<size_t>(y)] > since; }
+  bool ColumnChangedSince(int x, uint64_t since) const { return colStamp_[static_cast<size_t>(x)] > since; }
   // Cells holding a piece of that kind (or one built on it).
   int CountOf(TileKind kind) const;
 
@@ -125,6 +133,9 @@ class TileGrid {
   std::vector<Tile*> pieces_;
   std::vector<int8_t> colors_;
   std::vector<uint16_t> bordered_;  // per cell, its index in colors_
+  std::vector<uint8_t> cellX_, cellY_;
+  std::vector<uint64_t> rowStamp_, colStamp_;
+  uint64_t stamp_ = 0, epoch_ = 0;
   std::vector<uint16_t> kinds_;
   std::array<int, kKindBits> counts_{};
   std::vector<uint8_t> changed_;
