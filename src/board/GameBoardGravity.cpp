@@ -184,8 +184,7 @@ float GameBoard::ApplyGravityInternal() {
       }
       if (path.empty()) continue;
       Pos last = path.back();
-      tiles[x + y * w] = nullptr;
-      tiles[last.x + last.y * w] = t;
+      tiles.Move(static_cast<size_t>(x + y * w), static_cast<size_t>(last.x + last.y * w));
       if (!anyFixed) lowestFree = freeAtOrAbove(last.y - 1);
       // The cell is the piece's at once (the animation only shows the way there), so explosions
       // and hit tests during the fall see where it really is.

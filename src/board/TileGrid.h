@@ -54,16 +54,7 @@ class TileGrid {
 
   void Set(size_t i, Tile* t) {
     pieces_[i] = t;
-    const int8_t c = ColorOf(t);
-    int8_t& cell = colors_[bordered_[i]];
-    if (cell != c) {
-      cell = c;
-      rowStamp_[cellY_[i]] = colStamp_[cellX_[i]] = ++stamp_;
-      if (!changed_[i]) {
-        changed_[i] = 1;
-        changedList_.push_back(static_cast<uint16_t>(i));
-      }
-    }
+    SetColor(i, ColorOf(t));
     const uint16_t k = t ? t->Kinds() : 0;
     if (k != kinds_[i]) {
       Count(kinds_[i], -1);
@@ -72,6 +63,18 @@ class TileGrid {
     }
   }
 
+  // Moves the piece of cell `from` to cell `to` (whose piece, if any, leaves the board) and
+  // empties `from`.
+  void Move(size_t from, size_t to) {
+    if (pieces_[to]) Set(to, nullptr);
+    // The piece, its colour and its kinds go along: the counts stay.
+    pieces_[to] = pieces_[from];
+    SetColor(to, colors_[bordered_[from]]);
+    kinds_[to] = kinds_[from];
+    pieces_[from] = nullptr;
+    SetColor(from, kEmpty);
+    kinds_[from] = 0;
+  }
   // Exchanges the pieces of two cells.
   void Swap(size_t a, size_t b) {
     Tile* t = pieces_[a];
@@ -125,6 +128,16 @@ class TileGrid {
 
  private:
   static constexpr int kKindBits = 9;
+  void SetColor(size_t i, int8_t c) {
+    int8_t& cell = colors_[bordered_[i]];
+    if (cell == c) return;
+    cell = c;
+    rowStamp_[cellY_[i]] = colStamp_[cellX_[i]] = ++stamp_;
+    if (!changed_[i]) {
+      changed_[i] = 1;
+      changedList_.push_back(static_cast<uint16_t>(i));
+    }
+  }
   void Count(uint16_t kinds, int by) {
     for (int b = 0; kinds; ++b, kinds >>= 1)
       if (kinds & 1) counts_[static_cast<size_t>(b)] += by;
