@@ -383,9 +383,8 @@ void GameBoard::DestroySpecialBlocks(Tile* tile, bool didAnySpecialCandyExplode)
 }
 
 bool GameBoard::NoChocolateLeft() const {
-  // Chocolate comes only from its pool: with none handed out there is nothing to look for.
-  if (tilePool && tilePool->chocolatePool() && tilePool->chocolatePool()->ActiveNum() == 0) return true;
-  return std::none_of(tiles.begin(), tiles.end(), [](const Tile* t) { return IsChocolate(t); });
+  // The grid counts its cells' kinds on every write.
+  return tiles.CountOf(TileKind::Chocolate) == 0;
 }
 
 void GameBoard::ShowCompliment(ComplimentType type) {

@@ -103,7 +103,8 @@ void MatchGrid::Build(const GameBoard& board) {
   const bool all = source_ != &cells || epoch_ != cells.Epoch() || static_cast<int>(lineRuns_.size()) != w + h;
   if (all) {
     lineRuns_.resize(static_cast<size_t>(w + h));
-    for (int k = 0; k < w + h; ++k) lineRuns_[static_cast<size_t>(k)].reserve(static_cast<size_t>((k < h ? w : h) / 3 + 1));
+    for (int k = 0; k < w + h; ++k)
+      lineRuns_[static_cast<size_t>(k)].reserve(static_cast<size_t>((k < h ? w : h) / 3 + 1));
     inRun_.assign(static_cast<size_t>(w) * h, 0);
     crossings_.reserve(inRun_.size());  // at most one per cell: no build allocates after the first
     rowRuns_.reserve(static_cast<size_t>(h * (w / 3 + 1)));
