@@ -132,12 +132,12 @@ void MatchGrid::Build(const GameBoard& board) {
   for (int y = 0; y < h; ++y) {
     std::vector<Run>& line = lineRuns_[static_cast<size_t>(y)];
     if (all || cells.RowChangedSince(y, builtAt_)) scan(&colors_[Cell(0, y)], w, 1, y, line);
-    rowRuns_.insert(rowRuns_.end(), line.begin(), line.end());
+    if (!line.empty()) rowRuns_.insert(rowRuns_.end(), line.begin(), line.end());
   }
   for (int x = 0; x < w; ++x) {
     std::vector<Run>& line = lineRuns_[static_cast<size_t>(h + x)];
     if (all || cells.ColumnChangedSince(x, builtAt_)) scan(&colors_[Cell(x, 0)], h, stride_, x, line);
-    columnRuns_.insert(columnRuns_.end(), line.begin(), line.end());
+    if (!line.empty()) columnRuns_.insert(columnRuns_.end(), line.begin(), line.end());
   }
   source_ = &cells;
   epoch_ = cells.Epoch();
