@@ -27,6 +27,7 @@
 //                                                 --toggle-collect='*Reference*One*')
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -252,6 +253,12 @@ class ByteGrid {
   std::vector<std::pair<int, int>> swaps_;
 };
 
+// The resolve alone is timed by hand on the monotonic clock (about 20 ns a read): pausing the
+// benchmark's timer around the pick reads the process CPU clock, a system call of some 400 ns,
+// twice a move, and most of that landed in the figure.
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
 void SayColours(benchmark::State& state) {
   if (state.range(2) == 6) state.SetLabel("Purple never matches: 5 matching colours and a blocker");
 }
@@ -262,10 +269,10 @@ void ResolveMoves(benchmark::State& state, bool effects) {
   Engine::Random pick(99);
   int64_t moves = 0, passes = 0, reset = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     Swap s = b.PickMove(pick, colors, reset);
-    state.ResumeTiming();
+    const auto start = Clock::now();
     passes += b.ResolveOneMove(s);
+    state.SetIterationTime(Seconds(Clock::now() - start));
     ++moves;
   }
   state.counters["moves/s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
@@ -292,10 +299,10 @@ void ReferenceResolve(benchmark::State& state) {
   Engine::Random pick(99);
   int64_t reset = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     auto s = g.PickMove(pick, reset);
-    state.ResumeTiming();
+    const auto start = Clock::now();
     benchmark::DoNotOptimize(g.ReferenceResolveOne(s));
+    state.SetIterationTime(Seconds(Clock::now() - start));
   }
   state.counters["moves/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   SayColours(state);
@@ -323,11 +330,11 @@ void FindSwaps(benchmark::State& state) {
 }
 
 // Width, height, colours.
-BENCHMARK(Resolve)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
-BENCHMARK(ResolveWithEffects)->Args({9, 9, 5});
+BENCHMARK(Resolve)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5})->UseManualTime();
+BENCHMARK(ResolveWithEffects)->Args({9, 9, 5})->UseManualTime();
 BENCHMARK(FindSwaps)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
 BENCHMARK(Move)->Args({9, 9, 5})->Args({8, 8, 6});
-BENCHMARK(ReferenceResolve)->Args({9, 9, 5})->Args({8, 8, 6});
+BENCHMARK(ReferenceResolve)->Args({9, 9, 5})->Args({8, 8, 6})->UseManualTime();
 BENCHMARK(ReferenceMove)->Args({9, 9, 5})->Args({8, 8, 6});
 
 // --moves N W H C: the first N moves of Resolve/W/H/C, then the totals and the board hash. The same
