@@ -1,5 +1,6 @@
 #include "board/MatchDetector.h"
 
+#include <bit>
 #include <cstdint>
 
 #include "board/GameBoard.h"
@@ -71,6 +72,25 @@ void ScanShapes(const GameBoard& board, const MatchGrid& grid, const std::vector
   }
 }
 
+// The runs of a line longer than a mask holds, cell by cell. A run has its second and third cells
+// alike: where cells i + 1 and i + 2 differ, none starts at i or i + 1.
+void ScanLong(const int8_t* line, int length, int step, int index, std::vector<MatchGrid::Run>& found) {
+  int i = 0;
+  while (i + 2 < length) {
+    const int8_t c = line[(i + 2) * step];
+    if (c < 0 || line[(i + 1) * step] != c) {
+      i += 2;
+    } else if (line[i * step] != c) {
+      i += 1;
+    } else {
+      int j = i + 3;
+      while (j < length && line[j * step] == c) ++j;
+      found.push_back({index, i, j});
+      i = j;
+    }
+  }
+}
+
 // A detector asked on its own: a grid of its own, and a copy of the matches.
 template <class Detector>
 std::vector<Match> DetectAlone(const Detector& detector, const GameBoard& board) {
@@ -110,23 +130,27 @@ void MatchGrid::Build(const GameBoard& board) {
     rowRuns_.reserve(static_cast<size_t>(h * (w / 3 + 1)));
     columnRuns_.reserve(static_cast<size_t>(w * (h / 3 + 1)));
   }
-  // A run has its second and third cells alike: where cells i + 1 and i + 2 differ, none starts at
-  // i or i + 1. Each run found is whole (the cell before it has another colour).
+  // Colours are random, so a scan that branches on each cell mispredicts often. Up to 64 cells
+  // a line is read into a mask without branching: bit i when cells i and i + 1 have one colour
+  // (that matches). A run is a stretch of two or more set bits; a line has none, the usual case,
+  // when no bit is set next to another.
   auto scan = [](const int8_t* line, int length, int step, int index, std::vector<Run>& found) {
     found.clear();
-    int i = 0;
-    while (i + 2 < length) {
-      const int8_t c = line[(i + 2) * step];
-      if (c < 0 || line[(i + 1) * step] != c) {
-        i += 2;
-      } else if (line[i * step] != c) {
-        i += 1;
-      } else {
-        int j = i + 3;
-        while (j < length && line[j * step] == c) ++j;
-        found.push_back({index, i, j});
-        i = j;
-      }
+    if (length > 64) {
+      ScanLong(line, length, step, index, found);
+      return;
+    }
+    uint64_t same = 0;
+    for (int i = 0; i + 1 < length; ++i) {
+      const int8_t c = line[i * step];
+      same |= static_cast<uint64_t>((c >= 0) & (c == line[(i + 1) * step])) << i;
+    }
+    uint64_t starts = same & (same >> 1);
+    while (starts) {
+      const int start = std::countr_zero(starts);
+      const int end = start + std::countr_one(same >> start) + 1;  // one cell past the last alike
+      found.push_back({index, start, end});
+      starts = end >= 64 ? 0 : starts & (~uint64_t{0} << end);
     }
   };
   for (int y = 0; y < h; ++y) {

@@ -16,9 +16,9 @@ void TileGrid::Reset(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(x + y * w);
-      bordered_[i] = static_cast<uint16_t>(Bordered(x, y));
-      cellX_[i] = static_cast<uint8_t>(x);
-      cellY_[i] = static_cast<uint8_t>(y);
+      bordered_[i] = static_cast<uint32_t>(Bordered(x, y));
+      cellX_[i] = static_cast<uint32_t>(x);
+      cellY_[i] = static_cast<uint32_t>(y);
       colors_[bordered_[i]] = kEmpty;
     }
   kinds_.assign(cells, 0);

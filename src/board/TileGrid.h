@@ -118,8 +118,8 @@ class TileGrid {
     const bool all = allChanged_;
     allChanged_ = false;
     if (!all)
-      for (uint16_t i : changedList_) each(static_cast<size_t>(i));
-    for (uint16_t i : changedList_) changed_[i] = 0;
+      for (uint32_t i : changedList_) each(static_cast<size_t>(i));
+    for (uint32_t i : changedList_) changed_[i] = 0;
     changedList_.clear();
     return all;
   }
@@ -135,7 +135,7 @@ class TileGrid {
     rowStamp_[cellY_[i]] = colStamp_[cellX_[i]] = ++stamp_;
     if (!changed_[i]) {
       changed_[i] = 1;
-      changedList_.push_back(static_cast<uint16_t>(i));
+      changedList_.push_back(static_cast<uint32_t>(i));
     }
   }
   void Count(uint16_t kinds, int by) {
@@ -145,14 +145,14 @@ class TileGrid {
   int width_ = 0;
   std::vector<Tile*> pieces_;
   std::vector<int8_t> colors_;
-  std::vector<uint16_t> bordered_;  // per cell, its index in colors_
-  std::vector<uint8_t> cellX_, cellY_;
+  std::vector<uint32_t> bordered_;  // per cell, its index in colors_
+  std::vector<uint32_t> cellX_, cellY_;
   std::vector<uint64_t> rowStamp_, colStamp_;
   uint64_t stamp_ = 0, epoch_ = 0;
   std::vector<uint16_t> kinds_;
   std::array<int, kKindBits> counts_{};
   std::vector<uint8_t> changed_;
-  std::vector<uint16_t> changedList_;
+  std::vector<uint32_t> changedList_;
   bool allChanged_ = true;
 };
 

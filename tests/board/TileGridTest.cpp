@@ -145,3 +145,27 @@ TEST(TileGrid, WritesAndTrialSwapsKeepColoursKindsAndCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TileGrid, RunsAreFoundAtBothEndsOfLinesOfEveryLength) {
+  for (int length : {3, 9, 63, 64, 65, 70}) {
+    // Red run at the start, yellow at the end, blue and green in between (never three alike).
+    std::string row;
+    for (int x = 0; x < length; ++x) {
+      const bool red = x<3, yellow = length> 6 && x >= length - 4;
+      row += std::string(x ? " " : "") + (red ? "R" : yellow ? "Y" : x % 2 ? "G" : "B");
+    }
+    BoardFixture f(MakeLevel(row + " / " + row));
+    MatchGrid grid;
+    grid.Build(*f.board);
+    std::vector<std::pair<int, int>> runs;
+    for (const MatchGrid::Run& r : grid.RowRuns()) runs.push_back({r.start, r.end});
+    std::vector<std::pair<int, int>> want{{0, 3}, {0, 3}};
+    if (length > 6) want = {{0, 3}, {length - 4, length}, {0, 3}, {length - 4, length}};
+    EXPECT_EQ(runs, want) << "length " << length;
+    EXPECT_TRUE(grid.ColumnRuns().empty()) << "length " << length;
+  }
+}
+
+}  // namespace
