@@ -13,11 +13,13 @@ bool SameCandyColor(const Tile* t, CandyColor c) {
 
 // The cell at p (colour numbers, a border around the grid) lies in a run of three: two cells next
 // to it on one line, both on one side or one on each, have its colour.
+// Every neighbour is read and combined with bitwise operators: colours are random, so branching on
+// each comparison mispredicts often, which costs more than the reads.
 [[gnu::always_inline]] inline bool RunThrough(const int8_t* p, int stride) {
   const int8_t c = *p;
-  if (c < 0) return false;
-  const bool l = p[-1] == c, r = p[1] == c, u = p[-stride] == c, d = p[stride] == c;
-  return (l && (r || p[-2] == c)) || (r && p[2] == c) || (u && (d || p[-2 * stride] == c)) || (d && p[2 * stride] == c);
+  const int l = p[-1] == c, r = p[1] == c, u = p[-stride] == c, d = p[stride] == c;
+  const int ll = p[-2] == c, rr = p[2] == c, uu = p[-2 * stride] == c, dd = p[2 * stride] == c;
+  return ((c >= 0) & ((l & (r | ll)) | (r & rr) | (u & (d | uu)) | (d & dd))) != 0;
 }
 }  // namespace
 
@@ -73,10 +75,13 @@ void GameBoard::DetectPossibleSwaps(std::vector<Swap>& out) {
   swapColors_.assign(tiles.Colors(), tiles.Colors() + bordered);
   int8_t* color = swapColors_.data();
   auto test = [&](int a, int b) {
-    if (color[a] == TileGrid::kEmpty || color[b] == TileGrid::kEmpty) return false;
-    std::swap(color[a], color[b]);
-    const bool makes = RunThrough(color + a, stride) || RunThrough(color + b, stride);
-    std::swap(color[a], color[b]);
+    const int8_t ca = color[a], cb = color[b];
+    color[a] = cb;
+    color[b] = ca;
+    const bool makes = (ca != TileGrid::kEmpty) & (cb != TileGrid::kEmpty) &
+                       (RunThrough(color + a, stride) | RunThrough(color + b, stride));
+    color[a] = ca;
+    color[b] = cb;
     return makes;
   };
   for (int y = 0; y < h; ++y) {
