@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "board/GameBoard.h"
 
@@ -72,6 +73,20 @@ void ScanShapes(const GameBoard& board, const MatchGrid& grid, const std::vector
   }
 }
 
+// Bit i (i < 8) set when the colours at p[i] and p[i + 1] are one that matches (not negative):
+// eight byte comparisons in one word.
+uint64_t SameAsNext8(const int8_t* p) {
+  uint64_t a, b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + 1, 8);
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = a ^ b;
+  // The top bit of each byte where x is zero, then where a's top bit is clear too.
+  const uint64_t alike = ~(((x & kLow7) + kLow7) | x | kLow7) & ~a;
+  // One bit per byte, gathered into the low byte.
+  return ((alike >> 7) * 0x0102040810204080ull) >> 56;
+}
+
 // The runs of a line longer than a mask holds, cell by cell. A run has its second and third cells
 // alike: where cells i + 1 and i + 2 differ, none starts at i or i + 1.
 void ScanLong(const int8_t* line, int length, int step, int index, std::vector<MatchGrid::Run>& found) {
@@ -130,21 +145,16 @@ void MatchGrid::Build(const GameBoard& board) {
     rowRuns_.reserve(static_cast<size_t>(h * (w / 3 + 1)));
     columnRuns_.reserve(static_cast<size_t>(w * (h / 3 + 1)));
   }
-  // Colours are random, so a scan that branches on each cell mispredicts often. Up to 64 cells
-  // a line is read into a mask without branching: bit i when cells i and i + 1 have one colour
-  // (that matches). A run is a stretch of two or more set bits; a line has none, the usual case,
-  // when no bit is set next to another.
-  auto scan = [](const int8_t* line, int length, int step, int index, std::vector<Run>& found) {
+  // Colours are random, so a scan that branches on each cell mispredicts often. A line of up to
+  // 64 cells becomes a mask, eight cells at a time and without branching: bit i when cells i and
+  // i + 1 have one colour (that matches). A run is a stretch of two or more set bits; a line has
+  // none, the usual case, when no bit is set next to another. Both ways the cells lie side by side
+  // (columns in the grid's column-wise copy).
+  auto scan = [](const int8_t* line, int length, int index, std::vector<Run>& found) {
     found.clear();
-    if (length > 64) {
-      ScanLong(line, length, step, index, found);
-      return;
-    }
     uint64_t same = 0;
-    for (int i = 0; i + 1 < length; ++i) {
-      const int8_t c = line[i * step];
-      same |= static_cast<uint64_t>((c >= 0) & (c == line[(i + 1) * step])) << i;
-    }
+    for (int i = 0; i + 1 < length; i += 8) same |= SameAsNext8(line + i) << i;
+    if (length < 65) same &= (uint64_t{1} << (length - 1)) - 1;
     uint64_t starts = same & (same >> 1);
     while (starts) {
       const int start = std::countr_zero(starts);
@@ -155,12 +165,22 @@ void MatchGrid::Build(const GameBoard& board) {
   };
   for (int y = 0; y < h; ++y) {
     std::vector<Run>& line = lineRuns_[static_cast<size_t>(y)];
-    if (all || cells.RowChangedSince(y, builtAt_)) scan(&colors_[Cell(0, y)], w, 1, y, line);
+    if (all || cells.RowChangedSince(y, builtAt_)) {
+      if (w <= 64)
+        scan(&colors_[Cell(0, y)], w, y, line);
+      else
+        ScanLong(&colors_[Cell(0, y)], w, 1, y, line);
+    }
     if (!line.empty()) rowRuns_.insert(rowRuns_.end(), line.begin(), line.end());
   }
   for (int x = 0; x < w; ++x) {
     std::vector<Run>& line = lineRuns_[static_cast<size_t>(h + x)];
-    if (all || cells.ColumnChangedSince(x, builtAt_)) scan(&colors_[Cell(x, 0)], h, stride_, x, line);
+    if (all || cells.ColumnChangedSince(x, builtAt_)) {
+      if (h <= 64)
+        scan(cells.ColumnStart(x), h, x, line);
+      else
+        ScanLong(&colors_[Cell(x, 0)], h, stride_, x, line);
+    }
     if (!line.empty()) columnRuns_.insert(columnRuns_.end(), line.begin(), line.end());
   }
   source_ = &cells;

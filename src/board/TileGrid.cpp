@@ -8,9 +8,12 @@ namespace Tilecraft::Game::Common {
 void TileGrid::Reset(int w, int h) {
   const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
   width_ = w;
+  height_ = h;
   pieces_.assign(cells, nullptr);
   colors_.assign(static_cast<size_t>(Stride()) * static_cast<size_t>(h + 2 * kBorder), kNoMatch);
+  colorsByColumn_.assign(colors_.size(), kNoMatch);
   bordered_.resize(cells);
+  borderedByColumn_.resize(cells);
   cellX_.resize(cells);
   cellY_.resize(cells);
   for (int y = 0; y < h; ++y)
@@ -20,6 +23,8 @@ void TileGrid::Reset(int w, int h) {
       cellX_[i] = static_cast<uint32_t>(x);
       cellY_[i] = static_cast<uint32_t>(y);
       colors_[bordered_[i]] = kEmpty;
+      borderedByColumn_[i] = static_cast<uint32_t>((y + kBorder) + (x + kBorder) * (h + 2 * kBorder));
+      colorsByColumn_[borderedByColumn_[i]] = kEmpty;
     }
   kinds_.assign(cells, 0);
   counts_.fill(0);

@@ -87,6 +87,7 @@ class TileGrid {
   void TrialSwap(size_t a, size_t b) {
     std::swap(pieces_[a], pieces_[b]);
     std::swap(colors_[bordered_[a]], colors_[bordered_[b]]);
+    std::swap(colorsByColumn_[borderedByColumn_[a]], colorsByColumn_[borderedByColumn_[b]]);
     std::swap(kinds_[a], kinds_[b]);
   }
 
@@ -101,6 +102,11 @@ class TileGrid {
   int Bordered(size_t i) const { return bordered_[i]; }
   // Colour number per cell, bordered (kNoMatch around the grid).
   const int8_t* Colors() const { return colors_.data(); }
+  // The same column by column (a column's cells side by side, x and y exchanged), so a column
+  // reads like a row: column x starts at ColumnStart(x), its cells one apart.
+  const int8_t* ColumnStart(int x) const {
+    return colorsByColumn_.data() + (kBorder + (x + kBorder) * (height_ + 2 * kBorder));
+  }
   int8_t ColorAt(size_t i) const { return colors_[bordered_[i]]; }
   // Colour changes so far, and whether a row's or a column's cells changed colour after the
   // count was `since`; a new epoch after every Reset.
@@ -132,6 +138,7 @@ class TileGrid {
     int8_t& cell = colors_[bordered_[i]];
     if (cell == c) return;
     cell = c;
+    colorsByColumn_[borderedByColumn_[i]] = c;
     rowStamp_[cellY_[i]] = colStamp_[cellX_[i]] = ++stamp_;
     if (!changed_[i]) {
       changed_[i] = 1;
@@ -142,9 +149,10 @@ class TileGrid {
     for (int b = 0; kinds; ++b, kinds >>= 1)
       if (kinds & 1) counts_[static_cast<size_t>(b)] += by;
   }
-  int width_ = 0;
+  int width_ = 0, height_ = 0;
   std::vector<Tile*> pieces_;
-  std::vector<int8_t> colors_;
+  std::vector<int8_t> colors_, colorsByColumn_;
+  std::vector<uint32_t> borderedByColumn_;
   std::vector<uint32_t> bordered_;  // per cell, its index in colors_
   std::vector<uint32_t> cellX_, cellY_;
   std::vector<uint64_t> rowStamp_, colStamp_;
