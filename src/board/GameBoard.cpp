@@ -190,8 +190,10 @@ void GameBoard::LayOut() {
   }
   // Holes never change while a level is played: the fall asks for them cell by cell.
   holes_.assign(static_cast<size_t>(w) * h, 0);
-  for (int idx = 0; idx < w * h; ++idx)
+  for (int idx = 0; idx < w * h; ++idx) {
     holes_[static_cast<size_t>(idx)] = level->tiles[idx] && level->tiles[idx]->IsHole() ? 1 : 0;
+    if (holes_[static_cast<size_t>(idx)]) tiles.SetHole(static_cast<size_t>(idx));
+  }
 
   // 7. Cell positions, centred horizontally on 0 and vertically on the board centre.
   float centerY = boardCenter ? boardCenter->WorldPosition().y : 0.f;

@@ -399,8 +399,8 @@ class GameBoard : public Engine::Behaviour {
   MatchScratch matchScratch_;
   bool matchScratchInUse_ = false;
   std::vector<Pos> gravityPath_;  // the fall's path buffer, kept from piece to piece
-  // Pieces of these kinds come only from their pools: with none handed out, none stands on the
-  // board and the passes that look for them have nothing to do.
+  // Whether any piece of these kinds stands on the board (the grid's kind counts): with none,
+  // the passes that look for them have nothing to do.
   bool SpecialBlocksOut() const;
   bool CollectablesOut() const;
   // Per cell, 1 for a hole (laid out with the level; holes never change during play).

@@ -2,6 +2,7 @@
 // columns closed by fixed blocks), the refill sweeps, the cascade step, collectables reaching the
 // bottom and the chocolate spread.
 #include <algorithm>
+#include <bit>
 
 #include "board/GameBoard.h"
 #include "engine/Assert.h"
@@ -23,17 +24,13 @@ bool GameBoard::IsHole(int x, int y) const {
   return cell && cell->IsHole();
 }
 
-namespace {
-template <size_t N>
-bool AnyOut(const std::array<Core::ObjectPool*, N>& pools) {
-  return std::any_of(pools.begin(), pools.end(), [](const Core::ObjectPool* p) { return p && p->ActiveNum() > 0; });
-}
-}  // namespace
-
-bool GameBoard::SpecialBlocksOut() const { return !tilePool || AnyOut(tilePool->specialBlockPools); }
-bool GameBoard::CollectablesOut() const { return !tilePool || AnyOut(tilePool->collectablePools); }
+bool GameBoard::SpecialBlocksOut() const { return tiles.CountOf(TileKind::SpecialBlock) > 0; }
+bool GameBoard::CollectablesOut() const { return tiles.CountOf(TileKind::Collectable) > 0; }
 
 int GameBoard::StraightFallEnd(int x, int y) const {
+  // The lowest free cell is the column mask's highest bit above y.
+  if (tiles.ColumnsMasked())
+    return y >= 63 ? -1 : static_cast<int>(std::bit_width(tiles.FreeInColumn(x) & (~uint64_t{0} << (y + 1)))) - 1;
   const int w = Width();
   for (int cy = Height() - 1; cy > y; --cy) {
     const size_t idx = static_cast<size_t>(x + cy * w);
@@ -138,13 +135,7 @@ float GameBoard::ApplyGravityInternal() {
   // 1. Fall, column by column from the bottom up, so each piece lands on what already fell.
   // Without fixed blocks nothing slides, and a piece moves only when its column has a free cell
   // (not a hole) below it: counting those spares a path search for every piece that stays.
-  bool anyFixed = false;
-  if (SpecialBlocksOut())
-    for (const Tile* t : tiles)
-      if (IsFixedBlock(t)) {
-        anyFixed = true;
-        break;
-      }
+  const bool anyFixed = tiles.CountOf(TileKind::SpecialBlock) > 0;
   // The refill's columns with no free cell left (see 2.); without fixed blocks the fall already
   // counts every column's free cells.
   std::vector<uint8_t>& full = refillDone_;
@@ -152,6 +143,11 @@ float GameBoard::ApplyGravityInternal() {
   for (int x = 0; x < w; ++x) {
     // Without fixed blocks: the column's lowest free cell, where the next piece to move lands.
     auto freeAtOrAbove = [&](int cy) {
+      if (cy < 0) return -1;
+      if (tiles.ColumnsMasked())
+        return static_cast<int>(
+                   std::bit_width(tiles.FreeInColumn(x) & (cy >= 63 ? ~uint64_t{0} : (uint64_t{2} << cy) - 1))) -
+               1;
       while (cy >= 0 && (tiles[static_cast<size_t>(x + cy * w)] || holes_[static_cast<size_t>(x + cy * w)])) --cy;
       return cy;
     };

@@ -29,8 +29,15 @@ void TileGrid::Reset(int w, int h) {
   kinds_.assign(cells, 0);
   counts_.fill(0);
   changed_.assign(cells, 0);
-  changedList_.clear();
-  changedList_.reserve(cells);
+  changedList_.assign(cells + 1, 0);
+  changedCount_ = 0;
+  emptyByColumn_.assign(static_cast<size_t>(w), 0);
+  holesByColumn_.assign(static_cast<size_t>(w), 0);
+  columnBit_.resize(cells);
+  for (size_t i = 0; i < cells; ++i) {
+    columnBit_[i] = cellY_[i] < 64 ? uint64_t{1} << cellY_[i] : 0;
+    emptyByColumn_[cellX_[i]] |= columnBit_[i];
+  }
   allChanged_ = true;
   rowStamp_.assign(static_cast<size_t>(h), 0);
   colStamp_.assign(static_cast<size_t>(w), 0);

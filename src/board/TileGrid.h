@@ -108,6 +108,14 @@ class TileGrid {
     return colorsByColumn_.data() + (kBorder + (x + kBorder) * (height_ + 2 * kBorder));
   }
   int8_t ColorAt(size_t i) const { return colors_[bordered_[i]]; }
+  // Columns of up to 64 cells as masks: bit y for a cell that is free (no piece, not a hole).
+  bool ColumnsMasked() const { return height_ <= 64; }
+  uint64_t FreeInColumn(int x) const {
+    return emptyByColumn_[static_cast<size_t>(x)] & ~holesByColumn_[static_cast<size_t>(x)];
+  }
+  // A cell that never holds a piece (laid out with the level).
+  void SetHole(size_t i) { holesByColumn_[cellX_[i]] |= columnBit_[i]; }
+
   // Colour changes so far, and whether a row's or a column's cells changed colour after the
   // count was `since`; a new epoch after every Reset.
   uint64_t Stamp() const { return stamp_; }
@@ -123,10 +131,11 @@ class TileGrid {
   bool TakeChanges(Fn&& each) {
     const bool all = allChanged_;
     allChanged_ = false;
-    if (!all)
-      for (uint32_t i : changedList_) each(static_cast<size_t>(i));
-    for (uint32_t i : changedList_) changed_[i] = 0;
-    changedList_.clear();
+    for (size_t k = 0; k < changedCount_; ++k) {
+      if (!all) each(static_cast<size_t>(changedList_[k]));
+      changed_[changedList_[k]] = 0;
+    }
+    changedCount_ = 0;
     return all;
   }
 
@@ -134,16 +143,21 @@ class TileGrid {
 
  private:
   static constexpr int kKindBits = 9;
+  // Without branches on the colours (they are random, so such branches mispredict): a write of
+  // the same colour changes nothing but the stamps, which only makes a line be scanned again.
   void SetColor(size_t i, int8_t c) {
     int8_t& cell = colors_[bordered_[i]];
-    if (cell == c) return;
+    const uint8_t differs = cell != c;
     cell = c;
     colorsByColumn_[borderedByColumn_[i]] = c;
     rowStamp_[cellY_[i]] = colStamp_[cellX_[i]] = ++stamp_;
-    if (!changed_[i]) {
-      changed_[i] = 1;
-      changedList_.push_back(static_cast<uint32_t>(i));
-    }
+    const uint64_t bit = columnBit_[i];
+    uint64_t& empty = emptyByColumn_[cellX_[i]];
+    empty = (empty & ~bit) | (c == kEmpty ? bit : 0);
+    // Listed once: the next free place is overwritten until a cell is new to the list.
+    changedList_[changedCount_] = static_cast<uint32_t>(i);
+    changedCount_ += differs & (changed_[i] ^ 1);
+    changed_[i] |= differs;
   }
   void Count(uint16_t kinds, int by) {
     for (int b = 0; kinds; ++b, kinds >>= 1)
@@ -160,7 +174,10 @@ class TileGrid {
   std::vector<uint16_t> kinds_;
   std::array<int, kKindBits> counts_{};
   std::vector<uint8_t> changed_;
-  std::vector<uint32_t> changedList_;
+  std::vector<uint32_t> changedList_;  // one place more than cells, for the write past the end
+  size_t changedCount_ = 0;
+  // Per column, bit y for an empty cell (y < 64: taller columns are not masked); per cell its bit.
+  std::vector<uint64_t> emptyByColumn_, holesByColumn_, columnBit_;
   bool allChanged_ = true;
 };
 

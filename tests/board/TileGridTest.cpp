@@ -165,6 +165,43 @@ TEST(TileGrid, RunsAreFoundAtBothEndsOfLinesOfEveryLength) {
     if (length > 6) want = {{0, 3}, {length - 4, length}, {0, 3}, {length - 4, length}};
     EXPECT_EQ(runs, want) << "length " << length;
     EXPECT_TRUE(grid.ColumnRuns().empty()) << "length " << length;
+
+    // The same line as a column (two columns side by side: a row per cell).
+    std::string column;
+    for (size_t at = 0; at < row.size(); at += 2) column += std::string(at ? " / " : "") + row[at] + " " + row[at];
+    BoardFixture tall(MakeLevel(column));
+    grid.Build(*tall.board);
+    runs.clear();
+    for (const MatchGrid::Run& r : grid.ColumnRuns()) runs.push_back({r.start, r.end});
+    EXPECT_EQ(runs, want) << "column length " << length;
+  }
+}
+
+TEST(TileGrid, PiecesFallIntoTheLowestFreeCellOfColumnsOfEveryHeight) {
+  for (int height : {3, 9, 64, 65, 70}) {
+    // Column 0: a red piece at the top, a hole under it, then empty cells to the bottom. Column 1
+    // is full; then its middle piece is taken.
+    std::string text;
+    for (int y = 0; y < height; ++y)
+      text += std::string(y ? " / " : "") + (y == 0 ? "R" : y == 1 ? "#" : "_") + " " + (y % 2 ? "G" : "B");
+    BoardFixture f(MakeLevel(text));
+    GameBoard& b = *f.board;
+    const int middle = height / 2;
+    Tile* red = b.GetTile(0, 0);
+    Tile* above = b.GetTile(1, middle - 1);
+    b.tiles[static_cast<size_t>(1 + middle * 2)] = nullptr;
+    b.ApplyGravityInternal();
+    EXPECT_EQ(b.GetTile(0, height - 1), red) << "height " << height;
+    EXPECT_EQ(b.GetTile(0, 1), nullptr) << "the hole stays empty, height " << height;
+    EXPECT_EQ(b.GetTile(1, middle), above) << "height " << height;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < 2; ++x) {
+        if (x || y != 1) {
+          EXPECT_NE(b.GetTile(x, y), nullptr) << x << "," << y << " of height " << height;
+        }
+      }
+    }
+    ExpectGridMatchesPieces(b, "height " + std::to_string(height));
   }
 }
 
