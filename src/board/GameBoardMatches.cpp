@@ -2,6 +2,7 @@
 // and where it goes, the chain reaction, element layers, neighbouring special blocks, score and
 // goal counts, and the compliments of long cascades.
 #include <algorithm>
+#include <memory>
 
 #include "board/GameBoard.h"
 #include "engine/Assert.h"
@@ -60,8 +61,9 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
   BV_ASSERT(level);
   // One colour grid for the four detectors, and the matches, in the board's kept storage (a pass
   // started inside another, which nothing does today, would use its own).
-  MatchScratch local;
-  MatchScratch& kept = matchScratchInUse_ ? local : matchScratch_;
+  std::unique_ptr<MatchScratch> local;
+  if (matchScratchInUse_) local = std::make_unique<MatchScratch>();
+  MatchScratch& kept = local ? *local : matchScratch_;
   const bool outermost = !matchScratchInUse_;
   matchScratchInUse_ = true;
   kept.grid.Build(*this);
