@@ -2,7 +2,6 @@
 // columns closed by fixed blocks), the refill sweeps, the cascade step, collectables reaching the
 // bottom and the chocolate spread.
 #include <algorithm>
-#include <bit>
 
 #include "board/GameBoard.h"
 #include "engine/Assert.h"
@@ -30,7 +29,7 @@ bool GameBoard::CollectablesOut() const { return tiles.CountOf(TileKind::Collect
 int GameBoard::StraightFallEnd(int x, int y) const {
   // The lowest free cell is the column mask's highest bit above y.
   if (tiles.ColumnsMasked())
-    return y >= 63 ? -1 : static_cast<int>(std::bit_width(tiles.FreeInColumn(x) & (~uint64_t{0} << (y + 1)))) - 1;
+    return y >= 63 ? -1 : TileGrid::HighestBit(tiles.FreeInColumn(x) & (~uint64_t{0} << (y + 1)));
   const int w = Width();
   for (int cy = Height() - 1; cy > y; --cy) {
     const size_t idx = static_cast<size_t>(x + cy * w);
@@ -145,9 +144,7 @@ float GameBoard::ApplyGravityInternal() {
     auto freeAtOrAbove = [&](int cy) {
       if (cy < 0) return -1;
       if (tiles.ColumnsMasked())
-        return static_cast<int>(
-                   std::bit_width(tiles.FreeInColumn(x) & (cy >= 63 ? ~uint64_t{0} : (uint64_t{2} << cy) - 1))) -
-               1;
+        return TileGrid::HighestBit(tiles.FreeInColumn(x) & (cy >= 63 ? ~uint64_t{0} : (uint64_t{2} << cy) - 1));
       while (cy >= 0 && (tiles[static_cast<size_t>(x + cy * w)] || holes_[static_cast<size_t>(x + cy * w)])) --cy;
       return cy;
     };
@@ -200,14 +197,19 @@ float GameBoard::ApplyGravityInternal() {
     bool refilled = false;
     for (int x = 0; x < w; ++x) {
       if (full[static_cast<size_t>(x)]) continue;
+      // A free cell above the first fixed block (without fixed blocks: anywhere in the column).
       int target = -1;
-      for (int y = 0; y < h; ++y) {
-        const size_t idx = static_cast<size_t>(x + y * w);
-        Tile* t = tiles[idx];
-        if (IsFixedBlock(t)) break;
-        if (!IsEmptySpace(t) || holes_[idx]) continue;
-        target = y;
-        break;
+      if (!anyFixed && tiles.ColumnsMasked()) {
+        target = tiles.FreeInColumn(x) ? 0 : -1;
+      } else {
+        for (int y = 0; y < h; ++y) {
+          const size_t idx = static_cast<size_t>(x + y * w);
+          Tile* t = tiles[idx];
+          if (IsFixedBlock(t)) break;
+          if (!IsEmptySpace(t) || holes_[idx]) continue;
+          target = y;
+          break;
+        }
       }
       if (target < 0) {
         full[static_cast<size_t>(x)] = 1;

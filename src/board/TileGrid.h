@@ -113,6 +113,8 @@ class TileGrid {
   uint64_t FreeInColumn(int x) const {
     return emptyByColumn_[static_cast<size_t>(x)] & ~holesByColumn_[static_cast<size_t>(x)];
   }
+  // The highest set bit of a mask, or -1 for none, without a branch on zero.
+  static int HighestBit(uint64_t m) { return 63 - __builtin_clzll(m | 1) - static_cast<int>(m == 0); }
   // A cell that never holds a piece (laid out with the level).
   void SetHole(size_t i) { holesByColumn_[cellX_[i]] |= columnBit_[i]; }
 
