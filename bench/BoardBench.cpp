@@ -333,9 +333,9 @@ void FindSwaps(benchmark::State& state) {
 BENCHMARK(Resolve)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5})->UseManualTime();
 BENCHMARK(ResolveWithEffects)->Args({9, 9, 5})->UseManualTime();
 BENCHMARK(FindSwaps)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
-BENCHMARK(Move)->Args({9, 9, 5})->Args({8, 8, 6});
-BENCHMARK(ReferenceResolve)->Args({9, 9, 5})->Args({8, 8, 6})->UseManualTime();
-BENCHMARK(ReferenceMove)->Args({9, 9, 5})->Args({8, 8, 6});
+BENCHMARK(Move)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
+BENCHMARK(ReferenceResolve)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5})->UseManualTime();
+BENCHMARK(ReferenceMove)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
 
 // --moves N W H C: the first N moves of Resolve/W/H/C, then the totals and the board hash. The same
 // build and arguments always give the same hash, so a change that should not alter any result can

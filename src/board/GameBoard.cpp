@@ -181,8 +181,9 @@ void GameBoard::LayOut() {
           tileW = tileH = kFallbackCellSize;
         }
       }
-      if (auto* c = dynamic_cast<Collectable*>(piece)) {
-        auto it = std::find(eligibleCollectables.begin(), eligibleCollectables.end(), c->type);
+      if (IsCollectable(piece)) {
+        auto it =
+            std::find(eligibleCollectables.begin(), eligibleCollectables.end(), static_cast<Collectable*>(piece)->type);
         if (it != eligibleCollectables.end()) eligibleCollectables.erase(it);
       }
       tiles[static_cast<size_t>(x + y * w)] = piece;
@@ -203,7 +204,7 @@ void GameBoard::LayOut() {
       Engine::Vec3 pos{tileW * x - tileW * (w - 1) / 2.f, -tileH * y + tileH * (h - 1) / 2.f + centerY, 0};
       if (Tile* t = tiles[idx]) t->GetNode()->localPosition = pos;
       tilePositions.push_back(pos);
-      if (!dynamic_cast<const HoleTile*>(level->tiles[idx].get())) {
+      if (!holes_[static_cast<size_t>(idx)]) {
         Core::ObjectPool* bg = (x + y) % 2 == 0 ? tilePool->darkBgPool : tilePool->lightBgPool;
         bg->GetObject()->localPosition = pos;
       }
