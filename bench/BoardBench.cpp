@@ -2,8 +2,9 @@
 // possible swaps is applied, then matches are resolved, pieces fall and refill until the board is
 // still. No runtime runs: nothing is animated and no timed sequence waits, so the figures are the
 // board's own work. Effects are off, as for the level bot (ResolveWithEffects/9/9/5 spawns them, as
-// a watched board does). Finding the possible swaps is measured on its own; Move times the whole
-// move (finding the swaps, picking one, resolving it).
+// a watched board does). Finding the possible swaps is measured on its own, after each move; Move
+// times the whole move (finding the swaps, picking one, resolving it). Resolve and FindSwaps time
+// their part alone on the monotonic clock.
 //
 // Reference* play the same kind of game on the least data there is: one byte per cell, straight
 // runs only (no special candies, layers, blocks or T and L shapes), the same random choice of a
@@ -317,11 +318,19 @@ void ReferenceMove(benchmark::State& state) {
   SayColours(state);
 }
 
+// The search after each move, as play asks for it: the search re-tests only the pairs near cells
+// the move changed, so searching one unchanged board again would time nothing.
 void FindSwaps(benchmark::State& state) {
-  Bench b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  const int colors = static_cast<int>(state.range(2));
+  Bench b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), colors);
+  Engine::Random pick(99);
+  int64_t reset = 0;
   size_t n = 0;
   for (auto _ : state) {
+    b.ResolveOneMove(b.PickMove(pick, colors, reset));
+    const auto start = Clock::now();
     b.FindSwapsOne();
+    state.SetIterationTime(Seconds(Clock::now() - start));
     n += b.swaps.size();
     benchmark::DoNotOptimize(b.swaps.data());
   }
@@ -332,7 +341,7 @@ void FindSwaps(benchmark::State& state) {
 // Width, height, colours.
 BENCHMARK(Resolve)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5})->UseManualTime();
 BENCHMARK(ResolveWithEffects)->Args({9, 9, 5})->UseManualTime();
-BENCHMARK(FindSwaps)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
+BENCHMARK(FindSwaps)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5})->UseManualTime();
 BENCHMARK(Move)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
 BENCHMARK(ReferenceResolve)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5})->UseManualTime();
 BENCHMARK(ReferenceMove)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
