@@ -415,6 +415,15 @@ class GameBoard : public Engine::Behaviour {
   // DetectPossibleSwaps' kept answers, per bordered cell: bit 1 when the pair with the right
   // neighbour makes a match, bit 2 with the one below; and the cells whose pairs are tested again.
   std::vector<uint8_t> swapHits_, swapStale_;
+  // The same by row masks, for rows of up to 64 cells (SearchSwapsByRowMasks), and the list it
+  // writes before it is copied out.
+  std::vector<uint64_t> swapHitsRight_, swapHitsDown_, swapStaleRows_;
+  int swapWidth_ = 0;
+  std::vector<Swap> swapFound_;
+  template <class Test>
+  void SearchSwapsByRowMasks(std::vector<Swap>& out, Test& test);
+  template <class Test>
+  void SearchSwapsByCells(std::vector<Swap>& out, Test& test);
   std::vector<int8_t> swapColors_;  // the colours the search swaps in place and back
   // Gravity helpers (GameBoardGravity.cpp).
   void AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vector<Pos>& path, float delay);

@@ -1,4 +1,6 @@
 // GameBoard: the single-cell run test and the list of swaps that would make a match.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -61,16 +63,6 @@ void GameBoard::DetectPossibleSwaps(std::vector<Swap>& out) {
   // pairs with a cell that near a changed cell are tested again; the others keep their answer.
   const int stride = tiles.Stride();
   const size_t bordered = static_cast<size_t>(stride * (h + 2 * TileGrid::kBorder));
-  const bool resized = swapHits_.size() != bordered;
-  if (resized) {
-    swapHits_.assign(bordered, 0);
-    swapStale_.assign(bordered, 0);
-  }
-  const bool all = tiles.TakeChanges([&](size_t i) {
-    uint8_t* s = &swapStale_[static_cast<size_t>(tiles.Bordered(i))];
-    s[0] = s[-1] = s[-2] = s[1] = s[2] = 1;
-    s[-stride] = s[-2 * stride] = s[stride] = s[2 * stride] = 1;
-  }) || resized;
   // Tested on a copy of the colours, swapped in place and back.
   swapColors_.assign(tiles.Colors(), tiles.Colors() + bordered);
   int8_t* color = swapColors_.data();
@@ -84,6 +76,83 @@ void GameBoard::DetectPossibleSwaps(std::vector<Swap>& out) {
     color[b] = cb;
     return makes;
   };
+  if (w <= 64)
+    SearchSwapsByRowMasks(out, test);
+  else
+    SearchSwapsByCells(out, test);
+}
+
+template <class Test>
+void GameBoard::SearchSwapsByRowMasks(std::vector<Swap>& out, Test& test) {
+  // Per row a mask of stale cells (two rows of padding above and below) and of the answers: bit x
+  // of hitsRight_ for the pair (x, x + 1), of hitsDown_ for (x, y) and (x, y + 1). Walking the set
+  // bits of a mask costs a branch per bit, not per cell.
+  const int w = Width(), h = Height(), stride = tiles.Stride();
+  const bool resized = swapHitsRight_.size() != static_cast<size_t>(h) || swapWidth_ != w;
+  if (resized) {
+    swapWidth_ = w;
+    swapHitsRight_.assign(static_cast<size_t>(h), 0);
+    swapHitsDown_.assign(static_cast<size_t>(h), 0);
+    swapStaleRows_.assign(static_cast<size_t>(h + 4), 0);
+    swapFound_.resize(static_cast<size_t>(2 * w * h + 2));
+  }
+  uint64_t* stale = swapStaleRows_.data() + 2;
+  const bool all = tiles.TakeChanges([&](size_t i) {
+    const int x = tiles.CellX(i), y = tiles.CellY(i);
+    const uint64_t bit = uint64_t{1} << x;
+    stale[y] |= x >= 2 ? uint64_t{0x1F} << (x - 2) : uint64_t{0x1F} >> (2 - x);
+    stale[y - 2] |= bit, stale[y - 1] |= bit, stale[y + 1] |= bit, stale[y + 2] |= bit;
+  }) || resized;
+  const uint64_t cells = w == 64 ? ~uint64_t{0} : (uint64_t{1} << w) - 1;
+  Swap* found = swapFound_.data();
+  size_t n = 0;
+  for (int y = 0; y < h; ++y) {
+    const uint64_t s = all ? cells : stale[y], below = all ? cells : stale[y + 1];
+    const uint64_t testRight = (s | (s >> 1)) & (cells >> 1);
+    const uint64_t testDown = y < h - 1 ? (s | below) & cells : 0;
+    uint64_t right = swapHitsRight_[static_cast<size_t>(y)] & ~testRight;
+    uint64_t down = swapHitsDown_[static_cast<size_t>(y)] & ~testDown;
+    const int a = tiles.Bordered(0, y);
+    for (uint64_t m = testRight; m; m &= m - 1) {
+      const int x = std::countr_zero(m);
+      right |= static_cast<uint64_t>(test(a + x, a + x + 1)) << x;
+    }
+    for (uint64_t m = testDown; m; m &= m - 1) {
+      const int x = std::countr_zero(m);
+      down |= static_cast<uint64_t>(test(a + x, a + x + stride)) << x;
+    }
+    swapHitsRight_[static_cast<size_t>(y)] = right;
+    swapHitsDown_[static_cast<size_t>(y)] = down;
+    // Each pair written, and kept by counting it only when it makes a match.
+    Tile* const* row = tiles.begin() + static_cast<ptrdiff_t>(y) * w;
+    const int next = y < h - 1 ? w : 0;
+    for (uint64_t m = right | down; m; m &= m - 1) {
+      const int x = std::countr_zero(m);
+      found[n] = {row[x], row[x + 1]};
+      n += (right >> x) & 1;
+      found[n] = {row[x], row[x + next]};
+      n += (down >> x) & 1;
+    }
+  }
+  std::fill(swapStaleRows_.begin(), swapStaleRows_.end(), 0);
+  out.assign(found, found + n);
+}
+
+template <class Test>
+void GameBoard::SearchSwapsByCells(std::vector<Swap>& out, Test& test) {
+  // Rows too long for a mask: a stale mark and the answers per bordered cell.
+  const int w = Width(), h = Height(), stride = tiles.Stride();
+  const size_t bordered = static_cast<size_t>(stride * (h + 2 * TileGrid::kBorder));
+  const bool resized = swapHits_.size() != bordered;
+  if (resized) {
+    swapHits_.assign(bordered, 0);
+    swapStale_.assign(bordered, 0);
+  }
+  const bool all = tiles.TakeChanges([&](size_t i) {
+    uint8_t* s = &swapStale_[static_cast<size_t>(tiles.Bordered(i))];
+    s[0] = s[-1] = s[-2] = s[1] = s[2] = 1;
+    s[-stride] = s[-2 * stride] = s[stride] = s[2 * stride] = 1;
+  }) || resized;
   for (int y = 0; y < h; ++y) {
     int a = tiles.Bordered(0, y);
     Tile* const* row = tiles.begin() + static_cast<ptrdiff_t>(y) * w;

@@ -99,7 +99,9 @@ class TileGrid {
   int Stride() const { return width_ + 2 * kBorder; }
   // Bordered index of cell (x, y) in Colors().
   int Bordered(int x, int y) const { return (x + kBorder) + (y + kBorder) * Stride(); }
-  int Bordered(size_t i) const { return bordered_[i]; }
+  int Bordered(size_t i) const { return static_cast<int>(bordered_[i]); }
+  int CellX(size_t i) const { return static_cast<int>(cellX_[i]); }
+  int CellY(size_t i) const { return static_cast<int>(cellY_[i]); }
   // Colour number per cell, bordered (kNoMatch around the grid).
   const int8_t* Colors() const { return colors_.data(); }
   // The same column by column (a column's cells side by side, x and y exchanged), so a column

@@ -111,6 +111,25 @@ TEST(TileGrid, KeptGridRunsAndSwapsEqualAFreshLookThroughWholeGames) {
   EXPECT_GT(moves, 200) << "the games must really be played";
 }
 
+TEST(TileGrid, SwapsOnRowsLongerThanAMaskFollowEveryWrite) {
+  Engine::Random r(66);
+  for (int w : {64, 66}) {
+    BoardFixture f(MakeLevel(MixedBoard(r, w, 4)));
+    GameBoard& b = *f.board;
+    for (int step = 0; step < 30; ++step) {
+      std::vector<Swap> swaps;
+      b.DetectPossibleSwaps(swaps);
+      ASSERT_EQ(swaps, PlainSwaps(b)) << "width " << w << ", step " << step;
+      // Two cells exchanged, or one emptied, somewhere on the board.
+      const size_t i = static_cast<size_t>(r.Range(0, w * 4)), j = static_cast<size_t>(r.Range(0, w * 4));
+      if (step % 3 == 2)
+        b.tiles[i] = nullptr;
+      else
+        b.tiles.Swap(i, j);
+    }
+  }
+}
+
 TEST(TileGrid, WritesAndTrialSwapsKeepColoursKindsAndCounts) {
   BoardFixture f(MakeLevel("R G X / X B M / h . R"));
   GameBoard& b = *f.board;
