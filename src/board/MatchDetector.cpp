@@ -90,6 +90,7 @@ uint64_t SameAsNext8(const int8_t* p) {
 // The runs of a line longer than a mask holds, cell by cell. A run has its second and third cells
 // alike: where cells i + 1 and i + 2 differ, none starts at i or i + 1.
 void ScanLong(const int8_t* line, int length, int step, int index, std::vector<MatchGrid::Run>& found) {
+  found.clear();
   int i = 0;
   while (i + 2 < length) {
     const int8_t c = line[(i + 2) * step];

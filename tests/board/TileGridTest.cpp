@@ -85,8 +85,9 @@ void ExpectSameRuns(const std::vector<MatchGrid::Run>& got, const std::vector<Ma
 TEST(TileGrid, KeptGridRunsAndSwapsEqualAFreshLookThroughWholeGames) {
   Engine::Random r(31);
   int moves = 0;
-  for (int game = 0; game < 12; ++game) {
-    const int w = r.Range(5, 10), h = r.Range(5, 10);
+  // The last game's rows are longer than a mask of 64 cells.
+  for (int game = 0; game < 13; ++game) {
+    const int w = game < 12 ? r.Range(5, 10) : 66, h = game < 12 ? r.Range(5, 10) : 5;
     const std::string text = MixedBoard(r, w, h);
     BoardFixture f(MakeLevel(text), 100 + static_cast<uint64_t>(game));
     GameBoard& b = *f.board;
@@ -111,23 +112,33 @@ TEST(TileGrid, KeptGridRunsAndSwapsEqualAFreshLookThroughWholeGames) {
   EXPECT_GT(moves, 200) << "the games must really be played";
 }
 
-TEST(TileGrid, SwapsOnRowsLongerThanAMaskFollowEveryWrite) {
+TEST(TileGrid, RunsAndSwapsOnLinesLongerThanAMaskFollowEveryWrite) {
   Engine::Random r(66);
-  for (int w : {64, 66}) {
-    BoardFixture f(MakeLevel(MixedBoard(r, w, 4)));
+  int runs = 0;
+  for (auto [w, h] : {std::pair{64, 4}, std::pair{66, 4}, std::pair{4, 66}}) {
+    BoardFixture f(MakeLevel(MixedBoard(r, w, h)));
     GameBoard& b = *f.board;
-    for (int step = 0; step < 30; ++step) {
+    MatchGrid kept;
+    for (int step = 0; step < 60; ++step) {
+      const std::string where = std::to_string(w) + " x " + std::to_string(h) + ", step " + std::to_string(step);
+      kept.Build(b);
+      MatchGrid fresh;
+      fresh.Build(b);
+      ExpectSameRuns(kept.RowRuns(), fresh.RowRuns(), where + ", rows");
+      ExpectSameRuns(kept.ColumnRuns(), fresh.ColumnRuns(), where + ", columns");
+      runs += static_cast<int>(fresh.RowRuns().size() + fresh.ColumnRuns().size());
       std::vector<Swap> swaps;
       b.DetectPossibleSwaps(swaps);
-      ASSERT_EQ(swaps, PlainSwaps(b)) << "width " << w << ", step " << step;
+      ASSERT_EQ(swaps, PlainSwaps(b)) << where;
       // Two cells exchanged, or one emptied, somewhere on the board.
-      const size_t i = static_cast<size_t>(r.Range(0, w * 4)), j = static_cast<size_t>(r.Range(0, w * 4));
-      if (step % 3 == 2)
+      const size_t i = static_cast<size_t>(r.Range(0, w * h)), j = static_cast<size_t>(r.Range(0, w * h));
+      if (step % 5 == 4)
         b.tiles[i] = nullptr;
       else
         b.tiles.Swap(i, j);
     }
   }
+  EXPECT_GT(runs, 20) << "the writes must make runs";
 }
 
 TEST(TileGrid, WritesAndTrialSwapsKeepColoursKindsAndCounts) {
