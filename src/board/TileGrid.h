@@ -22,7 +22,9 @@ class TileGrid {
   static constexpr int8_t kEmpty = -2;    // no piece
   static constexpr int kBorder = 2;       // border cells on every side: offsets up to 2 need no bounds test
 
-  // A writable cell: it reads as its piece, and assigning it keeps the compact grid true.
+  // A writable cell: it reads as its piece, and assigning it keeps the compact grid true. It names
+  // the cell, not the piece: `auto c = tiles[i]` reads whatever the cell holds later, so keep a
+  // piece as `Tile* t = tiles[i]`.
   class Cell {
    public:
     operator Tile*() const { return grid_->pieces_[i_]; }
