@@ -97,7 +97,15 @@ namespace {
 constexpr int64_t kAwaySeconds = 90;
 constexpr double kFrame = 1.0 / 30;
 
-fs::path ShotDir() { return fs::path(BV_BINARY_DIR) / "screenshots" / "first-session"; }
+// BV_SESSION_SIZE=WxH and BV_SESSION_LANG=CODE replay the session at another window size or in
+// another language for a look by eye; its shots then go to first-session-<size>-<lang>/.
+std::string LookVariant() {
+  const char* size = std::getenv("BV_SESSION_SIZE");
+  const char* lang = std::getenv("BV_SESSION_LANG");
+  if (!size && !lang) return "";
+  return std::string("-") + (size ? size : "450x800") + "-" + (lang ? lang : "en");
+}
+fs::path ShotDir() { return fs::path(BV_BINARY_DIR) / "screenshots" / ("first-session" + LookVariant()); }
 
 // What the parent hands to both runs.
 struct SessionSetup {
@@ -124,6 +132,8 @@ class GameRun {
     Engine::SdlBackendOptions so;
     so.width = 450;
     so.height = 800;
+    if (const char* size = std::getenv("BV_SESSION_SIZE")) std::sscanf(size, "%dx%d", &so.width, &so.height);
+    if (const char* lang = std::getenv("BV_SESSION_LANG")) Engine::Device::SetLanguageOverride(lang);
     so.softwareRenderer = true;  // the quicker of the two for many frames
     auto backend = Engine::SdlBackend::Create(so);
     SESSION_CHECK(backend != nullptr, "the window opens");
