@@ -1,4 +1,5 @@
-// The screen check: every dialog, popup and guide balloon opened as the game opens it, in all ten
+// The screen check: every dialog, popup, guide balloon and desktop-host page opened as the game
+// (or the host) opens it, in all ten
 // languages, on a phone's screen (360 x 640) and a large one (1080 x 1920). It fails on a text
 // outside its box, a word cut between its letters, a line starting with closing punctuation, a
 // lone character on a Chinese or Japanese last line, or an image drawn over a text. The layout is
@@ -41,6 +42,9 @@
 #include "framework/TextFit.h"
 #include "guide/GuideControl.h"
 #include "guide/GuideView.h"
+#include "host/GameToPlatform.h"
+#include "host/desktop/DesktopHost.h"
+#include "host/desktop/DesktopHostPages.h"
 #include "support/Pixels.h"
 #include "support/WindowGame.h"
 #include "support/Xvfb.h"
@@ -345,6 +349,49 @@ TEST_P(ScreenCheck, RedeemFiguresAreGroupedByThousands) {
   Settle();
   EXPECT_NE(TextOf(d, "Panel/Coin/Line").find("599,999"), std::string::npos) << TextOf(d, "Panel/Coin/Line");
   EXPECT_NE(TextOf(d, "Panel/Coin/Count").find("3,500"), std::string::npos) << TextOf(d, "Panel/Coin/Count");
+}
+
+// The desktop host's pages (what the phone's host application shows: the bonus page, the redeem
+// pages, a video and an advertisement), filled as the host fills them, judged like the dialogs.
+TEST_P(ScreenCheck, TheDesktopHostsPagesReadWellOnBothScreens) {
+  using namespace Brightvale;
+  using namespace Brightvale::Desktop;
+  Desktop::DesktopHostOptions options;
+  options.profileDirectory = Engine::Device::ProfileDirectory();
+  options.ads = AdsMode::Normal;
+  options.wallet = [](auto done) { done(HostWallet{1234567, 1234.5}); };
+  options.assets.goods = [](auto done) {
+    done(std::vector<HostGoods>{{"Gift card 10", 10, 0}, {"Gift card 25", 25, 0}, {"Gift card 100", 100, 0}});
+  };
+  options.assets.newOrder = [](double price) { return HostOrder{"1", price, ""}; };
+  options.assets.consume = [](const HostOrder&, auto done) { done(HostOrderOutcome::Done, 10000); };
+  DesktopHost::Install(options, &rt);
+  GameToPlatform::ResetForTests();
+  GameToPlatform::SetHooks({[](bool) {}, [](const std::string&) {}, [] { return true; }});
+  auto* pages = DesktopHostPages::Create(rt);
+  ASSERT_NE(pages, nullptr);
+  const std::pair<const char*, std::function<void()>> opens[] = {
+      {"bonus", [] { GameToPlatform::OpenDetail(); }},
+      {"points", [] { GameToPlatform::OpenPointView(); }},
+      {"redeem", [] { GameToPlatform::OpenCheckView(); }},
+      {"video", [] { GameToPlatform::WatchVideo([](bool) {}); }},
+      {"advertisement", [] { GameToPlatform::PlayFullAd(4, "screen_check"); }},
+  };
+  for (Engine::Vec2 size : kScreens) {
+    UseScreen(size);
+    for (const auto& [name, open] : opens) {
+      open();
+      rt.RunFor(0.5);
+      EXPECT_TRUE(pages->PageVisible()) << name;
+      Check(std::string("DesktopHostPages/") + name, pages->GetNode());
+      pages->PressClose();
+      rt.RunFor(2.5);  // an advertisement closes only after its first seconds
+      pages->PressClose();
+      rt.RunFor(0.5);
+    }
+  }
+  DesktopHost::Uninstall();
+  GameToPlatform::ResetForTests();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenCheck, ::testing::ValuesIn(kLanguages),
