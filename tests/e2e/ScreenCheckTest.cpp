@@ -1,8 +1,8 @@
 // The screen check: every dialog, popup, guide balloon and desktop-host page opened as the game
-// (or the host) opens it, in all ten
-// languages, on a phone's screen (360 x 640) and a large one (1080 x 1920). It fails on a text
-// outside its box, a word cut between its letters, a line starting with closing punctuation, a
-// lone character on a Chinese or Japanese last line, or an image drawn over a text. The layout is
+// (or the host) opens it, in all ten languages, on a phone's screen (360 x 640) and a large one
+// (1080 x 1920). It fails on a text outside its box, a word cut between its letters, a line
+// starting with closing punctuation, a lone character on a Chinese or Japanese last line, or an
+// image drawn over a text's letters (descenders and accents included). The layout is
 // checked headless (it is the same at every size in canvas units, but the canvas scale and the
 // safe area are the screen's); only the map's seam needs pixels, rendered in a private Xvfb.
 // Then one case per fault players met, so that each stays mended.
