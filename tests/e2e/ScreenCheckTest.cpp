@@ -13,12 +13,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/AppOptions.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
+#include "board/Boosters.h"
 #include "board/PuzzleMatchManager.h"
 #include "economy/DailyRewardDialog.h"
 #include "economy/RewardDialogs.h"
@@ -128,6 +130,17 @@ struct Opener {
   std::function<Common::GameCore::BaseView&(Common::GameCore::UIMgr&, FlowTest::FakeScene&)> open;
 };
 
+// The in-game booster shop as a booster button opens it.
+std::function<Common::GameCore::BaseView&(Common::GameCore::UIMgr&, FlowTest::FakeScene&)> BoosterShop(
+    Tilecraft::Game::Common::BoosterType type) {
+  return [type](Common::GameCore::UIMgr& ui, FlowTest::FakeScene&) -> Common::GameCore::BaseView& {
+    static std::map<Tilecraft::Game::Common::BoosterType, Tilecraft::Game::Common::PlainBoosterButton> buttons;
+    auto& d = ui.GetView<Brightvale::Game::BuyBoostersDialog>();
+    d.Open(&buttons.try_emplace(type, type).first->second);
+    return d;
+  };
+}
+
 std::vector<Opener> Openers() {
   using namespace Brightvale;
   using namespace Brightvale::Game;
@@ -169,6 +182,10 @@ std::vector<Opener> Openers() {
          d.Open(StartDashBoosterType::AddMoves);
          return d;
        }},
+      {"BuyBoostersDialog/Lollipop", BoosterShop(Tilecraft::Game::Common::BoosterType::Lollipop)},
+      {"BuyBoostersDialog/Bomb", BoosterShop(Tilecraft::Game::Common::BoosterType::Bomb)},
+      {"BuyBoostersDialog/Switch", BoosterShop(Tilecraft::Game::Common::BoosterType::Switch)},
+      {"BuyBoostersDialog/ColorBomb", BoosterShop(Tilecraft::Game::Common::BoosterType::ColorBomb)},
       {"StarRewardDialog",
        [](Common::GameCore::UIMgr& ui, [[maybe_unused]] FlowTest::FakeScene& scene) -> Common::GameCore::BaseView& {
          StarRewardDialog::Open(3);
@@ -259,7 +276,11 @@ TEST_P(ScreenCheck, EveryPopupAndGuideBalloonReadsWellOnBothScreens) {
   Engine::Node* parent = Ui().GetCanvasTrans(Common::GameCore::EViewType::Dialog);
   for (Engine::Vec2 size : kScreens) {
     UseScreen(size);
-    for (const std::string& path : Engine::Resources::List("Popups")) {
+    // The popups, and the screens around them as their templates stand: the loading view, the
+    // map's top bar and the level's HUD.
+    std::vector<std::string> templates = Engine::Resources::List("Popups");
+    for (const char* view : {"UI/LoadingView", "UI/GameView", "UI/GameScene"}) templates.emplace_back(view);
+    for (const std::string& path : templates) {
       Engine::Node* root = Engine::TemplateRegistry::Instance().Instantiate(std::string_view(path), parent);
       rt.Frame();
       Check(path, root);
