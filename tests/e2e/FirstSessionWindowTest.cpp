@@ -68,6 +68,7 @@
 #include "host/desktop/DesktopHost.h"
 #include "network/ServicesProcess.h"
 #include "support/ContactSheet.h"
+#include "support/Look.h"
 #include "support/Need.h"
 #include "support/Xvfb.h"
 
@@ -97,15 +98,8 @@ namespace {
 constexpr int64_t kAwaySeconds = 90;
 constexpr double kFrame = 1.0 / 30;
 
-// BV_SESSION_SIZE=WxH and BV_SESSION_LANG=CODE replay the session at another window size or in
-// another language for a look by eye; its shots then go to first-session-<size>-<lang>/.
-std::string LookVariant() {
-  const char* size = std::getenv("BV_SESSION_SIZE");
-  const char* lang = std::getenv("BV_SESSION_LANG");
-  if (!size && !lang) return "";
-  return std::string("-") + (size ? size : "450x800") + "-" + (lang ? lang : "en");
-}
-fs::path ShotDir() { return fs::path(BV_BINARY_DIR) / "screenshots" / ("first-session" + LookVariant()); }
+// BV_LOOK_SIZE / BV_LOOK_LANG (support/Look.h) replay the session at another size or in another language.
+fs::path ShotDir() { return fs::path(BV_BINARY_DIR) / "screenshots" / ("first-session" + TestSupport::LookSuffix()); }
 
 // What the parent hands to both runs.
 struct SessionSetup {
@@ -132,8 +126,7 @@ class GameRun {
     Engine::SdlBackendOptions so;
     so.width = 450;
     so.height = 800;
-    if (const char* size = std::getenv("BV_SESSION_SIZE")) std::sscanf(size, "%dx%d", &so.width, &so.height);
-    if (const char* lang = std::getenv("BV_SESSION_LANG")) Engine::Device::SetLanguageOverride(lang);
+    TestSupport::ApplyLook(so.width, so.height);
     so.softwareRenderer = true;  // the quicker of the two for many frames
     auto backend = Engine::SdlBackend::Create(so);
     SESSION_CHECK(backend != nullptr, "the window opens");
