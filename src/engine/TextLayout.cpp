@@ -141,6 +141,7 @@ bool IsKanji(uint32_t cp) {
 // a word (kanji after kanji, kana after the kanji it ends, katakana runs with the particle after
 // them) the break is kept only for a phrase longer than the line.
 bool JapanesePhraseBreak(uint32_t before, uint32_t after) {
+  if (before == 0x3092) return true;  // "を" is always a particle: a phrase ends after it
   if (IsHiragana(before)) return !IsHiragana(after);
   if (IsKatakana(before)) return IsKanji(after);
   if (IsKanji(before)) return !IsKanji(after) && !IsHiragana(after) && !IsKatakana(after);

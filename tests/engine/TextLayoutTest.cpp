@@ -363,6 +363,9 @@ TEST(TextLayout, JapaneseBreaksBetweenPhrasesAndChineseAnywhere) {
        "プレゼントをタップして、報",
        {"プレゼントをタップして、", "報酬を開けましょう！"}},
       {"落ち葉が盤面を覆っています！", "落ち葉が盤面を覆ってい", {"落ち葉が盤面を", "覆っています！"}},
+      {"いいですね！次はこれをやってみましょう。",
+       "いいですね！次はこれをやっ",
+       {"いいですね！次はこれを", "やってみましょう。"}},
       {"点击礼物，打开奖励吧！", "点击礼物，打开奖", {"点击礼物，打开奖", "励吧！"}},
   };
   TextLayoutParams p;
@@ -371,6 +374,7 @@ TEST(TextLayout, JapaneseBreaksBetweenPhrasesAndChineseAnywhere) {
     SCOPED_TRACE(c.text);
     TextLayoutParams head = p;
     head.text = c.head;
+    head.box = {0, 0};
     p.text = c.text;
     p.box = {LayoutText(head).size.x + 2, 0};
     TextLayoutResult r = LayoutText(p);
