@@ -114,7 +114,7 @@ void GameView::ShowCoins() {
 }
 
 void GameView::ShowCash() {
-  if (lb_cash) lb_cash->text = ::Common::FormatText("{0:F2}", {Brightvale::UserModel::Instance().CashValue()});
+  if (lb_cash) lb_cash->text = ::Common::FormatText("{0:N2}", {Brightvale::UserModel::Instance().CashValue()});
 }
 
 void GameView::OnShow() {

@@ -362,14 +362,23 @@ TEST_P(ScreenCheck, TheRecordRibbonLeavesTheThirdStarWhole) {
   Check("WinDialog+record", d.root());
 }
 
-// Coin figures in the redeem dialog are grouped by thousands, like the top bar's.
+// Coin and cash figures in the redeem and balance dialogs are grouped by thousands, like the top
+// bar's coins.
 TEST_P(ScreenCheck, RedeemFiguresAreGroupedByThousands) {
   Brightvale::UserModel::Instance().SetCoinCount(3500);
+  Brightvale::UserModel::Instance().SetCashValue(1234.5f);
   auto& d = Ui().GetView<Brightvale::RedeemDialog>();
   d.Open();
   Settle();
   EXPECT_NE(TextOf(d, "Panel/Coin/Line").find("599,999"), std::string::npos) << TextOf(d, "Panel/Coin/Line");
   EXPECT_NE(TextOf(d, "Panel/Coin/Count").find("3,500"), std::string::npos) << TextOf(d, "Panel/Coin/Count");
+  EXPECT_NE(TextOf(d, "Panel/Cash/Count").find("1,234.50"), std::string::npos) << TextOf(d, "Panel/Cash/Count");
+  CloseAllNow(d);
+  Brightvale::BalanceDialog::Open(1500.25f, {}, false);
+  Settle();
+  auto& balance = Ui().GetView<Brightvale::BalanceDialog>();
+  EXPECT_NE(TextOf(balance, "Panel/Amount").find("1,500.25"), std::string::npos) << TextOf(balance, "Panel/Amount");
+  EXPECT_NE(TextOf(balance, "Panel/Total").find("1,234.50"), std::string::npos) << TextOf(balance, "Panel/Total");
 }
 
 // The desktop host's pages (what the phone's host application shows: the bonus page, the redeem
