@@ -391,6 +391,18 @@ def card_check(d, w, h):
             + path('M%g,%g L%g,%g L%g,%g' % (cx - 6, cy, cx - 1, cy + 5, cx + 7, cy - 5), stroke='#FFFFFF', stroke_width=4, stroke_linecap='round', stroke_linejoin='round', fill='none'))
 
 
+def video_body(d):
+    # The mark of a rewarded video on its buttons: a screen with a play arrow.
+    L, B, D, O = PAL['purple']
+    b = rect(10, 22, 108, 86, 22, fill=O)
+    b += rect(14, 24, 100, 78, 19, fill=d.lg(0, 24, 0, 102, [(0, L), (0.55, B), (1, D)]))
+    b += rect(24, 32, 80, 36, 14, fill='#FFFFFF', opacity=0.25)
+    tri = [(52, 44), (52, 84), (86, 64)]
+    b += path(poly(tri), fill=O, stroke=O, stroke_width=10, stroke_linejoin='round', transform='translate(0,3)')
+    b += path(poly(tri), fill='#FFFFFF', stroke='#FFFFFF', stroke_width=8, stroke_linejoin='round')
+    return b
+
+
 def with_glow(d, body, s=0.84, color='#FFD23A'):
     return glow(d, color=color) + scaled(body, s) + sparkle(22, 24, 9) + sparkle(108, 100, 7)
 
@@ -421,6 +433,7 @@ def run():
     icon(C + 'chest_open.svg', lambda d: chest_body(d, True))
     icon(C + 'gift_box.svg', lambda d: gift_body(d))
     icon(C + 'moneybag.svg', lambda d: bag_body(d))
+    icon(C + 'icon_video.svg', video_body)
 
     D = 'UI/Atlas/Dialog/'
     icon(D + 'StarYellow.svg', lambda d: star_body(d, 'gold', 64, 68, 64, 0.52))
