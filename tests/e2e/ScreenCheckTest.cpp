@@ -362,6 +362,25 @@ TEST_P(ScreenCheck, TheRecordRibbonLeavesTheThirdStarWhole) {
   Check("WinDialog+record", d.root());
 }
 
+// A locked start booster's hint reads "Win level 8 / to unlock": the level number stands apart
+// from the words before it, as a space would set it, in every language.
+TEST_P(ScreenCheck, TheStartBoosterHintSetsTheLevelApartFromItsWords) {
+  auto& d = Ui().GetView<Brightvale::Game::ReadyDialog>();
+  d.Open(12);
+  Settle();
+  for (int k = 1; k <= 3; ++k) {
+    const std::string tip = "Panel/boosters/booster" + std::to_string(k) + "/tips/";
+    auto* words = d.Find<Engine::Text>(tip + "Level");
+    auto* number = d.Find<Engine::Text>(tip + "num");
+    ASSERT_TRUE(words && number) << tip;
+    float wordsEnd = -1e9f, numberStart = 1e9f;
+    for (const Engine::Rect& r : Common::GameCore::TextInkRects(*words)) wordsEnd = std::max(wordsEnd, r.x + r.w);
+    for (const Engine::Rect& r : Common::GameCore::TextInkRects(*number)) numberStart = std::min(numberStart, r.x);
+    EXPECT_GE(numberStart - wordsEnd, 0.2f * static_cast<float>(words->fontSize))
+        << tip << ": \"" << words->text << "\" runs into \"" << number->text << "\"";
+  }
+}
+
 // Coin and cash figures in the redeem and balance dialogs are grouped by thousands, like the top
 // bar's coins.
 TEST_P(ScreenCheck, RedeemFiguresAreGroupedByThousands) {
