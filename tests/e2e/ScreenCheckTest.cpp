@@ -362,6 +362,25 @@ TEST_P(ScreenCheck, TheRecordRibbonLeavesTheThirdStarWhole) {
   Check("WinDialog+record", d.root());
 }
 
+// The map's side buttons say what they open (all but the settings gear), in every language.
+TEST_P(ScreenCheck, EveryMapSideButtonButTheGearIsNamed) {
+  Engine::Node* parent = Ui().GetCanvasTrans(Common::GameCore::EViewType::Dialog);
+  Engine::Node* bar = Engine::TemplateRegistry::Instance().Instantiate("UI/GameView", parent);
+  ASSERT_NE(bar, nullptr);
+  rt.Frame();
+  Engine::Node* buttons = bar->Find("SafeArea/Buttons");
+  ASSERT_NE(buttons, nullptr);
+  ASSERT_FALSE(buttons->Children().empty());
+  for (const auto& button : buttons->Children()) {
+    if (button->Name() == "btn_settings") continue;
+    Engine::Node* node = button->Find("Label");
+    auto* label = node ? node->GetComponent<Engine::Text>() : nullptr;
+    ASSERT_NE(label, nullptr) << button->Name() << " has no label";
+    EXPECT_FALSE(label->text.empty()) << button->Name();
+  }
+  bar->DestroyImmediate();
+}
+
 // A locked start booster's hint reads "Win level 8 / to unlock": the level number stands apart
 // from the words before it, as a space would set it, in every language.
 TEST_P(ScreenCheck, TheStartBoosterHintSetsTheLevelApartFromItsWords) {
