@@ -383,14 +383,6 @@ def card_today_rim(d, w, h):
     return rect(1.5, 1.5, w - 3, h - 1, 24, fill='none', stroke='#FFFFFF', stroke_width=3)
 
 
-def card_check(d, w, h):
-    # claimed mark in the corner
-    gL, gB, gD, gO = PAL['green']
-    cx, cy = w - 24, h - 28
-    return (circle(cx, cy, 15, fill='#FFFFFF') + circle(cx, cy, 12, fill=gB)
-            + path('M%g,%g L%g,%g L%g,%g' % (cx - 6, cy, cx - 1, cy + 5, cx + 7, cy - 5), stroke='#FFFFFF', stroke_width=4, stroke_linecap='round', stroke_linejoin='round', fill='none'))
-
-
 def video_body(d):
     # The mark of a rewarded video on its buttons: a screen with a play arrow.
     L, B, D, O = PAL['purple']
@@ -458,15 +450,16 @@ def run():
         icon(S + name + 'G.svg', fn, glowy=True)
 
     R = 'UI/Atlas/Reward/'
-    for name, w, kind, rim, check in (
-            ('daily_reward_bg_normal', 140, 'normal', False, False),
-            ('daily_reward_bg_today', 140, 'today', True, False),
-            ('daily_reward_bg_sel', 140, 'sel', False, True),
-            ('daily_reward_big_normal', 300, 'normal', False, False),
-            ('daily_reward_big_today', 300, 'today', True, False),
-            ('daily_reward_big_sel', 300, 'sel', False, True),
-            ('daily_reward_big_cash', 300, 'cash', False, False),
-            ('daily_reward_big_cash_today', 300, 'cash', True, False)):
+    # A claimed day's card has no mark of its own: the calendar lays its big tick over the reward.
+    for name, w, kind, rim in (
+            ('daily_reward_bg_normal', 140, 'normal', False),
+            ('daily_reward_bg_today', 140, 'today', True),
+            ('daily_reward_bg_sel', 140, 'sel', False),
+            ('daily_reward_big_normal', 300, 'normal', False),
+            ('daily_reward_big_today', 300, 'today', True),
+            ('daily_reward_big_sel', 300, 'sel', False),
+            ('daily_reward_big_cash', 300, 'cash', False),
+            ('daily_reward_big_cash_today', 300, 'cash', True)):
         d = Doc()
         h = 170
         b = card(d, w, h, kind)
@@ -474,8 +467,6 @@ def run():
             b = rect(0, 0, w, h, 26, fill='#FFD23A') + g(card(d, w, h, kind), transform='translate(%g,%g) scale(%g,%g)' % (4, 4, (w - 8) / w, (h - 8) / h))
         if rim:
             b += card_today_rim(d, w, h)
-        if check:
-            b += card_check(d, w, h)
         write(R + name + '.svg', w, h, b, d)
     plain = {
         'icon_cashbag': bag_body,
