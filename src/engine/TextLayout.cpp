@@ -142,6 +142,8 @@ bool IsKanji(uint32_t cp) {
 // them) the break is kept only for a phrase longer than the line.
 bool JapanesePhraseBreak(uint32_t before, uint32_t after) {
   if (before == 0x3092) return true;  // "を" is always a particle: a phrase ends after it
+  // The polite prefixes "お" and "ご" belong to the word after them ("お試し", "ご確認").
+  if ((before == 0x304A || before == 0x3054) && IsKanji(after)) return false;
   if (IsHiragana(before)) return !IsHiragana(after);
   if (IsKatakana(before)) return IsKanji(after);
   if (IsKanji(before)) return !IsKanji(after) && !IsHiragana(after) && !IsKatakana(after);
