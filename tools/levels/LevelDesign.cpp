@@ -62,6 +62,7 @@ bool PlayModel(int level, const std::string& levelFile, const PlayerProfile* pro
     ++out.games;
     out.wins += r.won;
     out.stuck += r.stuck;
+    out.moves += r.movesMade, out.frames += r.frames;
     out.scores.push_back(r.score);
     if (r.won) out.winScores.push_back(r.score), out.lefts.push_back(r.limitLeft);
     if (onGame) onGame();

@@ -19,6 +19,7 @@ struct ModelStats {
   std::string name;  // "bot" or a player profile's name
   int games = 0, wins = 0, stuck = 0;
   std::vector<double> scores, winScores, lefts;  // every game's score; the wins' scores and moves left
+  int64_t moves = 0, frames = 0;                 // played in all games, for the checker's rate (not in the table)
   double PassRate() const { return games ? static_cast<double>(wins) / games : 0; }
   // Attempts a player of this model needs on average to pass once (games per win; 0 when never won).
   double AttemptsToPass() const { return wins ? static_cast<double>(games) / wins : 0; }
