@@ -47,10 +47,13 @@ class Bot {
  public:
   Bot(GameBoard& board, Engine::Random& rng) : board_(board), rng_(rng) {}
 
-  // Every move seen, in scan order, each with the bot's value and its parts.
-  std::vector<Candidate> List() {
+  // Every move seen, in scan order, each with the bot's value and its parts. The list is kept
+  // storage, good until the next call.
+  const std::vector<Candidate>& List() {
     const int w = board_.Width(), h = board_.Height();
-    std::vector<Candidate> all;
+    all_.clear();
+    ReadOpenGoals();
+    MarkListedPairs();
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         Tile* a = board_.GetTile(x, y);
@@ -67,29 +70,29 @@ class Bot {
           parts_ = {};
           if (board_.comboDetector.GetCombo(target, dragged)) {
             c.value = ComboValue(a, b);
-          } else if (Listed(a, b)) {
+          } else if (Listed(x, y, d[0], a, b)) {
             c.value = MatchValue(a, b);
           } else {
             continue;
           }
           c.parts = parts_;
           c.value += rng_.Range(0, 1000) / 1000.0;
-          all.push_back(c);
+          all_.push_back(c);
         }
         if ((IsStriped(a) || IsWrapped(a)) && Selectable(x, y)) {
           Candidate c{x, y, x, y, true, 14 + rng_.Range(0, 1000) / 1000.0, {}};
           c.parts.special = 14, c.parts.cells = 1;
-          all.push_back(c);
+          all_.push_back(c);
         }
       }
     }
     const double rows = std::max(1, h - 1);
-    for (auto& c : all) c.parts.row = std::max(c.y1, c.y2) / rows;
-    return all;
+    for (auto& c : all_) c.parts.row = std::max(c.y1, c.y2) / rows;
+    return all_;
   }
 
   bool Choose(Candidate& out) {
-    std::vector<Candidate> all = List();
+    const std::vector<Candidate>& all = List();
     if (all.empty()) return false;
     out = *std::max_element(all.begin(), all.end(),
                             [](const Candidate& l, const Candidate& r) { return l.value < r.value; });
@@ -118,37 +121,89 @@ class Bot {
     }
     return false;
   }
-  bool Listed(Tile* a, Tile* b) const {
+  // The possible swaps as a table of neighbour pairs: per cell, bit 0 for the pair with the cell
+  // on its right, bit 1 with the cell below. A swap whose pieces are not where the grid has them
+  // (or not neighbours) is looked up in the list instead.
+  void MarkListedPairs() {
+    const int w = board_.Width();
+    pairs_.assign(static_cast<size_t>(board_.CellCount()), 0);
+    unplaced_ = false;
+    for (const Swap& s : board_.possibleSwaps) {
+      const Tile *a = s.tileA, *b = s.tileB;
+      if (!a || !b || board_.GetTile(a->x, a->y) != a || board_.GetTile(b->x, b->y) != b) {
+        unplaced_ = true;
+        continue;
+      }
+      if (b->x + b->y * w < a->x + a->y * w) std::swap(a, b);
+      const int dx = b->x - a->x, dy = b->y - a->y;
+      const size_t cell = static_cast<size_t>(a->x + a->y * w);
+      if (dx == 1 && dy == 0)
+        pairs_[cell] |= 1;
+      else if (dx == 0 && dy == 1)
+        pairs_[cell] |= 2;
+      else
+        unplaced_ = true;
+    }
+  }
+  // Whether the pieces a at (x, y) and b beside it (right when right, else below) are a swap
+  // the board lists.
+  bool Listed(int x, int y, int right, Tile* a, Tile* b) const {
+    if (pairs_[static_cast<size_t>(x + y * board_.Width())] & (right ? 1 : 2)) return true;
+    if (!unplaced_) return false;
     for (const Swap& s : board_.possibleSwaps)
       if ((s.tileA == a && s.tileB == b) || (s.tileA == b && s.tileB == a)) return true;
     return false;
   }
 
-  bool GoalOpen(const Goal& g) const { return !g.IsComplete(board_.gameState); }
+  // The goals still open, read once per list (goals do not change while the bot looks).
+  enum class GoalKind { CandyColour, Element, NextToBlock, BelowCollectable };
+  struct OpenGoal {
+    GoalKind kind;
+    CandyColor colour = CandyColor::Red;
+    ElementType element = ElementType::None;
+  };
+  void ReadOpenGoals() {
+    openGoals_.clear();
+    for (auto& goal : board_.level->goals) {
+      if (goal->IsComplete(board_.gameState)) continue;
+      // Goal kinds are final classes: told apart by their exact type.
+      const std::type_info& kind = typeid(*goal);
+      if (kind == typeid(CollectCandyGoal))
+        openGoals_.push_back({GoalKind::CandyColour, static_cast<const CollectCandyGoal&>(*goal).candyType});
+      else if (kind == typeid(CollectElementGoal))
+        openGoals_.push_back(
+            {GoalKind::Element, CandyColor::Red, static_cast<const CollectElementGoal&>(*goal).elementType});
+      else if (kind == typeid(CollectSpecialBlockGoal) || kind == typeid(DestroyAllChocolateGoal))
+        openGoals_.push_back({GoalKind::NextToBlock});
+      else if (kind == typeid(CollectCollectableGoal))
+        openGoals_.push_back({GoalKind::BelowCollectable});
+    }
+  }
 
   // How much clearing this cell's piece serves the open goals.
   double GoalValue(int x, int y) const {
     double v = 0;
+    if (openGoals_.empty()) return v;
     Tile* t = board_.GetTile(x, y);
     const ElementType element = board_.level->ElementAt(x + y * board_.Width());
-    for (auto& goal : board_.level->goals) {
-      if (!GoalOpen(*goal)) continue;
-      // Goal kinds are final classes: told apart by their exact type (this runs for every cell
-      // of every candidate swap).
-      const std::type_info& kind = typeid(*goal);
-      if (kind == typeid(CollectCandyGoal)) {
-        const auto& g = static_cast<const CollectCandyGoal&>(*goal);
-        if (auto* c = AsCandy(t); c && c->color == g.candyType) v += 6;
-      } else if (kind == typeid(CollectElementGoal)) {
-        const auto& e = static_cast<const CollectElementGoal&>(*goal);
-        if (element != ElementType::None && element == e.elementType) v += 8;
-      } else if (kind == typeid(CollectSpecialBlockGoal) || kind == typeid(DestroyAllChocolateGoal)) {
-        const int n[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
-        for (auto& d : n)
-          if (IsSpecialBlock(board_.GetTile(x + d[0], y + d[1]))) v += 5;
-      } else if (kind == typeid(CollectCollectableGoal)) {
-        for (int cy = y - 1; cy >= 0; --cy)
-          if (IsCollectable(board_.GetTile(x, cy))) v += 4;
+    for (const OpenGoal& goal : openGoals_) {
+      switch (goal.kind) {
+        case GoalKind::CandyColour:
+          if (auto* c = AsCandy(t); c && c->color == goal.colour) v += 6;
+          break;
+        case GoalKind::Element:
+          if (element != ElementType::None && element == goal.element) v += 8;
+          break;
+        case GoalKind::NextToBlock: {
+          const int n[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+          for (auto& d : n)
+            if (IsSpecialBlock(board_.GetTile(x + d[0], y + d[1]))) v += 5;
+          break;
+        }
+        case GoalKind::BelowCollectable:
+          for (int cy = y - 1; cy >= 0; --cy)
+            if (IsCollectable(board_.GetTile(x, cy))) v += 4;
+          break;
       }
     }
     return v;
@@ -222,6 +277,10 @@ class Bot {
   GameBoard& board_;
   Engine::Random& rng_;
   ValueParts parts_;  // of the move being valued
+  std::vector<Candidate> all_;
+  std::vector<uint8_t> pairs_;
+  bool unplaced_ = false;
+  std::vector<OpenGoal> openGoals_;
 };
 
 MoveOption ToOption(const Candidate& c) {
@@ -366,12 +425,12 @@ GameResult PlayOn(Engine::Runtime& rt, GameBoard& game, const LevelJudge& judge,
   const int64_t startFrame = rt.Time().frameCount;
   // A player model's own draws, apart from the board's and the bot's.
   Engine::Random playerRandom(options.seed * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull);
+  std::vector<MoveOption> seen;  // kept from move to move
   auto choose = [&](Candidate& c) {
     if (!options.chooser) return bot.Choose(c);
-    std::vector<Candidate> all = bot.List();
+    const std::vector<Candidate>& all = bot.List();
     if (all.empty()) return false;
-    std::vector<MoveOption> seen;
-    seen.reserve(all.size());
+    seen.clear();
     for (const Candidate& one : all) seen.push_back(ToOption(one));
     const size_t pick = options.chooser->Choose(seen, playerRandom);
     BV_ASSERT(pick < all.size());
