@@ -344,7 +344,8 @@ int main(int argc, char** argv) {
     LevelCheck::PlaySettings ps{settings.games, settings.seed, settings.think, settings.step};
     for (size_t m = 1; m < settings.models.size(); ++m) {
       LevelCheck::ModelStats stats;
-      if (!LevelCheck::PlayModel(n, settings.levelFile, settings.models[m], ps, onGame, stats, error)) {
+      // On the lead's scene: the level is decoded and its scene built once for every model.
+      if (!LevelCheck::PlayModel(n, settings.levelFile, settings.models[m], ps, onGame, stats, error, &session)) {
         row.error = error;
         return row;
       }
