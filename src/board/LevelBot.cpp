@@ -54,6 +54,7 @@ class Bot {
     all_.clear();
     ReadOpenGoals();
     MarkListedPairs();
+    ReadColours();
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         Tile* a = board_.GetTile(x, y);
@@ -68,7 +69,8 @@ class Bot {
           Tile* dragged = board_.GetTile(c.x1, c.y1);
           Tile* target = board_.GetTile(c.x2, c.y2);
           parts_ = {};
-          if (board_.comboDetector.GetCombo(target, dragged)) {
+          // Every combo has a special candy in it.
+          if ((IsSpecialCandy(a) || IsSpecialCandy(b)) && board_.comboDetector.GetCombo(target, dragged)) {
             c.value = ComboValue(a, b);
           } else if (Listed(x, y, d[0], a, b)) {
             c.value = MatchValue(a, b);
@@ -209,21 +211,31 @@ class Bot {
     return v;
   }
 
-  int Run(int x, int y, int dx, int dy, CandyColor color) const {
+  // The candies' colours on a grid with a border of no colour (-1), read once per list and
+  // swapped with the pieces while a swap is valued.
+  static constexpr int8_t kNoColour = -1;
+  void ReadColours() {
+    const int w = board_.Width(), h = board_.Height();
+    stride_ = w + 2;
+    colours_.assign(static_cast<size_t>(stride_ * (h + 2)), kNoColour);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (const Candy* c = AsCandy(board_.GetTile(x, y))) colours_[Cell(x, y)] = static_cast<int8_t>(c->color);
+  }
+  size_t Cell(int x, int y) const { return static_cast<size_t>(x + 1 + (y + 1) * stride_); }
+
+  int Run(int x, int y, int dx, int dy, int8_t colour) const {
     int n = 0;
-    for (int cx = x + dx, cy = y + dy;; cx += dx, cy += dy) {
-      auto* c = AsCandy(board_.GetTile(cx, cy));
-      if (!c || c->color != color) break;
-      ++n;
-    }
+    const ptrdiff_t step = dx + dy * stride_;
+    for (const int8_t* at = colours_.data() + Cell(x, y) + step; *at == colour; at += step) ++n;
     return n;
   }
 
   double CellValue(int x, int y) {
-    auto* c = AsCandy(board_.GetTile(x, y));
-    if (!c || c->color == CandyColor::Purple) return 0;
-    const int l = Run(x, y, -1, 0, c->color), r = Run(x, y, 1, 0, c->color);
-    const int u = Run(x, y, 0, -1, c->color), d = Run(x, y, 0, 1, c->color);
+    const int8_t colour = colours_[Cell(x, y)];
+    if (colour == kNoColour || colour == static_cast<int8_t>(CandyColor::Purple)) return 0;
+    const int l = Run(x, y, -1, 0, colour), r = Run(x, y, 1, 0, colour);
+    const int u = Run(x, y, 0, -1, colour), d = Run(x, y, 0, 1, colour);
     const int hl = 1 + l + r, vl = 1 + u + d;
     double v = 0;
     auto take = [&](int cx, int cy) {
@@ -253,8 +265,10 @@ class Bot {
     const int w = board_.Width();
     const int ia = a->x + a->y * w, ib = b->x + b->y * w;
     std::swap(board_.tiles[ia], board_.tiles[ib]);
+    std::swap(colours_[Cell(a->x, a->y)], colours_[Cell(b->x, b->y)]);
     double v = CellValue(a->x, a->y) + CellValue(b->x, b->y);
     std::swap(board_.tiles[ia], board_.tiles[ib]);
+    std::swap(colours_[Cell(a->x, a->y)], colours_[Cell(b->x, b->y)]);
     return v;
   }
 
@@ -281,6 +295,8 @@ class Bot {
   std::vector<uint8_t> pairs_;
   bool unplaced_ = false;
   std::vector<OpenGoal> openGoals_;
+  std::vector<int8_t> colours_;
+  int stride_ = 0;
 };
 
 MoveOption ToOption(const Candidate& c) {
