@@ -65,9 +65,21 @@ class Bot {
           Tile* b = board_.GetTile(nx, ny);
           if (!b) continue;
           Candidate c;
-          if (!Orient(a, b, c)) continue;
-          Tile* dragged = board_.GetTile(c.x1, c.y1);
-          Tile* target = board_.GetTile(c.x2, c.y2);
+          Tile *dragged = nullptr, *target = nullptr;
+          if (a->x == x && a->y == y && b->x == nx && b->y == ny) {
+            // Pieces where the grid has them (as on every still board): the cells' flags say it.
+            const uint8_t fa = flags_[Cell(x, y)], fb = flags_[Cell(nx, ny)];
+            if ((fa & kSelectable) && (fb & kTargetable))
+              c = {x, y, nx, ny, false, 0, {}}, dragged = a, target = b;
+            else if ((fb & kSelectable) && (fa & kTargetable))
+              c = {nx, ny, x, y, false, 0, {}}, dragged = b, target = a;
+            else
+              continue;
+          } else {
+            if (!Orient(a, b, c)) continue;
+            dragged = board_.GetTile(c.x1, c.y1);
+            target = board_.GetTile(c.x2, c.y2);
+          }
           parts_ = {};
           // Every combo has a special candy in it.
           if ((IsSpecialCandy(a) || IsSpecialCandy(b)) && board_.comboDetector.GetCombo(target, dragged)) {
@@ -81,7 +93,7 @@ class Bot {
           c.value += rng_.Range(0, 1000) / 1000.0;
           all_.push_back(c);
         }
-        if ((IsStriped(a) || IsWrapped(a)) && Selectable(x, y)) {
+        if ((IsStriped(a) || IsWrapped(a)) && (flags_[Cell(x, y)] & kSelectable)) {
           Candidate c{x, y, x, y, true, 14 + rng_.Range(0, 1000) / 1000.0, {}};
           c.parts.special = 14, c.parts.cells = 1;
           all_.push_back(c);
@@ -213,14 +225,20 @@ class Bot {
 
   // The candies' colours on a grid with a border of no colour (-1), read once per list and
   // swapped with the pieces while a swap is valued.
+  // With them, whether each cell's piece may be picked up or dragged onto.
   static constexpr int8_t kNoColour = -1;
+  static constexpr uint8_t kSelectable = 1, kTargetable = 2;
   void ReadColours() {
     const int w = board_.Width(), h = board_.Height();
     stride_ = w + 2;
     colours_.assign(static_cast<size_t>(stride_ * (h + 2)), kNoColour);
+    flags_.assign(colours_.size(), 0);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
+      for (int x = 0; x < w; ++x) {
         if (const Candy* c = AsCandy(board_.GetTile(x, y))) colours_[Cell(x, y)] = static_cast<int8_t>(c->color);
+        flags_[Cell(x, y)] =
+            static_cast<uint8_t>((Selectable(x, y) ? kSelectable : 0) | (Targetable(x, y) ? kTargetable : 0));
+      }
   }
   size_t Cell(int x, int y) const { return static_cast<size_t>(x + 1 + (y + 1) * stride_); }
 
@@ -296,6 +314,7 @@ class Bot {
   bool unplaced_ = false;
   std::vector<OpenGoal> openGoals_;
   std::vector<int8_t> colours_;
+  std::vector<uint8_t> flags_;
   int stride_ = 0;
 };
 
