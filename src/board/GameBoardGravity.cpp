@@ -116,6 +116,11 @@ void GameBoard::AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vect
     node->localPosition = tilePositions[last.x + last.y * Width()];
     return;
   }
+  if (!ShowsEffects()) {
+    node->localPosition = tilePositions[last.x + last.y * Width()];
+    TimeUnwatchedFall(total, delay);
+    return;
+  }
   node->localPosition = start;
   // One tween for the whole path: each step takes total / steps with its own ease-in, so a fall
   // of four cells takes as long as a fall of one. It lands on the last cell's position exactly.
@@ -124,6 +129,17 @@ void GameBoard::AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vect
   for (Pos p : path) tween.AddPathPoint(tilePositions[p.x + p.y * Width()]);
   tween.SetId(kGravityTweenId).SetDelay(delay);
   tween.OnComplete(&Landed, tile, PackCell(last));
+}
+
+void GameBoard::TimeUnwatchedFall(float duration, float delay) {
+  // Tweens made in one frame with the same delay and duration end in the same frame: one stands
+  // for all of them.
+  const int64_t frame = Engine::Runtime::Current()->Time().frameCount;
+  FallTiming& f = fallTiming_;
+  if (f.frame == frame && f.delay == delay && f.duration == duration && f.tween.IsActive()) return;
+  Engine::Tween& t = Engine::Tweens().Path(nullptr, duration, Engine::Ease::Linear);
+  t.SetId(kGravityTweenId).SetDelay(delay);
+  f = {frame, delay, duration, t.Handle()};
 }
 
 float GameBoard::ApplyGravityInternal() {
@@ -233,11 +249,12 @@ float GameBoard::ApplyGravityInternal() {
       Engine::Vec3 above = tilePositions[x];
       above.y += tileH;
       // Hidden while it waits for its sweep: above the top row it would stand over the HUD.
-      if (d > 0) {
+      const bool hidden = d > 0 && ShowsEffects();
+      if (hidden) {
         if (auto* r = piece->Renderer()) r->color.a = 0;
       }
       AnimateAlongPath(piece, above, path, d);
-      if (d > 0 && Engine::Runtime::Current()) {
+      if (hidden && Engine::Runtime::Current()) {
         Tile* shown = piece;
         Engine::Tweens()
             .Delay(d,
