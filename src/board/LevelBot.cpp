@@ -55,6 +55,7 @@ class Bot {
     ReadOpenGoals();
     MarkListedPairs();
     ReadColours();
+    ReadGoalCells();
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         Tile* a = board_.GetTile(x, y);
@@ -194,16 +195,28 @@ class Bot {
     }
   }
 
-  // How much clearing this cell's piece serves the open goals.
+  // How much clearing this cell's piece serves the open goals. Every part is a whole number, so
+  // the sum is the same in any order: the parts that do not move with a swap of two pieces that
+  // are neither blocks nor collectables are read once per list (ReadGoalCells).
   double GoalValue(int x, int y) const {
+    if (openGoals_.empty()) return 0;
+    if (swapMovesGoalPieces_) return GoalValueOnBoard(x, y);
+    double v = goalCells_[Cell(x, y)];
+    const int8_t colour = colours_[Cell(x, y)];
+    if (colour != kNoColour)
+      for (const OpenGoal& goal : openGoals_)
+        if (goal.kind == GoalKind::CandyColour && static_cast<int8_t>(goal.colour) == colour) v += 6;
+    return v;
+  }
+  // The same from the board as it stands (with a swap being valued in place).
+  double GoalValueOnBoard(int x, int y, bool candies = true) const {
     double v = 0;
-    if (openGoals_.empty()) return v;
     Tile* t = board_.GetTile(x, y);
     const ElementType element = board_.level->ElementAt(x + y * board_.Width());
     for (const OpenGoal& goal : openGoals_) {
       switch (goal.kind) {
         case GoalKind::CandyColour:
-          if (auto* c = AsCandy(t); c && c->color == goal.colour) v += 6;
+          if (auto* c = AsCandy(t); candies && c && c->color == goal.colour) v += 6;
           break;
         case GoalKind::Element:
           if (element != ElementType::None && element == goal.element) v += 8;
@@ -221,6 +234,13 @@ class Bot {
       }
     }
     return v;
+  }
+  void ReadGoalCells() {
+    goalCells_.assign(colours_.size(), 0);
+    if (openGoals_.empty()) return;
+    const int w = board_.Width(), h = board_.Height();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) goalCells_[Cell(x, y)] = GoalValueOnBoard(x, y, false);
   }
 
   // The candies' colours on a grid with a border of no colour (-1), read once per list and
@@ -284,7 +304,9 @@ class Bot {
     const int ia = a->x + a->y * w, ib = b->x + b->y * w;
     std::swap(board_.tiles[ia], board_.tiles[ib]);
     std::swap(colours_[Cell(a->x, a->y)], colours_[Cell(b->x, b->y)]);
+    swapMovesGoalPieces_ = IsSpecialBlock(a) || IsSpecialBlock(b) || IsCollectable(a) || IsCollectable(b);
     double v = CellValue(a->x, a->y) + CellValue(b->x, b->y);
+    swapMovesGoalPieces_ = false;
     std::swap(board_.tiles[ia], board_.tiles[ib]);
     std::swap(colours_[Cell(a->x, a->y)], colours_[Cell(b->x, b->y)]);
     return v;
@@ -315,6 +337,8 @@ class Bot {
   std::vector<OpenGoal> openGoals_;
   std::vector<int8_t> colours_;
   std::vector<uint8_t> flags_;
+  std::vector<double> goalCells_;     // per cell, the goal value of everything but its candy's colour
+  bool swapMovesGoalPieces_ = false;  // the swap being valued moves a block or a collectable
   int stride_ = 0;
 };
 
