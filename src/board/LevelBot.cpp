@@ -370,6 +370,16 @@ std::vector<MoveOption> ListMoves(GameBoard& board, Engine::Random& rng) {
 BotSession::BotSession() = default;
 BotSession::~BotSession() = default;
 
+void BotSession::Hold(int number, const std::string& file, std::unique_ptr<Level> levelDecoded) {
+  if (!levelDecoded) return;
+  board = nullptr;
+  judgeNode = nullptr;
+  runtime.reset();  // a scene of another level is not played on
+  level = number;
+  levelFile = file;
+  decoded = std::move(levelDecoded);
+}
+
 namespace {
 
 // The session's scene made ready for a new game of the same level: the level laid out afresh with
@@ -395,6 +405,7 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   BotSession& s = session ? *session : own;
   Engine::Random boardRandom(options.seed);
   std::string error;
+  const bool decodedHere = s.decoded && s.level == options.level && s.levelFile == options.levelFile;
   const bool reused = ReuseScene(s, options, boardRandom, error);
   if (!reused) {
     s.board = nullptr;
@@ -420,8 +431,9 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   bo.pieces.blockPoolSize = bo.pieces.collectablePoolSize = bo.pieces.backgroundPoolSize = 0;
   GameBoard* board = s.board;
   if (!reused) {
-    s.decoded =
-        options.levelFile.empty() ? Utils::LoadLevel(options.level, error) : LoadLevelFile(options.levelFile, error);
+    if (!decodedHere)
+      s.decoded =
+          options.levelFile.empty() ? Utils::LoadLevel(options.level, error) : LoadLevelFile(options.levelFile, error);
     board = s.decoded ? CreateBoardScene(rt.SceneRoot(), s.decoded->Clone(), nullptr, bo, error) : nullptr;
   }
   if (!board) {

@@ -104,6 +104,9 @@ struct BotSession {
   std::string levelFile;
   // The level as decoded, read once per level: each game plays a copy (the board changes its own).
   std::unique_ptr<Tilecraft::Game::Common::Level> decoded;
+  // Hands over a level its caller has decoded already (from the same number or file): the first
+  // game builds its scene from it instead of reading the file again.
+  void Hold(int number, const std::string& file, std::unique_ptr<Tilecraft::Game::Common::Level> levelDecoded);
 };
 
 // Plays one game. With options.record, frames receives what a replay needs. With a session, the

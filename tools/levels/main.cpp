@@ -299,7 +299,8 @@ int main(int argc, char** argv) {
     row.score1 = level->score1, row.score2 = level->score2, row.score3 = level->score3;
     std::vector<double> scores, left, winScores;
     int reshuffles = 0, emptyCells = 0, spreads = 0;
-    LevelCheck::BotSession session;  // the level's scene and pools, kept from game to game
+    LevelCheck::BotSession session;                         // the level's scene and pools, kept from game to game
+    session.Hold(n, settings.levelFile, std::move(level));  // decoded once
     const LevelCheck::PlayerProfile* lead = settings.models.front();
     std::optional<LevelCheck::PlayerModel> leadPlayer;
     if (lead) leadPlayer.emplace(*lead);
