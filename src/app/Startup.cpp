@@ -132,7 +132,7 @@ void ApplyFirstRunDefaults() {
   // countdown rebuilt from the stored refill time, so time passes while the game is closed.
   using Tilecraft::Game::Common::PuzzleMatchManager;
   Engine::Store& store = Engine::Store::Shared();
-  bool firstRun = !store.HasKey("num_lives");
+  bool firstRun = !store.HasKey(Brightvale::PlainKeys::NumLives);
   PuzzleMatchManager::WriteFirstRunDefaults(store);
   std::string configError;
   auto config = PuzzleMatchManager::LoadGameConfiguration(configError);

@@ -394,22 +394,7 @@ bool LevelDocument::Save(const std::string& path, std::string& error) {
   std::error_code ec;
   const std::filesystem::path target(path);
   if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-  const std::string temp = path + ".saving";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << ToJson(data_).dump(1) << "\n";
-    if (!out.flush()) {
-      error = path + ": cannot be written";
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    error = path + ": " + ec.message();
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
+  if (!Engine::WriteFileAtomic(path, ToJson(data_).dump(1) + "\n", error)) return false;
   dirty_ = false;
   return true;
 }

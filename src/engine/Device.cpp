@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/FileRead.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
@@ -180,17 +181,9 @@ std::string Device::DeviceId() {
   }
   if (id.empty()) {
     id = NewUuid();
-    // Written beside and renamed, so a crash never leaves half an id behind.
-    fs::path tmp = file;
-    tmp += ".tmp";
-    {
-      std::ofstream out(tmp, std::ios::trunc);
-      out << id << '\n';
-      out.flush();
-      if (!out) Log::Error("Device: cannot write " + tmp.string());
-    }
-    fs::rename(tmp, file, ec);
-    if (ec) Log::Error("Device: cannot keep the device id in " + file.string() + ": " + ec.message());
+    // Written whole or not at all, so a crash never leaves half an id behind.
+    std::string error;
+    if (!WriteFileAtomic(file.string(), id + "\n", error)) Log::Error("Device: cannot keep the device id: " + error);
   }
   st.deviceId = id;
   st.deviceIdDir = dir;
