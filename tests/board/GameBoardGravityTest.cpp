@@ -274,8 +274,11 @@ TEST(UnwatchedFall, LandsAtOnceAndKeepsTheBoardMovingForTheSameFrames) {
         most[watched] = std::max(most[watched], f.rt.Tweens().ActiveCount());
       }
       ASSERT_TRUE(f.board->IsSettled());
-      for (int i = 0; i < f.board->CellCount(); ++i)
-        if (Tile* t = f.board->GetTile(i)) EXPECT_EQ(t->GetNode()->localPosition, f.board->tilePositions[i]) << i;
+      for (int i = 0; i < f.board->CellCount(); ++i) {
+        if (Tile* t = f.board->GetTile(i)) {
+          EXPECT_EQ(t->GetNode()->localPosition, f.board->tilePositions[i]) << i;
+        }
+      }
       hash[watched] = f.board->BoardHash();
     }
     EXPECT_EQ(moving[0], moving[1]);
