@@ -235,12 +235,43 @@ class Bot {
     }
     return v;
   }
+  // Per cell, the goal value of everything but its candy's colour: whole numbers added up per goal
+  // in one sweep of the board (a block adds to its four neighbours, a collectable to the cells
+  // below it), the same sums GoalValueOnBoard makes cell by cell.
   void ReadGoalCells() {
     goalCells_.assign(colours_.size(), 0);
     if (openGoals_.empty()) return;
     const int w = board_.Width(), h = board_.Height();
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) goalCells_[Cell(x, y)] = GoalValueOnBoard(x, y, false);
+    for (const OpenGoal& goal : openGoals_) {
+      switch (goal.kind) {
+        case GoalKind::CandyColour:
+          break;
+        case GoalKind::Element:
+          if (goal.element == ElementType::None) break;
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+              if (board_.level->ElementAt(x + y * w) == goal.element) goalCells_[Cell(x, y)] += 8;
+          break;
+        case GoalKind::NextToBlock:
+          // The border cells of the grid take what blocks at the edge give outside the board.
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+              if (IsSpecialBlock(board_.GetTile(x, y))) {
+                goalCells_[Cell(x + 1, y)] += 5, goalCells_[Cell(x - 1, y)] += 5;
+                goalCells_[Cell(x, y - 1)] += 5, goalCells_[Cell(x, y + 1)] += 5;
+              }
+          break;
+        case GoalKind::BelowCollectable:
+          for (int x = 0; x < w; ++x) {
+            double above = 0;
+            for (int y = 0; y < h; ++y) {
+              goalCells_[Cell(x, y)] += above;
+              if (IsCollectable(board_.GetTile(x, y))) above += 4;
+            }
+          }
+          break;
+      }
+    }
   }
 
   // The candies' colours on a grid with a border of no colour (-1), read once per list and
