@@ -112,7 +112,7 @@ void LoadingView::AskUserInfo() {
     auto& rewards = Brightvale::CashRewardControl::Instance();
     const bool synced = Brightvale::LuckyDogControl::Instance().Syncs() > 0;
     if (!synced && rewards.Credits() == credits && !rewards.HasPendingReward()) {
-      user.SetCoinCount(point);
+      user.SetServiceCoins(point);
       user.SetCashValue(cash);
     } else {
       Engine::Log::Info("the host's wallet figures are older than a reward since; the wallet keeps its own");

@@ -20,6 +20,7 @@
 #include "economy/RewardDialogs.h"
 #include "engine/Audio.h"
 #include "engine/Device.h"
+#include "engine/FramePacer.h"
 #include "engine/HeadlessBackend.h"
 #include "engine/InstallLayout.h"
 #include "engine/Log.h"
@@ -45,12 +46,6 @@ std::string RasterCacheDir(const std::string& profileDir) {
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/brightvale/raster";
   return "";
 }
-
-// An unchanged picture for this long makes the loop idle: frames every kIdlePeriod (a minimised
-// window every kMinimizedPeriod), each sleep broken by input.
-constexpr auto kIdleAfter = std::chrono::milliseconds(500);
-constexpr auto kIdlePeriod = std::chrono::milliseconds(100);
-constexpr auto kMinimizedPeriod = std::chrono::milliseconds(250);
 
 void PrintStats(const Engine::Runtime& rt) {
   auto st = rt.Stats();
@@ -229,8 +224,11 @@ int main(int argc, char** argv) {
     rt.Frame(0);
   }
   const bool wall = rt.Virtual() == nullptr || (replaying && !rt.Backend().IsHeadless());
-  auto next = std::chrono::steady_clock::now();
-  auto lastChange = next;
+  // Seconds since the start, the pacer's clock.
+  auto steadySeconds = [processStart] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - processStart).count();
+  };
+  Engine::FramePacer pacer(steadySeconds());
   Engine::SdlBackend* sdl = rt.Backend().IsHeadless() ? nullptr : static_cast<Engine::SdlBackend*>(&rt.Backend());
   size_t replayFrame = 0;
   while (!rt.QuitRequested()) {
@@ -253,29 +251,23 @@ int main(int argc, char** argv) {
     if (options.frames >= 0 && rt.Time().frameCount >= options.frames) break;
     if (options.seconds >= 0 && rt.Time().time + 1e-9 >= options.seconds) break;
     if (wall) {
-      // Frame pacing at the target rate; vsync, where it works, paces the same. A window whose
-      // picture has not changed for a while (a still map, an open dialog) runs slow frames and
-      // sleeps in between until input wakes it: timers and the next animation still start, a
-      // little late, and an idle game costs next to nothing.
-      auto now = std::chrono::steady_clock::now();
-      const bool drew = rt.Backend().LastPresentCost().screens > 0 || !rt.GetInput().AppliedThisFrame().empty();
-      if (drew) lastChange = now;
-      auto period = std::chrono::nanoseconds(1'000'000'000LL / std::max(1, rt.Time().targetFrameRate));
-      const bool idle = now - lastChange > kIdleAfter;
-      if (idle) period = sdl && sdl->Minimized() ? kMinimizedPeriod : kIdlePeriod;
-      next += period;
-      if (next > now) {
-        if (idle)
-          rt.Backend().WaitForEvents(std::chrono::duration<double>(next - now).count());
-        else
-          std::this_thread::sleep_until(next);
-      } else if (now - next > period * 4) {
-        next = now;
-      }
-      // Woken early by input: the next frame runs now, at the full rate again.
-      if (idle && std::chrono::steady_clock::now() < next) {
-        next = std::chrono::steady_clock::now();
-        lastChange = next;
+      // Frame pacing at the target rate while something moves or the player acts; vsync, where
+      // it works, paces the same. Otherwise the loop sleeps until input, the next sample or the
+      // next thing due (FramePacer): a still map or an open dialog costs next to nothing.
+      const double now = steadySeconds();
+      Engine::FramePacer::Frame done;
+      done.input = !rt.GetInput().AppliedThisFrame().empty();
+      done.drew = rt.Backend().LastPresentCost().screens > 0;
+      done.minimised = sdl && sdl->Minimized();
+      done.playback = replaying;
+      done.nextDue = rt.NextDue();
+      done.targetFps = rt.Time().targetFrameRate;
+      const Engine::FramePacer::Wait wait = pacer.After(now, done);
+      if (!wait.idle) {
+        std::this_thread::sleep_until(processStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(wait.until)));
+      } else if (rt.Backend().WaitForEvents(wait.until - now)) {
+        pacer.Woken(steadySeconds());
       }
     }
   }

@@ -356,6 +356,13 @@ void CashRewardControl::OnAnswer(const std::string& rid, int code, const std::op
     auto done = std::move(recoverDone_);
     recoverDone_.clear();
     for (auto& d : done) d(false);
+    std::vector<std::function<void()>> told;
+    std::erase_if(whenSettled_, [&told](SettledWaiter& w) {
+      if (!w.ifStalled) return false;
+      told.push_back(std::move(w.ifStalled));
+      return true;
+    });
+    for (auto& fn : told) fn();
     return;
   }
   Process();
@@ -380,13 +387,16 @@ void CashRewardControl::Drained() {
   for (auto& d : done) d(paidSinceRecover_);
   auto settled = std::move(whenSettled_);
   whenSettled_.clear();
-  for (auto& fn : settled) fn();
+  for (auto& w : settled) w.fn();
 }
 
-void CashRewardControl::WhenSettled(std::function<void()> fn) {
+void CashRewardControl::WhenSettled(std::function<void()> fn, std::function<void()> ifStalled) {
   if (!fn) return;
   if (!HasPendingReward()) return fn();
-  whenSettled_.push_back(std::move(fn));
+  whenSettled_.push_back({std::move(fn), std::move(ifStalled)});
+  // Waiting on an entry nobody sends would be waiting for the rest of the run.
+  stalled_ = false;
+  Process();
 }
 
 void CashRewardControl::Resume() { Process(); }
@@ -420,8 +430,7 @@ void CashRewardControl::ReceiveCoinReward(int rewardCoin, std::function<void(int
   if (!CanUseGiftCard()) {
     {
       Engine::Store::Transaction tx(P().Store());
-      auto& user = UserModel::Instance();
-      user.SetCoinCount(user.CoinCount() + rewardCoin);
+      UserModel::Instance().CreditLocalCoins(rewardCoin);
       ApplyClaim(claim.marks, claim.items);
     }
     if (callBack) callBack(rewardCoin);
@@ -497,7 +506,7 @@ void CashRewardControl::SettleLegacy(std::function<void(bool)> done) {
           }
         P().DeleteKey(kJournalKey);
         auto& user = UserModel::Instance();
-        user.SetCoinCount(info->point);
+        user.SetServiceCoins(info->point);
         user.SetCashValue(*cash);
         Engine::Log::Info(paid ? "a reward paid before the game stopped is kept"
                                : "a reward not paid before the game stopped is offered again");

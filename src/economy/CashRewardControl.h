@@ -14,12 +14,13 @@
 //      are one store transaction that also removes the entry.
 // A definite refusal (a service code) removes the entry and marks nothing: the reward is offered
 // again. A failure that says nothing about the outcome (a time-out, no connection, an unreadable
-// answer) keeps the entry; it is settled by sending the same identity again: at the next start
-// (RecoverPendingReward) and before the next claim. Entries are paid one at a time, in order;
-// a claim made while others wait joins the queue, and a claim whose name is still in the journal
-// (a second press of the same reward) joins that entry instead of paying twice. The wallet sync
-// waits while the journal is not empty (WhenSettled), so the service's figures never meet a
-// credit that is still on its way. No draw is sent when the store cannot be written.
+// answer, a 401) keeps the entry; it is settled by sending the same identity again: at the next
+// start (RecoverPendingReward), before the next claim and when the wallet is next read. Entries
+// are paid one at a time, in order; a claim made while others wait joins the queue, and a claim
+// whose name is still in the journal (a second press of the same reward) joins that entry
+// instead of paying twice. The wallet sync waits while the journal is not empty (WhenSettled),
+// so the service's figures never meet a credit that is still on its way. No draw is sent when
+// the store cannot be written.
 #pragma once
 
 #include <array>
@@ -102,8 +103,11 @@ class CashRewardControl : public BaseControl<CashRewardControl> {
   // false at once when there is nothing, or when settling stopped on a failure (the entries stay
   // for the next try).
   void RecoverPendingReward(std::function<void(bool paid)> done = {});
-  // Runs fn once nothing is in the journal (at once when it is empty).
-  void WhenSettled(std::function<void()> fn);
+  // Runs fn once nothing is in the journal (at once when it is empty). An entry that nothing is
+  // sending (a failure left it, or another client's draw was forgotten) is sent again now, so
+  // the wait ends with the service's word; when that fails too, ifStalled runs instead of fn
+  // (unset: fn keeps waiting for a later settling).
+  void WhenSettled(std::function<void()> fn, std::function<void()> ifStalled = {});
   // Credits made in this run: figures asked for before one of them are older than the wallet.
   int Credits() const { return credits_; }
   // Another draw may go out (the wallet sync calls it when it ends).
@@ -145,7 +149,11 @@ class CashRewardControl : public BaseControl<CashRewardControl> {
   bool paidSinceRecover_ = false;
   bool readOnlyTold_ = false;
   std::vector<Waiter> waiters_;
-  std::vector<std::function<void()>> whenSettled_;
+  struct SettledWaiter {
+    std::function<void()> fn;
+    std::function<void()> ifStalled;
+  };
+  std::vector<SettledWaiter> whenSettled_;
   std::vector<std::function<void(bool)>> recoverDone_;
 };
 

@@ -21,8 +21,7 @@ void CoinsSystem::BuyCoins(int amount) {
 
 void CoinsSystem::SpendCoins(int amount) {
   BV_ASSERT(amount >= 0);
-  auto& user = UserModel::Instance();
-  user.SetCoinCount(user.CoinCount() - amount);
+  UserModel::Instance().SpendCoins(amount);
   Notify();
 }
 

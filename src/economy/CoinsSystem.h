@@ -14,7 +14,8 @@ class CoinsSystem {
 
   // Credits through CashRewardControl::ReceiveCoinReward, then tells the listeners.
   void BuyCoins(int amount);
-  // Balance - amount, then tells the listeners (callers check the balance first).
+  // Balance - amount (UserModel::SpendCoins: the service never hears of it, so it is kept on
+  // record; a balance short of it spends nothing), then tells the listeners.
   void SpendCoins(int amount);
 
   using Callback = std::function<void(int coins)>;

@@ -16,13 +16,16 @@ Desktop::HostWalletSource HostWalletOf(LuckyDogControl& control) {
   return [&control](std::function<void(std::optional<Desktop::HostWallet>)> done) {
     if (!PlayerKnown()) return done(std::nullopt);
     // Not while a reward is being settled: its credit would come on top of figures holding it.
-    CashRewardControl::Instance().WhenSettled([&control, done] {
-      control.Client().GetUserInfo([done](std::optional<Network::Lottery::UserInfoV1Response> info) {
-        auto cash = info ? LuckyDogControl::ParseCash(info->cash) : std::nullopt;
-        if (!cash) return done(std::nullopt);
-        done(Desktop::HostWallet{info->point, *cash});
-      });
-    });
+    // A settling that fails answers "cannot say", as a failed query would.
+    CashRewardControl::Instance().WhenSettled(
+        [&control, done] {
+          control.Client().GetUserInfo([done](std::optional<Network::Lottery::UserInfoV1Response> info) {
+            auto cash = info ? LuckyDogControl::ParseCash(info->cash) : std::nullopt;
+            if (!cash) return done(std::nullopt);
+            done(Desktop::HostWallet{info->point, *cash});
+          });
+        },
+        [done] { done(std::nullopt); });
   };
 }
 

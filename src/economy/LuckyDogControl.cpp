@@ -39,13 +39,17 @@ void LuckyDogControl::GetUserInfo(std::function<void()> handle) {
   if (syncing_ || syncDeferred_) return;
   // The service's figures replace the wallet's: not while a reward is on its way, or its credit
   // would come on top of figures that already hold it.
+  // A settling that fails leaves the sync to the next ask (the next return to the map), which
+  // tries the settling again; the handles wait for that sync.
   syncDeferred_ = true;
-  CashRewardControl::Instance().WhenSettled([this] {
-    syncDeferred_ = false;
-    if (syncing_) return;
-    syncing_ = true;
-    SyncUserInfo();
-  });
+  CashRewardControl::Instance().WhenSettled(
+      [this] {
+        syncDeferred_ = false;
+        if (syncing_) return;
+        syncing_ = true;
+        SyncUserInfo();
+      },
+      [this] { syncDeferred_ = false; });
 }
 
 void LuckyDogControl::SyncUserInfo() {
@@ -57,7 +61,7 @@ void LuckyDogControl::SyncUserInfo() {
       return;
     }
     auto& user = UserModel::Instance();
-    user.SetCoinCount(info->point);
+    user.SetServiceCoins(info->point);
     user.SetCashValue(*cash);
     ++syncs_;
     syncing_ = false;

@@ -54,6 +54,8 @@ int PlayerPrefsMgr::CoinCount() { return P().GetInt("_coin_count", 0); }
 void PlayerPrefsMgr::SetCoinCount(int v) { P().SetInt("_coin_count", v); }
 float PlayerPrefsMgr::CashValue() { return P().GetFloat("_cash_value", 0); }
 void PlayerPrefsMgr::SetCashValue(float v) { P().SetFloat("_cash_value", v); }
+int PlayerPrefsMgr::LocalCoinMoves() { return P().GetInt("_coin_local_moves", 0); }
+void PlayerPrefsMgr::SetLocalCoinMoves(int v) { P().SetInt("_coin_local_moves", v); }
 int PlayerPrefsMgr::LastUpdatedCoinCount() { return P().GetInt("_coin_count_last_updated", 0); }
 void PlayerPrefsMgr::SetLastUpdatedCoinCount(int v) { P().SetInt("_coin_count_last_updated", v); }
 float PlayerPrefsMgr::LastUpdatedCashValue() { return P().GetFloat("_cash_value_last_updated", 0); }

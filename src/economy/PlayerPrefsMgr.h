@@ -31,6 +31,9 @@ class PlayerPrefsMgr {
   void SetCoinCount(int v);
   float CashValue();
   void SetCashValue(float v);
+  // Coins moved on the device alone, signed (see UserModel::SpendCoins).
+  int LocalCoinMoves();
+  void SetLocalCoinMoves(int v);
   int LastUpdatedCoinCount();
   void SetLastUpdatedCoinCount(int v);
   float LastUpdatedCashValue();

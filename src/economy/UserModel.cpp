@@ -1,10 +1,14 @@
 #include "economy/UserModel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
+#include "economy/CommonPrefsMgr.h"
 #include "economy/PlayerPrefsMgr.h"
+#include "engine/Store.h"
 #include "framework/Notice.h"
 #include "host/Statistic.h"
 
@@ -33,6 +37,29 @@ void UserModel::SetCoinCount(int value) {
   PlayerPrefsMgr::Instance().SetCoinCount(value);
   DataUpdate(static_cast<int>(ENotice::CoinCount));
   UploadCoinStatistic();
+}
+
+bool UserModel::SpendCoins(int amount) {
+  if (amount < 0 || CoinCount() < amount) return false;
+  auto& prefs = PlayerPrefsMgr::Instance();
+  {
+    Engine::Store::Transaction tx(Common::CommonPrefsMgr::Instance().Store());
+    prefs.SetLocalCoinMoves(prefs.LocalCoinMoves() - amount);
+    SetCoinCount(CoinCount() - amount);
+  }
+  return true;
+}
+
+void UserModel::CreditLocalCoins(int amount) {
+  auto& prefs = PlayerPrefsMgr::Instance();
+  Engine::Store::Transaction tx(Common::CommonPrefsMgr::Instance().Store());
+  prefs.SetLocalCoinMoves(prefs.LocalCoinMoves() + amount);
+  SetCoinCount(CoinCount() + amount);
+}
+
+void UserModel::SetServiceCoins(int point) {
+  const int64_t coins = static_cast<int64_t>(point) + PlayerPrefsMgr::Instance().LocalCoinMoves();
+  SetCoinCount(static_cast<int>(std::clamp<int64_t>(coins, 0, INT32_MAX)));
 }
 
 void UserModel::UploadCoinStatistic() {

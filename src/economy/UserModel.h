@@ -20,6 +20,19 @@ class UserModel : public BaseModel<UserModel> {
   int CoinCount() const;
   // Stores, notifies CoinCount, then uploads one CoinGet per 1000-coin mark passed upwards.
   void SetCoinCount(int value);
+
+  // Coins moved on the device alone, which the service's figures never hold: spent in a shop or
+  // on extra moves (there is no request that tells the service), or credited while the gift-card
+  // switch is off. The balance and their record change in one commit, and every figure from the
+  // service is taken together with the record (SetServiceCoins), so a wallet sync neither gives
+  // spent coins back nor takes away coins earned on the device.
+  // SpendCoins: false, and nothing spent, when the balance is short.
+  bool SpendCoins(int amount);
+  void CreditLocalCoins(int amount);
+  // The balance from the service's (or the host's) figure: point plus the device's own moves,
+  // never below 0.
+  void SetServiceCoins(int point);
+
   float CashValue() const;
   // Uploads the cash milestone when a whole dollar is passed upwards, stores, notifies CashValue.
   void SetCashValue(float value);

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <chrono>
 #include <ctime>
+#include <limits>
 
 #include "engine/HeadlessBackend.h"
 #include "engine/Log.h"
@@ -309,6 +310,23 @@ void Runtime::Frame(double step) {
   if (frameStarts_.size() >= kStatFrames) frameStarts_.erase(frameStarts_.begin());
   frameStarts_.push_back(now);
   g_current = prev ? prev : this;
+}
+
+double Runtime::NextDue() {
+  if (!posted_.empty() || !endOfFrame_.empty() || !destroyQueue_.empty() || !pendingScene_.empty()) return 0;
+  for (auto& [load, root] : asyncBuilt_)
+    if (load->allowSceneActivation) return 0;
+  // The kept lists may still hold behaviours that turned out to have nothing to do per frame.
+  for (Node* root : {persistentRoot_.get(), sceneRoot_.get()})
+    for (auto& w : BehavioursOf(*root).list)
+      if (Behaviour* b = w.Get(); b && b->IsActiveAndEnabled() && (!b->started_ || b->frameCalls_ != 0)) return 0;
+  if (sequences_->HasFrameWaits()) return 0;
+  double due = tweens_->NextDue(time_);
+  due = std::min(due, std::max(0.0, sequences_->NextRealDue() - time_.unscaledTime));
+  const double scaled = sequences_->NextScaledDue() - time_.time;
+  if (time_.timeScale > 0 && scaled < std::numeric_limits<double>::infinity())
+    due = std::min(due, std::max(0.0, scaled) / time_.timeScale);
+  return due;
 }
 
 bool Runtime::RestartClock() {

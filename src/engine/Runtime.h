@@ -61,6 +61,12 @@ class Runtime {
   // scene already built). Refused (false, nothing changed) with a wall clock or while a timed
   // sequence or tween is pending, since those count on the old clock.
   bool RestartClock();
+  // Clock seconds from now until the next frame that has scheduled work: 0 when some work runs
+  // every frame (a behaviour's Update, a moving tween, a sequence waiting on a frame or a
+  // condition, a posted action, a scene change), infinity when nothing waits on the clock. Frame
+  // pollers are left out: they watch outside work (transfers, host messages), which a loop that
+  // sleeps must look at now and then anyway.
+  double NextDue();
   bool QuitRequested() const { return quitRequested_; }
   void Quit() { quitRequested_ = true; }
 

@@ -126,8 +126,9 @@ struct SdlBackend::Impl {
   DrawList list;
   // The draw list of the frame last presented, as a hash: an equal list presents nothing new.
   uint64_t shownSignature = 0;
-  bool mustRedraw = true;  // the window was exposed or resized, or nothing was shown yet
-  Vec2 windowed;           // the window's size when last not fullscreen, in points
+  bool mustRedraw = true;   // the window was exposed or resized, or nothing was shown yet
+  bool outOfSight = false;  // minimised or hidden, by the window's last event about it
+  Vec2 windowed;            // the window's size when last not fullscreen, in points
   std::map<SDL_JoystickID, SDL_GameController*> gamepads;  // open gamepads by instance id
   // The left stick as arrow keys: the direction it was last pushed past the threshold, per axis
   // (-1, 0, 1); it must come back near the middle before it counts again.
@@ -951,7 +952,10 @@ bool SdlBackend::Fullscreen() const {
   return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 Vec2 SdlBackend::WindowedSize() const { return impl_->windowed; }
-bool SdlBackend::Minimized() const { return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_MINIMIZED) != 0; }
+bool SdlBackend::Minimized() const {
+  return impl_->outOfSight || (SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+uint32_t SdlBackend::WindowId() const { return SDL_GetWindowID(impl_->window); }
 void SdlBackend::PushGamepad(Runtime&, PadButton button) {
   static const std::map<PadButton, SDL_GameControllerButton> sdl{{PadButton::A, SDL_CONTROLLER_BUTTON_A},
                                                                  {PadButton::B, SDL_CONTROLLER_BUTTON_B},
@@ -973,7 +977,18 @@ void SdlBackend::PushGamepad(Runtime&, PadButton button) {
 int SdlBackend::GamepadCount() const { return static_cast<int>(impl_->gamepads.size()); }
 bool SdlBackend::WaitForEvents(double seconds) {
   const int ms = static_cast<int>(std::clamp(seconds * 1000.0, 0.0, 1000.0));
-  return SDL_WaitEventTimeout(nullptr, ms) == 1;
+  // With a joystick attached SDL waits by looking every millisecond (about 2 % of a core on its
+  // own); looking every kPadLookMs costs a fifth of that, and input is still seen within half a frame.
+  constexpr Uint32 kPadLookMs = 8;
+  if (SDL_NumJoysticks() <= 0) return SDL_WaitEventTimeout(nullptr, ms) == 1;
+  const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(ms);
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    const Uint64 now = SDL_GetTicks64();
+    if (now >= end) return false;
+    SDL_Delay(static_cast<Uint32>(std::min<Uint64>(kPadLookMs, end - now)));
+  }
 }
 bool SdlBackend::StatsVisible() const { return impl_->statsVisible; }
 void SdlBackend::SetStatsVisible(bool visible) { impl_->statsVisible = visible; }
@@ -1010,6 +1025,12 @@ void SdlBackend::PollEvents(Runtime& rt) {
           rt.NotifyFocus(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
           rt.NotifyFocus(false);
+        // Out of sight from the window's own events too: they come before its flags change.
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+          impl_->outOfSight = true;
+        if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+            e.window.event == SDL_WINDOWEVENT_MAXIMIZED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
+          impl_->outOfSight = false;
         // What was shown may be gone (uncovered, resized, restored): the next frame draws.
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
             e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
@@ -1156,7 +1177,8 @@ void SdlBackend::PollEvents(Runtime& rt) {
 void SdlBackend::Render(Runtime& rt) {
   // Frames are paced by the program's loop, not here.
   impl_->cost = {};
-  // Nobody sees a minimised window: nothing is built or drawn until it comes back.
+  // Nobody sees a minimised or hidden window: nothing is built or drawn until it comes back, and
+  // then the current picture is drawn at once (restoring asks for a redraw).
   if (Minimized()) return;
   impl_->BuildList(rt);
   // Nothing on screen changed: the last frame stays presented and nothing is drawn. An item

@@ -13,10 +13,11 @@
 // SDL_GAMECONTROLLERCONFIG or SDL_GAMECONTROLLERCONFIG_FILE): plugged in and out at any time; the
 // d-pad and the left stick are the arrow keys, A Enter, B (and Back) the back key, Start Pause.
 //
-// Idle: a frame whose draw list equals the one shown presents nothing; a minimised window draws
-// nothing at all; WaitForEvents lets the program's loop sleep until input comes.
+// Idle: a frame whose draw list equals the one shown presents nothing; a minimised or hidden window
+// draws nothing at all; WaitForEvents lets the program's loop sleep until input comes.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -75,7 +76,10 @@ class SdlBackend final : public IBackend {
   bool Fullscreen() const;
   // The size of the window when not fullscreen, in window points (what the player chose).
   Vec2 WindowedSize() const;
+  // Minimised or hidden: nobody sees the window, and frames draw nothing.
   bool Minimized() const;
+  // SDL's id of the window (what its window events name).
+  uint32_t WindowId() const;
   // Sleeps until a window event or input arrives, at most `seconds`; true when one is waiting.
   bool WaitForEvents(double seconds) override;
   // Posts a controller button press and release to SDL's event queue (a synthetic gamepad).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/Log.h"
 #include "engine/Node.h"
@@ -467,6 +468,29 @@ size_t TweenManager::ActiveCount() const {
   for (auto& t : state_->tweens) n += !t->killed_;
   for (auto& s : state_->sequences) n += !s->killed;
   return n;
+}
+
+double TweenManager::NextDue(const FrameTime& time) const {
+  // Tween time runs at the time scale unless unscaled; a paused scale never brings a delay due.
+  auto clockSeconds = [&time](float left, bool unscaled) {
+    if (unscaled) return static_cast<double>(std::max(0.f, left));
+    if (time.timeScale <= 0) return std::numeric_limits<double>::infinity();
+    return static_cast<double>(std::max(0.f, left)) / time.timeScale;
+  };
+  double best = std::numeric_limits<double>::infinity();
+  for (auto& t : state_->tweens) {
+    if (t->killed_ || t->inSequence_) continue;
+    if (t->started_ || t->delay_ <= 1e-6f) return 0;
+    best = std::min(best, clockSeconds(t->delay_, t->unscaled_));
+  }
+  for (auto& s : state_->sequences) {
+    if (s->killed) continue;
+    if (s->current >= s->steps.size()) return 0;
+    const auto& step = s->steps[s->current];
+    if (!step.tweens.empty() || step.callback) return 0;
+    best = std::min(best, clockSeconds(s->stepStarted ? s->intervalLeft : step.interval, s->unscaled));
+  }
+  return best;
 }
 
 // Advances one tween by dt; returns true when it has just completed.

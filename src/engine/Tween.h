@@ -172,6 +172,9 @@ class TweenManager {
   int KillTarget(const Node* node, bool complete = false);
   bool IsActive(TweenHandle handle) const;
   size_t ActiveCount() const;
+  // Clock seconds from now until some tween next changes anything (a delay or a sequence's
+  // interval running out): 0 while one is moving, infinity when none waits.
+  double NextDue(const FrameTime& time) const;
 
   void Tick(const FrameTime& time);
 

@@ -84,9 +84,8 @@ void NoMoveDialog::ContinueAttempt() {
 
 void NoMoveDialog::OnCoinClick() {
   const int cost = ExtraMovesCost();
-  auto& user = UserModel::Instance();
-  if (user.CoinCount() >= cost) {
-    user.SetCoinCount(user.CoinCount() - cost);
+  // With the gift-card switch on, moves are sold for a video only and no coins are spent.
+  if (!GiftCardSwitchOn() && UserModel::Instance().SpendCoins(cost)) {
     Tilecraft::Core::SoundManager::Instance().PlaySound("CoinsPopButton");
     ContinueAttempt();
   }

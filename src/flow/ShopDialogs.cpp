@@ -22,7 +22,8 @@ namespace {
 using Common::GameCore::ConfigMgr;
 
 int Coins() { return UserModel::Instance().CoinCount(); }
-void SpendCoins(int amount) { UserModel::Instance().SetCoinCount(Coins() - amount); }
+// With the gift-card switch on the shops sell for videos only and spend no coins.
+bool CoinsOnSale(int price) { return !GiftCardSwitchOn() && Coins() >= price; }
 
 void ShowReward(const std::string& reward, int count) {
   if (!reward.empty() && Roads().showCommonReward) Roads().showCommonReward(reward, count);
@@ -62,7 +63,7 @@ void BuyLivesDialog::OnLanguage() {
 }
 
 void BuyLivesDialog::Refresh() {
-  const bool coins = !GiftCardSwitchOn() && Coins() >= lifeCoins;
+  const bool coins = CoinsOnSale(lifeCoins);
   SetShown(btn_coin, coins);
   SetShown(btn_video, !coins);
   const bool doubled = !coins && WatchVideoControl::Instance().GetDoubleLivesTimes() > 0;
@@ -74,7 +75,7 @@ void BuyLivesDialog::Refresh() {
 }
 
 void BuyLivesDialog::OnCoinClick() {
-  if (Coins() < lifeCoins) {
+  if (!CoinsOnSale(lifeCoins)) {
     Refresh();
     return;
   }
@@ -82,8 +83,8 @@ void BuyLivesDialog::OnCoinClick() {
   {
     // The life and the coins are one commit.
     Engine::Store::Transaction tx(Engine::Store::Shared());
+    UserModel::Instance().SpendCoins(lifeCoins);
     LivesSystem::Instance().AddLife(1);
-    SpendCoins(lifeCoins);
   }
   Refresh();
   ShowReward("Life", 1);
@@ -132,7 +133,7 @@ void BoosterShopDialog::Refresh() {
   }
   std::string description = Description();
   if (!description.empty()) SetNodeText(Find("Panel/des"), description);
-  const bool videoOnly = GiftCardSwitchOn() || Coins() < coinCost;
+  const bool videoOnly = !CoinsOnSale(coinCost);
   const bool video = videoOnly && VideoTimesLeft() > 0;
   SetShown(btn_coin, !videoOnly);
   SetShown(btn_video, video);
@@ -146,14 +147,14 @@ void BoosterShopDialog::GrantAndShow() {
 }
 
 void BoosterShopDialog::OnCoinClick() {
-  if (Coins() < coinCost) {
+  if (!CoinsOnSale(coinCost)) {
     Refresh();
     return;
   }
   {
     // The coins and the booster are one commit: a kill cannot take one without the other.
     Engine::Store::Transaction tx(Engine::Store::Shared());
-    SpendCoins(coinCost);
+    UserModel::Instance().SpendCoins(coinCost);
     GrantAndShow();
   }
   Refresh();

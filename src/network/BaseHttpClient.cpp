@@ -98,6 +98,9 @@ void BaseHttpClient::Response(int code, WebRequestPtr req) {
             req->awaitingDialog = false;
             if (confirm) {
               req->superseded = true;
+              // A retry the player asked for may mend a refused stamp once more: the time
+              // service may answer now where it did not before.
+              req->stampResynced = false;
               RetrySend(req);
               return;
             }

@@ -92,10 +92,12 @@ void LotteryV1HttpClient::PrepareWebRequest(WebRequestPtr req) {
 }
 
 bool LotteryV1HttpClient::TakeOverRefusal(WebRequestPtr req) {
-  // Only requests with an identity: a repeat of one is answered, never paid, twice. The wallet's
-  // queries are asked again by their callers, by then on the synced clock.
+  // What can go again unchanged: a draw (its identity is paid once however often it arrives), a
+  // query, and the registration (a repeat is answered "already exists"). A spending order is
+  // left to its caller.
   const bool identified = req->args.find("request_id=") != std::string::npos;
-  if (req->statusCode != 401 || !identified || req->stampResynced || !resyncTime) return false;
+  const bool harmless = req->method == "GET" || req->url == "/api/v2/user/sync";
+  if (req->statusCode != 401 || !(identified || harmless) || req->stampResynced || !resyncTime) return false;
   Engine::Log::Warning("LotteryV1HttpClient: " + req->url + " refused (401): syncing the time and sending it again");
   req->superseded = true;
   if (req->bIndicator) AppFace::Instance().ShowIndicator(false);

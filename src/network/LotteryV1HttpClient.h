@@ -50,8 +50,8 @@ class LotteryV1HttpClient : public HttpClient::BaseHttpClient {
   void PrepareWebRequest(WebRequestPtr webRequest) override;
   void HandleResp(int code, WebRequestPtr webRequest) override;
   // A 401 is most often a stamp outside the service's window (a device clock that is off, or a
-  // sync that came late). For a request with an identity (a draw): sync the time once and send
-  // the same request, identity and all, again. A second refusal takes the ordinary road.
+  // sync that came late). For a draw (identity and all), a query or the registration: sync the
+  // time once and send the same request again. A second refusal takes the ordinary road.
   bool TakeOverRefusal(WebRequestPtr webRequest) override;
   // Asks the service's time and anchors the stamps to it; done(false) when it could not.
   // Tests replace it.

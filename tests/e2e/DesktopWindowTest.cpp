@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -100,15 +101,18 @@ TEST(DesktopWindow, ResizedAndFullscreenKeepTheLetterbox) {
   rt.reset();
 }
 
-// The game itself, twice on one profile: the mode and size a player leaves with come back.
-std::string RunGame(const std::string& args) {
-  const std::string cmd = std::string(BV_BINARY_DIR) + "/brightvale --software --frames 20 " + args + " 2>&1";
+// The game itself with these arguments, and what it printed.
+std::string RunGameWith(const std::string& args) {
+  const std::string cmd = std::string(BV_BINARY_DIR) + "/brightvale --software " + args + " 2>&1";
   std::string out;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
   char buf[4096];
   while (pipe && fgets(buf, sizeof buf, pipe.get())) out += buf;
   return out;
 }
+
+// Twenty frames of the game, twice on one profile: the mode and size a player leaves with come back.
+std::string RunGame(const std::string& args) { return RunGameWith("--frames 20 " + args); }
 
 TEST(DesktopWindow, TheModeAndSizeComeBackAtTheNextStart) {
   TestSupport::Xvfb xvfb;
@@ -128,6 +132,27 @@ TEST(DesktopWindow, TheModeAndSizeComeBackAtTheNextStart) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("\"windowWidth\": 450"), std::string::npos) << text.str();
+  std::filesystem::remove_all(profile);
+}
+
+// The real loop on a map nobody touches: its avatar's bob redraws a few times a second, and in
+// between the loop sleeps instead of running 60 frames a second. (A loaded machine only makes
+// frames later, so the bound holds there too.)
+TEST(DesktopWindow, AStillMapSleepsBetweenItsFrames) {
+  TestSupport::Xvfb xvfb;
+  if (!xvfb.Start("800x1000x24")) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  auto profile = std::filesystem::temp_directory_path() / ("bv-still-map-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(profile);
+  constexpr int kSeconds = 8;
+  std::string out = RunGameWith("--window 450x800 --map --stats --seconds " + std::to_string(kSeconds) + " --profile " +
+                                profile.string());
+  long long frames = -1;
+  const std::string line = "frames ";
+  if (out.rfind(line, 0) == 0) out.insert(0, "\n");
+  if (auto at = out.find("\n" + line); at != std::string::npos) frames = std::atoll(out.c_str() + at + 1 + line.size());
+  ASSERT_GT(frames, 0) << out;
+  // The full rate would be 480; the opening half second and the bob's redraws are well under half.
+  EXPECT_LT(frames, kSeconds * 60 / 2) << out;
   std::filesystem::remove_all(profile);
 }
 

@@ -1,9 +1,12 @@
 // What a frame costs in the real window under a private Xvfb: a frame that changes nothing on
-// screen draws nothing, and the SVG raster cache gives the same pixels as rasterising.
+// screen draws nothing, a window nobody sees draws nothing, and the SVG raster cache gives the
+// same pixels as rasterising.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -66,6 +69,55 @@ TEST(FrameCostWindow, AnUnchangedFrameDrawsNothingAndAChangeDrawsAgain) {
   EXPECT_GT(w.sdl->LastPresentCost().screens, 0.9);
   w.rt->Frame();
   EXPECT_EQ(w.rt->Stats().drawnFrames, 2);
+}
+
+void PushWindowEvent(uint32_t window, SDL_WindowEventID event) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = window;
+  e.window.event = static_cast<Uint8>(event);
+  SDL_PushEvent(&e);
+}
+
+// Xvfb has no window manager to minimise with: the window's own events are delivered as a
+// manager would send them, and hiding it is the real thing.
+TEST(FrameCostWindow, AWindowNobodySeesDrawsNothingAndComesBackWithTheCurrentPicture) {
+  TestSupport::Xvfb xvfb;
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
+  struct Case {
+    const char* name;
+    std::function<void(uint32_t)> away, back;
+  };
+  const Case cases[] = {
+      {"minimised and restored", [](uint32_t id) { PushWindowEvent(id, SDL_WINDOWEVENT_MINIMIZED); },
+       [](uint32_t id) { PushWindowEvent(id, SDL_WINDOWEVENT_RESTORED); }},
+      {"hidden and shown", [](uint32_t id) { SDL_HideWindow(SDL_GetWindowFromID(id)); },
+       [](uint32_t id) { SDL_ShowWindow(SDL_GetWindowFromID(id)); }},
+  };
+  for (const Case& c : cases) {
+    Window w;
+    ASSERT_NE(w.sdl, nullptr);
+    w.rt->Frame();
+    w.rt->Frame();
+    ASSERT_EQ(w.sdl->LastPresentCost().screens, 0) << c.name;
+    c.away(w.sdl->WindowId());
+    for (int i = 0; i < 5; ++i) {
+      w.candy->localPosition.x += 0.5f;  // moving: a seen window would draw every one of these
+      w.rt->Frame();
+      EXPECT_TRUE(w.sdl->Minimized()) << c.name;
+      EXPECT_EQ(w.sdl->LastPresentCost().screens, 0) << c.name;
+      EXPECT_EQ(w.sdl->LastPresentCost().presentMs, 0) << c.name;  // nothing presented either
+    }
+    EXPECT_EQ(w.rt->Stats().drawnFrames, 1) << c.name;
+    // Back: the first frame draws at once, though nothing changed since the last hidden one,
+    // and what it drew is the current picture (the frame after it has nothing new to draw).
+    c.back(w.sdl->WindowId());
+    w.rt->Frame();
+    EXPECT_FALSE(w.sdl->Minimized()) << c.name;
+    EXPECT_GT(w.sdl->LastPresentCost().screens, 0.9) << c.name;
+    w.rt->Frame();
+    EXPECT_EQ(w.sdl->LastPresentCost().screens, 0) << c.name;
+  }
 }
 
 // A still panel joins the pre-drawn layer while nothing drawn before it lies under it: the same

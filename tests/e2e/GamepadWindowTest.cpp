@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "app/Autopilot.h"
@@ -162,6 +163,17 @@ TEST_F(GamepadWindow, AControllerPluggedInAndOut) {
   EXPECT_TRUE(enter);
   EXPECT_TRUE(right) << rights << " right arrows";
   EXPECT_EQ(rt->GetInput().LastDevice(), InputDevice::Gamepad);
+
+  // An idle wait with a pad plugged in (SDL would look every millisecond): it lasts its time
+  // when nothing comes, and a press on the pad ends it.
+  rt->RunFor(0.1);
+  const auto waitStart = std::chrono::steady_clock::now();
+  EXPECT_FALSE(sdl->WaitForEvents(0.05));
+  EXPECT_GE(std::chrono::steady_clock::now() - waitStart, std::chrono::milliseconds(45));
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_X, SDL_PRESSED);  // a button the game ignores
+  EXPECT_TRUE(sdl->WaitForEvents(1));
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_X, SDL_RELEASED);
+  rt->RunFor(0.1);
 
   // Hints name the device last used; a text without a device form reads as it is.
   auto& messages = ::Common::GameCore::ConfigMgr::Instance();

@@ -1,9 +1,10 @@
 // Chaos for the money road: seven virtual days of the whole game played by the autopilot
-// (headless, as fast as it goes) against the services stand-in with faults (500s, dropped
-// connections, answers slower than the time-out), killed with SIGKILL at random moments and right
-// after reward requests, restarted each time on the same profile and ledger. At the end the
-// device's wallet is the ledger to the cent and coin, every claim the ledger paid was paid once
-// and is marked on the device, nothing is left unsettled, and progress never went backward.
+// (headless, as fast as it goes) against the services stand-in with faults (500s, 401s, dropped
+// connections, answers slower than the time-out, so that a paid draw's later copies can be
+// refused), killed with SIGKILL at random moments and right after reward requests, restarted
+// each time on the same profile and ledger. At the end the device's wallet is the ledger to the
+// cent and coin, every claim the ledger paid was paid once and is marked on the device, nothing
+// is left unsettled, and progress never went backward.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -32,14 +33,14 @@ fs::path GameBinary() { return fs::path(BV_BINARY_DIR) / "brightvale"; }
 
 // Starts the game; the child's output goes to log.
 pid_t StartGame(const fs::path& profile, const std::string& origin, double seconds, uint64_t seed, const fs::path& log,
-                bool autopilot = true) {
+                bool autopilot = true, const char* giftcard = "on") {
   pid_t pid = fork();
   if (pid == 0) {
     FILE* out = std::freopen(log.c_str(), "a", stdout);
     (void)out;
     dup2(fileno(stdout), 2);
     std::string s = std::to_string(seconds), sd = std::to_string(seed);
-    execl(GameBinary().c_str(), "brightvale", "--headless", autopilot ? "--autopilot" : "--map", "--giftcard", "on",
+    execl(GameBinary().c_str(), "brightvale", "--headless", autopilot ? "--autopilot" : "--map", "--giftcard", giftcard,
           "--profile", profile.c_str(), "--services", origin.c_str(), "--seconds", s.c_str(), "--seed", sd.c_str(),
           nullptr);
     _exit(127);
@@ -55,7 +56,7 @@ int Wait(pid_t pid) {
 
 // What the device stored, read as the next start would.
 struct Device {
-  int coins = 0;
+  int coins = 0, localCoinMoves = 0;
   float cash = 0;
   int nextLevel = 0;
   bool pending = false;
@@ -72,6 +73,7 @@ Device ReadDevice(const fs::path& profile) {
   auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
   Device d;
   d.coins = prefs.CoinCount();
+  d.localCoinMoves = prefs.LocalCoinMoves();
   d.cash = prefs.CashValue();
   d.nextLevel = static_cast<int>(Engine::Store::Shared().GetInt("next_level", 0));
   d.pending = !p.GetString(Brightvale::CashRewardControl::kJournalKey).empty();
@@ -117,14 +119,14 @@ Ledger ReadLedger(const fs::path& db, const std::string& userId) {
   return l;
 }
 
-int LotteryPosts(const NetTest::ServicesProcess& services) {
+int Occurrences(const NetTest::ServicesProcess& services, const std::string& text) {
   std::string log = services.LogText();
   int n = 0;
-  for (size_t at = log.find("POST /api/v1/lottery"); at != std::string::npos;
-       at = log.find("POST /api/v1/lottery", at + 1))
-    ++n;
+  for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
   return n;
 }
+
+int LotteryPosts(const NetTest::ServicesProcess& services) { return Occurrences(services, "POST /api/v1/lottery"); }
 
 }  // namespace
 
@@ -133,7 +135,7 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
   const fs::path profile = dir.Path() / "profile", db = dir.Path() / "services.db", log = dir.Path() / "game.log";
   std::mt19937 rng(20270103);
   const auto started = Clock::now();
-  int kills = 0, killsAfterDraw = 0, runs = 0, lastLevel = 0, settledDays = 0;
+  int kills = 0, killsAfterDraw = 0, runs = 0, lastLevel = 0, settledDays = 0, refusals = 0;
   auto checkProgress = [&](const char* when) {
     Device d = ReadDevice(profile);
     EXPECT_GE(d.nextLevel, lastLevel) << "progress went backward " << when;
@@ -148,7 +150,8 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
     NetTest::ServicesProcess services(
         {"--time-offset", offset, "--seed", seed, "--fault", "/api/v1/lottery:status=500,rate=0.12", "--fault",
          "/api/v1/lottery:drop,rate=0.08", "--fault", "/api/v1/lottery:delay=10500,rate=0.01", "--fault",
-         "/api/v2/user:status=500,rate=0.15", "--fault", "*:drop,rate=0.02"},
+         "/api/v1/lottery:status=401,rate=0.05", "--fault", "/api/v2/user:status=500,rate=0.15", "--fault",
+         "*:drop,rate=0.02"},
         db);
     ASSERT_TRUE(services.Running());
     for (int run = 0; run < 5; ++run, ++runs) {
@@ -174,6 +177,7 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
     ++runs;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "day " << day << " status " << status;
     checkProgress("after a day");
+    refusals += Occurrences(services, " 401\n");
     // Between the start's sync and this exit the wallet moved by credits alone: with nothing
     // left in flight, it is the ledger.
     Device now = ReadDevice(profile);
@@ -202,9 +206,9 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
   Ledger l = ReadLedger(db, d.userId);
   std::printf(
       "[ chaos ] %d runs, %d kills (%d right after a draw), %.1f s wall; level %d, %d check-ins, "
-      "%d days compared, %lld draws, ledger %lld cents %lld coins, device %.2f %d\n",
+      "%d days compared, %lld draws, %d requests refused 401, ledger %lld cents %lld coins, device %.2f %d\n",
       runs, kills, killsAfterDraw, wall, d.nextLevel, d.checkIns, settledDays, static_cast<long long>(l.draws),
-      static_cast<long long>(l.cashCents), static_cast<long long>(l.point), d.cash, d.coins);
+      refusals, static_cast<long long>(l.cashCents), static_cast<long long>(l.point), d.cash, d.coins);
   EXPECT_GE(kills, 20);
   EXPECT_GE(settledDays, 1) << "no day ended with nothing in flight to compare";
   EXPECT_GT(l.draws, 0);
@@ -301,4 +305,45 @@ TEST(MoneyChaos, AProfileThatCannotBeWrittenShowsTheNoticeAndTheLedgerDoesNotMov
   EXPECT_EQ(sqlite3_column_int64(st, 1), 0) << "nothing was paid";
   sqlite3_finalize(st);
   sqlite3_close(s);
+}
+
+// A run with the gift-card switch off, between runs with it on: its coins are the device's alone
+// (wins credited on the device, continues and lives bought with coins, the service never told).
+// When the switch is on again, the wallet sync takes the service's figure with those moves: the
+// player keeps what was won and does not get back what was spent.
+TEST(MoneyChaos, CoinsMovedWhileTheSwitchWasOffSurviveTheNextWalletSync) {
+  NetTest::TempDir dir;
+  const fs::path profile = dir.Path() / "profile", db = dir.Path() / "services.db";
+  NetTest::ServicesProcess services({"--quiet"}, db);
+  ASSERT_TRUE(services.Running());
+  auto run = [&](double seconds, uint64_t seed, bool autopilot, const char* giftcard, const char* name) {
+    int status = Wait(StartGame(profile, services.Origin(), seconds, seed, dir.Path() / name, autopilot, giftcard));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name << " status " << status;
+  };
+  run(60, 3, true, "on", "on.log");
+  Device on = ReadDevice(profile);
+  ASSERT_FALSE(on.userId.empty());
+  Ledger before = ReadLedger(db, on.userId);
+  ASSERT_EQ(on.coins, before.point);
+  ASSERT_EQ(on.localCoinMoves, 0);
+
+  run(600, 4, true, "off", "off.log");
+  Device off = ReadDevice(profile);
+  Ledger during = ReadLedger(db, on.userId);
+  EXPECT_EQ(during.point, before.point) << "nothing reaches the service with the switch off";
+  // Ten levels use the ten first lives; the eleventh start buys one for coins.
+  std::ifstream in(dir.Path() / "off.log");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("\"BuyLivesDialog\":"), std::string::npos) << "no life bought: no spend to test";
+  EXPECT_NE(off.coins, on.coins) << "the run moved no coins: nothing to test";
+  EXPECT_EQ(off.localCoinMoves, off.coins - on.coins) << "every coin moved on the device is on record";
+
+  run(20, 5, false, "on", "again.log");
+  Device again = ReadDevice(profile);
+  Ledger after = ReadLedger(db, on.userId);
+  std::printf("[ chaos ] switch on: %d coins; off: %d (moves %+d); on again: %d, ledger %lld\n", on.coins, off.coins,
+              off.localCoinMoves, again.coins, static_cast<long long>(after.point));
+  EXPECT_EQ(after.point, before.point);
+  EXPECT_EQ(again.coins, off.coins) << "the wallet sync undid the coins moved with the switch off";
+  EXPECT_EQ(again.coins, after.point + again.localCoinMoves);
 }

@@ -3,6 +3,7 @@
 // when none is left), and giving up.
 #include "DialogFixture.h"
 
+#include "economy/PlayerPrefsMgr.h"
 #include "economy/WatchVideoControl.h"
 #include "flow/RetryDialog.h"
 #include "flow/ScenePopups.h"
@@ -86,6 +87,21 @@ TEST_F(OutOfMovesTest, TheGiftCardSwitchHidesTheCoinPriceWhateverTheBalance) {
   NoMoveDialog& d = OpenDialog();
   EXPECT_FALSE(Shown(d, "Panel/btn_play"));
   EXPECT_TRUE(Shown(d, "Panel/btn_video"));
+  // A price shown before the switch came on takes no coins either.
+  giftCard = false;
+  d.RefreshButtons();
+  ASSERT_TRUE(Shown(d, "Panel/btn_play"));
+  giftCard = true;
+  d.OnCoinClick();
+  EXPECT_EQ(Coins(), 100000);
+  EXPECT_EQ(scene.continues, 0);
+  EXPECT_FALSE(Shown(d, "Panel/btn_play"));
+  // With the switch off a continue is spent on the device alone: it is kept on record.
+  giftCard = false;
+  d.RefreshButtons();
+  Press(d, "Panel/btn_play");
+  EXPECT_EQ(Coins(), 100000 - cost);
+  EXPECT_EQ(Brightvale::PlayerPrefsMgr::Instance().LocalCoinMoves(), -cost);
 }
 
 TEST_F(OutOfMovesTest, AFailedVideoUsesTheFallbackOnceThenTheDialogStaysOpen) {

@@ -186,3 +186,48 @@ TEST_F(ShopDialogsTest, AFailedBoosterVideoWithoutFallbackKeepsTheShopOpen) {
   EXPECT_EQ(video.GetWatchAdsInGameBoosterTimes(BoosterType::Bomb), 1);
   EXPECT_TRUE(rewards.empty()) << "the bomb has no reward picture";
 }
+
+// A coin press spends nothing while the gift-card switch is on (there the shops sell for videos
+// only), even from a coin button shown before the switch came on; a coin purchase is kept on the
+// record of coins moved on the device alone, which the wallet sync adds to the service's figure.
+TEST_F(ShopDialogsTest, ACoinPressSpendsNothingWhileTheSwitchIsOnAndASpendIsKeptOnRecord) {
+  ButtonStub button;
+  auto& prefs = Brightvale::PlayerPrefsMgr::Instance();
+  for (bool lives : {true, false}) {
+    SCOPED_TRACE(lives ? "lives" : "boosters");
+    const int price = lives ? 1000 : 500;
+    auto open = [&]() -> Common::GameCore::Dialog& {
+      if (lives) return Lives();
+      return Boosters(button);
+    };
+    auto press = [&] {
+      if (lives)
+        Ui().GetView<BuyLivesDialog>().OnCoinClick();
+      else
+        Ui().GetView<BuyBoostersDialog>().OnCoinClick();
+    };
+    prefs.SetLocalCoinMoves(0);
+    giftCard = false;
+    SetCoins(1500);
+    Common::GameCore::Dialog& d = open();
+    ASSERT_EQ(Buttons(d, "Panel/btn_buy"), "coin ");
+    const int livesBefore = LivesCount();
+    const int64_t boostersBefore = Engine::Store::Shared().GetInt("num_boosters_2", 0);
+    giftCard = true;  // the switch came on while the coin button showed
+    press();
+    EXPECT_EQ(Coins(), 1500);
+    EXPECT_EQ(LivesCount(), livesBefore);
+    EXPECT_EQ(Engine::Store::Shared().GetInt("num_boosters_2", 0), boostersBefore);
+    EXPECT_EQ(prefs.LocalCoinMoves(), 0);
+    EXPECT_NE(Buttons(d, "Panel/btn_buy"), "coin ") << "the buttons are refreshed";
+
+    giftCard = false;
+    d.CloseImmediately();
+    open();
+    press();
+    EXPECT_EQ(Coins(), 1500 - price);
+    EXPECT_EQ(prefs.LocalCoinMoves(), -price);
+    Settle();
+    d.CloseImmediately();
+  }
+}

@@ -396,9 +396,9 @@ TEST(LotteryV1HttpClient, AnswersThatAreNotTheEnvelopeAreFailures) {
 }
 
 // The device clock is an hour ahead of the service's, so its stamps fall outside the window.
-// A draw refused for it leads to one time sync and goes again with its identity, paid once; a
-// query takes the ordinary road (its caller asks again).
-TEST(LotteryV1HttpClient, ADrawRefusedForItsStampSyncsTheTimeOnceAndGoesAgainWithItsIdentity) {
+// A request refused for it leads to one time sync and goes again: a draw with its identity,
+// paid once; the wallet's registration and query, answered at once (not a second later).
+TEST(LotteryV1HttpClient, ARequestRefusedForItsStampSyncsTheTimeOnceAndGoesAgain) {
   using Network::HttpClient::HttpHelper;
   NetTest::ServicesProcess services({"--time-offset", "-1h"});
   NetTest::ScopedFace face;
@@ -415,12 +415,21 @@ TEST(LotteryV1HttpClient, ADrawRefusedForItsStampSyncsTheTimeOnceAndGoesAgainWit
       done(ok);
     });
   };
-  EXPECT_FALSE(AskUser(rt, [&](auto h) { client.UserSync(h); }).info);
-  EXPECT_EQ(syncs, 0);
-  HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs() - 3600000; });
-  ASSERT_TRUE(AskUser(rt, [&](auto h) { client.UserSync(h); }).info);
+  for (bool registered : {false, true}) {
+    SCOPED_TRACE(registered ? "query" : "registration");
+    HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs(); });
+    client.sent.clear();
+    UserAnswer u = AskUser(rt, [&](auto h) { registered ? client.GetUserInfo(h) : client.UserSync(h); });
+    ASSERT_TRUE(u.info);
+    EXPECT_EQ(u.calls, 1);
+    const std::string sent = registered ? "GET /api/v2/user" : "POST /api/v2/user/sync";
+    EXPECT_EQ(client.sent, (std::vector<std::string>{sent, sent}));
+    EXPECT_EQ(syncs, registered ? 2 : 1);
+  }
+  syncs = 0;
 
-  auto draw = [&](const std::string& id) {
+  constexpr auto Report = Network::HttpClient::RetryPrompt::Report;
+  auto draw = [&](const std::string& id, auto prompt) {
     DrawAnswer a;
     client.StartLotteryById(
         {7947},
@@ -429,7 +438,7 @@ TEST(LotteryV1HttpClient, ADrawRefusedForItsStampSyncsTheTimeOnceAndGoesAgainWit
           a.code = code;
           a.result = std::move(r);
         },
-        Network::HttpClient::RetryPrompt::Report, id);
+        prompt, id);
     NetTest::Pump(
         rt, [&] { return a.calls > 0; }, 10);
     NetTest::Pump(
@@ -438,14 +447,14 @@ TEST(LotteryV1HttpClient, ADrawRefusedForItsStampSyncsTheTimeOnceAndGoesAgainWit
   };
   HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs(); });  // the device's clock again
   client.sent.clear();
-  DrawAnswer d = draw("daily-1_aa");
+  DrawAnswer d = draw("daily-1_aa", Report);
   ASSERT_TRUE(d.result);
   EXPECT_EQ(d.calls, 1);
   EXPECT_EQ(syncs, 1);
   EXPECT_EQ(client.sent, (std::vector<std::string>{"POST /api/v1/lottery", "POST /api/v1/lottery"}));
   // From the sync on, stamps follow the service's clock.
   client.sent.clear();
-  ASSERT_TRUE(draw("daily-2_bb").result);
+  ASSERT_TRUE(draw("daily-2_bb", Report).result);
   EXPECT_EQ(syncs, 1);
   EXPECT_EQ(client.sent.size(), 1u);
   UserAnswer u = AskUser(rt, [&](auto h) { client.GetUserInfo(h); });
@@ -458,9 +467,17 @@ TEST(LotteryV1HttpClient, ADrawRefusedForItsStampSyncsTheTimeOnceAndGoesAgainWit
     done(true);
   };
   HttpHelper::SetTimeSource([] { return Engine::DeviceClock::UtcMs(); });
-  DrawAnswer refused = draw("daily-3_cc");
+  DrawAnswer refused = draw("daily-3_cc", Report);
   EXPECT_EQ(refused.calls, 1);
   EXPECT_FALSE(refused.result);
   EXPECT_EQ(syncs, 2);
+  // A retry the player presses in the network-error dialog may sync once more.
+  face->confirmsLeft = 1;
+  client.sent.clear();
+  refused = draw("daily-4_dd", Network::HttpClient::RetryPrompt::Dialog);
+  EXPECT_EQ(refused.calls, 1);
+  EXPECT_FALSE(refused.result);
+  EXPECT_EQ(syncs, 4);
+  EXPECT_EQ(face->dialogs, 2);
   HttpHelper::SetTimeSource({});
 }

@@ -15,6 +15,7 @@
 #include "economy/DailyRewardControl.h"
 #include "economy/DailyRewardDialog.h"
 #include "economy/GameModel.h"
+#include "economy/HostAssetLink.h"
 #include "economy/RewardConfigs.h"
 #include "economy/RewardDialogs.h"
 #include "economy/SigninRewardBoxDialog.h"
@@ -63,6 +64,16 @@ class MoneyOnce : public RewardsTest {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
   }
   int DailyReports() { return static_cast<int>(host->Uploads(Statistic::DailyReward()).size()); }
+  // A claim of 300 coins ("win-3-1") whose draw got no answer: its entry stays unsettled.
+  void LeaveUnsettled(const std::string& userId) {
+    StartOn({"--fault", "/api/v1/lottery:drop"}, userId);
+    Register();
+    bool failed = false;
+    CashRewardControl::Instance().ReceiveCoinReward(
+        300, {}, false, [&] { failed = true; }, Claim{"win-3-1", {}, {}});
+    ASSERT_TRUE(PumpUntil([&] { return failed; }));
+    ASSERT_TRUE(CashRewardControl::Instance().HasPendingReward());
+  }
 
   NetTest::TempDir ledger;
 };
@@ -148,6 +159,85 @@ TEST_F(MoneyOnce, ATimedOutDrawIsSettledWithTheServiceNotUndone) {
   EXPECT_TRUE(PlayerPrefsMgr::Instance().HasGetChest(5));
   EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
   ExpectWalletIsTheLedger();
+}
+
+// A draw the service paid, whose answer was lost, and whose later copies are refused 401 (after
+// the time sync too): a 401 says nothing of the first copy, so the entry is not dropped but
+// settled with the service, and the one payment is credited once.
+TEST_F(MoneyOnce, ARefusedCopyOfAPaidDrawIsSettledWithTheServiceNotDropped) {
+  StartOn({"--fault", "/api/v1/lottery:delay=500"}, "refused_copy_user");
+  Register();
+  client->timeoutSeconds = 0.25f;
+  client->resyncTime = [](std::function<void(bool)> done) { done(true); };
+  bool failed = false;
+  CashRewardControl::Instance().ReceiveCoinReward(
+      1000, {}, false, [&] { failed = true; }, Claim{"chest-7", {{"_has_get_chest_7", 1}}, {}});
+  ASSERT_TRUE(PumpUntil([&] { return failed; }));
+  PumpUntil([] { return false; }, 0.6);  // the late copies reach the ledger: paid once
+  client->timeoutSeconds = 5;
+  ASSERT_EQ(ServiceUser()->point, 1000);
+
+  // Every copy refused, also after the time sync: nothing is credited, and nothing given up.
+  StartOn({"--fault", "/api/v1/lottery:status=401"}, "refused_copy_user");
+  client->resyncTime = [](std::function<void(bool)> done) { done(true); };
+  std::optional<bool> paid;
+  CashRewardControl::Instance().RecoverPendingReward([&](bool p) { paid = p; });
+  ASSERT_TRUE(PumpUntil([&] { return paid.has_value(); }));
+  EXPECT_FALSE(*paid);
+  EXPECT_GE(client->draws.size(), 2u);
+  EXPECT_TRUE(CashRewardControl::Instance().IsClaimPending("chest-7"));
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 0);
+  EXPECT_FALSE(PlayerPrefsMgr::Instance().HasGetChest(7));
+
+  // The service answers again: the identity is settled, the one payment credited once.
+  StartOn({}, "refused_copy_user");
+  paid.reset();
+  CashRewardControl::Instance().RecoverPendingReward([&](bool p) { paid = p; });
+  ASSERT_TRUE(PumpUntil([&] { return paid.has_value(); }));
+  EXPECT_TRUE(*paid);
+  EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 1000);
+  EXPECT_TRUE(PlayerPrefsMgr::Instance().HasGetChest(7));
+  EXPECT_EQ(ServiceUser()->point, 1000);
+  ExpectWalletIsTheLedger();
+}
+
+// Coins spent on the device (a shop, extra moves: the service is never told) stay spent across
+// wallet syncs and restarts, and coins credited while the gift-card switch was off stay; what the
+// service pays later comes on top.
+TEST_F(MoneyOnce, AWalletSyncNeitherGivesSpentCoinsBackNorTakesLocalCoinsAway) {
+  StartOn({}, "spender");
+  Register();
+  auto& user = UserModel::Instance();
+  auto sync = [&] {
+    bool done = false;
+    LuckyDogControl::Instance().GetUserInfo([&] { done = true; });
+    return PumpUntil([&] { return done; });
+  };
+  auto pay = [&](int coins, const std::string& name) {
+    int got = -1;
+    CashRewardControl::Instance().ReceiveCoinReward(
+        coins, [&](int n) { got = n; }, false, {}, Claim{name, {}, {}});
+    return PumpUntil([&] { return got >= 0; });
+  };
+  ASSERT_TRUE(pay(2000, "win-1-1"));
+  ASSERT_TRUE(user.SpendCoins(500));
+  EXPECT_FALSE(user.SpendCoins(1501)) << "never below what the player has";
+  ASSERT_TRUE(sync());
+  EXPECT_EQ(user.CoinCount(), 1500) << "the sync gave spent coins back";
+
+  giftCard = false;  // a run with the switch off: coins are credited on the device
+  ASSERT_TRUE(pay(300, "win-2-1"));
+  giftCard = true;
+  ASSERT_TRUE(sync());
+  EXPECT_EQ(user.CoinCount(), 1800) << "the sync took coins earned on the device";
+
+  ASSERT_TRUE(pay(100, "win-3-1"));
+  Restart();
+  ASSERT_TRUE(sync());
+  EXPECT_EQ(ServiceUser()->point, 2100);
+  EXPECT_EQ(user.CoinCount(), 1900);
+  EXPECT_EQ(PlayerPrefsMgr::Instance().LocalCoinMoves(), -200);
 }
 
 // Case 3: a second press of a reward still being paid joins it, and a draw that reaches the
@@ -251,13 +341,7 @@ TEST_F(MoneyOnce, ASecondTapWhileADayIsPaidClaimsAndReportsOnce) {
 // Case 5: a reward asked for while an earlier one is still unsettled waits for it, and both are
 // paid once, in order, instead of the new one being refused.
 TEST_F(MoneyOnce, ARewardAskedWhileAnotherIsUnsettledWaitsAndBothArePaid) {
-  StartOn({"--fault", "/api/v1/lottery:drop"}, "queue_user");
-  Register();
-  bool failed = false;
-  CashRewardControl::Instance().ReceiveCoinReward(
-      300, {}, false, [&] { failed = true; }, Claim{"win-3-1", {}, {}});
-  ASSERT_TRUE(PumpUntil([&] { return failed; }));
-  ASSERT_TRUE(CashRewardControl::Instance().HasPendingReward());
+  LeaveUnsettled("queue_user");
   StartOn({}, "queue_user");  // the service answers again, same ledger
   int got = -1;
   CashRewardControl::Instance().ReceiveCoinReward(
@@ -267,6 +351,30 @@ TEST_F(MoneyOnce, ARewardAskedWhileAnotherIsUnsettledWaitsAndBothArePaid) {
   EXPECT_EQ(client->draws, (std::vector<std::string>{"8019,8019,8019", "8017,8017,8017,8017"}));
   EXPECT_EQ(UserModel::Instance().CoinCount(), 340);
   EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
+  ExpectWalletIsTheLedger();
+}
+
+// An entry left unsettled by a failure (no answer, the network-error dialog declined) must not
+// hold the wallet's readers for the rest of the run: the host's wallet fetch answers that it
+// cannot say (the loading view goes on), and a wallet sync asked later first settles the entry
+// with the service, then syncs.
+TEST_F(MoneyOnce, AWalletAskedWhileAnEntryIsUnsettledSettlesItFirstAndNeverWaitsForever) {
+  LeaveUnsettled("stall_user");
+  size_t sends = client->draws.size();
+  Common::CommonPrefsMgr::Instance().SetLotteryServiceUserId("stall_user");  // a player the host knows
+  std::optional<std::optional<Desktop::HostWallet>> wallet;
+  HostWalletOf(LuckyDogControl::Instance())([&](std::optional<Desktop::HostWallet> w) { wallet = w; });
+  ASSERT_TRUE(PumpUntil([&] { return wallet.has_value(); })) << "the host's wallet fetch waited for good";
+  EXPECT_FALSE(*wallet) << "no figures while a credit may be on its way";
+  EXPECT_GT(client->draws.size(), sends) << "the fetch tried to settle the entry first";
+
+  StartOn({}, "stall_user");  // the service answers again; this client has nothing in flight
+  bool synced = false;
+  LuckyDogControl::Instance().GetUserInfo([&] { synced = true; });
+  ASSERT_TRUE(PumpUntil([&] { return synced; })) << "the wallet sync waited for good";
+  EXPECT_FALSE(CashRewardControl::Instance().HasPendingReward());
+  EXPECT_EQ(UserModel::Instance().CoinCount(), 300);
+  EXPECT_EQ(ServiceUser()->point, 300);
   ExpectWalletIsTheLedger();
 }
 
