@@ -413,6 +413,7 @@ class GameBoard : public Engine::Behaviour {
   std::vector<std::pair<Tile*, int>> spareKill_;
   // DetectPossibleSwaps' MatchColor number per cell, kept so a search allocates nothing.
   std::vector<int8_t> swapColors_;
+  int swapColorsStride_ = 0;  // its row length: a board of another shape lays its border anew
   // Gravity helpers (GameBoardGravity.cpp).
   void AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vector<Pos>& path, float delay);
   // On an unwatched board a fall shows nothing: the piece stands where it lands at once, and one
