@@ -403,9 +403,6 @@ BotSession::~BotSession() = default;
 
 void BotSession::Hold(int number, const std::string& file, std::unique_ptr<Level> levelDecoded) {
   if (!levelDecoded) return;
-  board = nullptr;
-  judgeNode = nullptr;
-  runtime.reset();  // a scene of another level is not played on
   level = number;
   levelFile = file;
   decoded = std::move(levelDecoded);
@@ -413,12 +410,19 @@ void BotSession::Hold(int number, const std::string& file, std::unique_ptr<Level
 
 namespace {
 
-// The session's scene made ready for a new game of the same level: the level laid out afresh with
-// this game's draws and the clock at zero. False when that cannot be done (the caller builds a
-// new scene).
+// The session's scene made ready for a new game: the level laid out afresh with this game's
+// draws and the clock at zero; another level is decoded first (the board, its pools and the
+// camera stay). False when that cannot be done (the caller builds a new scene).
 bool ReuseScene(BotSession& s, const BotOptions& options, Engine::Random& boardRandom, std::string& error) {
-  if (!s.runtime || !s.board || !s.decoded || s.level != options.level || s.levelFile != options.levelFile)
-    return false;
+  if (!s.runtime || !s.board) return false;
+  if (!s.decoded || s.level != options.level || s.levelFile != options.levelFile) {
+    std::unique_ptr<Level> decoded =
+        options.levelFile.empty() ? Utils::LoadLevel(options.level, error) : LoadLevelFile(options.levelFile, error);
+    if (!decoded || !ValidateLevel(*decoded, error)) return false;
+    s.decoded = std::move(decoded);
+    s.level = options.level;
+    s.levelFile = options.levelFile;
+  }
   std::unique_ptr<Level> level = s.decoded->Clone();
   if (s.judgeNode) s.judgeNode->DestroyImmediate();
   s.judgeNode = nullptr;

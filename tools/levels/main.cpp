@@ -284,7 +284,10 @@ int main(int argc, char** argv) {
   std::vector<LevelRow> rows(levels.size());
 
   // One level, K games; onGame after each game (progress).
-  auto playLevel = [&settings](int n, const std::function<void()>& onGame) {
+  // The scene, board and pools, kept from game to game and level to level (a worker process has
+  // its own): another level is laid out on them as another game is.
+  LevelCheck::BotSession session;
+  auto playLevel = [&settings, &session](int n, const std::function<void()>& onGame) {
     LevelRow row;
     row.level = n;
     const double cpuAtStart = ProcessCpuSeconds();
@@ -299,7 +302,6 @@ int main(int argc, char** argv) {
     row.score1 = level->score1, row.score2 = level->score2, row.score3 = level->score3;
     std::vector<double> scores, left, winScores;
     int reshuffles = 0, emptyCells = 0, spreads = 0;
-    LevelCheck::BotSession session;                         // the level's scene and pools, kept from game to game
     session.Hold(n, settings.levelFile, std::move(level));  // decoded once
     const LevelCheck::PlayerProfile* lead = settings.models.front();
     std::optional<LevelCheck::PlayerModel> leadPlayer;
