@@ -14,8 +14,10 @@
 #include <sstream>
 #include <string>
 
+#include "app/DesktopSettings.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
+#include "app/WindowSettingsKeeper.h"
 #include "engine/SdlBackend.h"
 #include "support/Pixels.h"
 #include "support/WindowGame.h"
@@ -99,6 +101,75 @@ TEST(DesktopWindow, ResizedAndFullscreenKeepTheLetterbox) {
 
   App::UninstallPlatform();
   rt.reset();
+}
+
+// The size and mode a player sets are on disk about a second after the window holds still, so a
+// killed game keeps them; a drag of the border writes once, at its end, and nothing is written
+// again while nothing changes. All on the virtual clock.
+TEST(DesktopWindow, AChangedSizeOrModeIsWrittenOnceItHoldsStill) {
+  TestSupport::Xvfb xvfb;
+  if (!xvfb.Start("1280x1024x24")) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  const auto dir = std::filesystem::temp_directory_path() / ("bv-window-keep-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const auto file = dir / "settings.json";
+  App::DesktopSettings::CurrentFile() = file;
+  App::DesktopSettings::Current() = {};
+  App::DesktopSettings::Current().windowWidth = 450;  // as the last run left it
+  App::DesktopSettings::Current().windowHeight = 800;
+  SdlBackend* sdl = nullptr;
+  auto rt = TestSupport::MakeWindowRuntime(&sdl);
+  ASSERT_NE(rt, nullptr);
+  auto onDisk = [&] { return App::DesktopSettings::Load(file); };
+  {
+    App::WindowSettingsKeeper keeper(*rt, *sdl, true);
+    rt->RunFor(2.0);
+    EXPECT_EQ(keeper.Saves(), 0) << "nothing changed";
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // A drag: two sizes half a second apart, then still.
+    sdl->SetWindowSize(600, 900);
+    rt->RunFor(0.5);
+    sdl->SetWindowSize(640, 960);
+    rt->RunFor(0.8);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "written while the border still moved";
+    rt->RunFor(0.4);
+    ASSERT_EQ(keeper.Saves(), 1);
+    EXPECT_EQ(onDisk().windowWidth, 640);
+    EXPECT_EQ(onDisk().windowHeight, 960);
+    EXPECT_FALSE(onDisk().fullscreen);
+
+    // Fullscreen keeps the windowed size beside the mode.
+    sdl->SetFullscreen(true);
+    rt->RunFor(App::WindowSettingsKeeper::kSettleSeconds + 0.2);
+    EXPECT_EQ(keeper.Saves(), 2);
+    EXPECT_TRUE(onDisk().fullscreen);
+    EXPECT_EQ(onDisk().windowWidth, 640);
+    rt->RunFor(3.0);
+    EXPECT_EQ(keeper.Saves(), 2) << "written again with nothing new";
+
+    // Leaving at once: what is still settling is written at exit.
+    sdl->SetFullscreen(false);
+    rt->Frame();
+    keeper.Flush();
+    EXPECT_EQ(keeper.Saves(), 3);
+    EXPECT_FALSE(onDisk().fullscreen);
+  }
+  {
+    // A size given for one run (--window) is not kept; the mode still is.
+    App::WindowSettingsKeeper keeper(*rt, *sdl, false);
+    sdl->SetWindowSize(300, 600);
+    sdl->SetFullscreen(true);
+    rt->RunFor(App::WindowSettingsKeeper::kSettleSeconds + 0.2);
+    EXPECT_EQ(keeper.Saves(), 1);
+    EXPECT_TRUE(onDisk().fullscreen);
+    EXPECT_EQ(onDisk().windowWidth, 640);
+    sdl->SetFullscreen(false);
+    rt->Frame();
+  }
+  rt.reset();
+  App::DesktopSettings::CurrentFile().clear();
+  App::DesktopSettings::Current() = {};
+  std::filesystem::remove_all(dir);
 }
 
 // The game itself with these arguments, and what it printed.
