@@ -2,7 +2,10 @@
 // its 9:16 picture centred between black bars (checked in the screenshots), and leaving
 // fullscreen brings back the size the player chose; the game started twice on one profile comes
 // back in the mode it was left in. Screenshots land in <build>/screenshots/window-*.png.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -203,6 +206,39 @@ TEST(DesktopWindow, TheModeAndSizeComeBackAtTheNextStart) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("\"windowWidth\": 450"), std::string::npos) << text.str();
+  std::filesystem::remove_all(profile);
+}
+
+// The real game started fullscreen and killed (no exit, no clean-up) once it has run a while:
+// the next start still knows the mode, since it was written as soon as the window held still.
+TEST(DesktopWindow, AKilledGameKeepsTheModeItWasIn) {
+  TestSupport::Xvfb xvfb;
+  if (!xvfb.Start("1280x1024x24")) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  auto profile = std::filesystem::temp_directory_path() / ("bv-window-killed-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(profile);
+  const std::string exe = std::string(BV_BINARY_DIR) + "/brightvale";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 1), dup2(devnull, 2);
+    execl(exe.c_str(), exe.c_str(), "--software", "--fullscreen", "--level", "1", "--seconds", "60", "--profile",
+          profile.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Waits on the file, not on a time: the game writes it a second after its window settled.
+  const auto file = profile / "settings.json";
+  bool written = false;
+  for (int i = 0; i < 3000 && !written; ++i) {
+    written = std::filesystem::exists(file) && App::DesktopSettings::Load(file).fullscreen;
+    if (!written) usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(written) << "no settings written within 30 s";
+  std::string again = RunGame("--profile " + profile.string() + " --level 1");
+  EXPECT_NE(again.find("(fullscreen)"), std::string::npos) << again;
   std::filesystem::remove_all(profile);
 }
 
