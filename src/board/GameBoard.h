@@ -38,6 +38,7 @@
 #include "engine/Node.h"
 #include "engine/Random.h"
 #include "engine/Sequence.h"
+#include "engine/Tween.h"
 
 namespace Engine {
 class Store;
@@ -412,8 +413,18 @@ class GameBoard : public Engine::Behaviour {
   std::vector<std::pair<Tile*, int>> spareKill_;
   // DetectPossibleSwaps' MatchColor number per cell, kept so a search allocates nothing.
   std::vector<int8_t> swapColors_;
+  int swapColorsStride_ = 0;  // its row length: a board of another shape lays its border anew
   // Gravity helpers (GameBoardGravity.cpp).
   void AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vector<Pos>& path, float delay);
+  // On an unwatched board a fall shows nothing: the piece stands where it lands at once, and one
+  // timing tween per start (frame and delay) keeps the board moving for as long as those falls
+  // would show, so the frames the clock steps through stay those of a watched board.
+  void TimeUnwatchedFall(float duration, float delay);
+  struct FallTiming {
+    int64_t frame = -1;
+    float delay = 0, duration = 0;
+    Engine::TweenHandle tween;
+  } fallTiming_;
   bool chocolateRandomSeeded_ = false;
   // The chocolate has had its turn in this move (it spreads at most once per move).
   bool chocolateTurnTaken_ = false;

@@ -97,36 +97,49 @@ void GameBoard::GenerateGravityPath(int ox, int oy, std::vector<Pos>& path) cons
   }
 }
 
+namespace {
+// A falling piece has arrived: data is its cell (x in the low half, y in the high half).
+int64_t PackCell(Pos p) { return static_cast<int64_t>(static_cast<uint32_t>(p.x)) | (static_cast<int64_t>(p.y) << 32); }
+void Landed(void* piece, int64_t cell) {
+  auto* tile = static_cast<Tile*>(piece);
+  tile->x = static_cast<int>(static_cast<uint32_t>(cell & 0xffffffff));
+  tile->y = static_cast<int>(cell >> 32);
+  tile->PlayAnimation("Falling");
+}
+}  // namespace
+
 void GameBoard::AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vector<Pos>& path, float delay) {
   const float total = gameConfig ? gameConfig->gravitySpeed : 0.1f;
   Engine::Node* node = tile->GetNode();
   const Pos last = path.back();
-  const Engine::Vec3 end = tilePositions[last.x + last.y * Width()];
   if (!Engine::Runtime::Current()) {
-    node->localPosition = end;
+    node->localPosition = tilePositions[last.x + last.y * Width()];
+    return;
+  }
+  if (!ShowsEffects()) {
+    node->localPosition = tilePositions[last.x + last.y * Width()];
+    TimeUnwatchedFall(total, delay);
     return;
   }
   node->localPosition = start;
-  std::vector<Engine::Vec3> points;
-  points.reserve(path.size() + 1);
-  points.push_back(start);
-  for (Pos p : path) points.push_back(tilePositions[p.x + p.y * Width()]);
   // One tween for the whole path: each step takes total / steps with its own ease-in, so a fall
-  // of four cells takes as long as a fall of one.
-  const int steps = static_cast<int>(path.size());
-  auto& tween = Engine::Tweens().Value(0.f, 1.f, total, [node, points = std::move(points), steps](float v) {
-    float scaled = v * steps;
-    int seg = std::min(static_cast<int>(scaled), steps - 1);
-    float local = Engine::Evaluate(Engine::Ease::InQuad, std::clamp(scaled - seg, 0.f, 1.f));
-    node->localPosition = Engine::Vec3::Lerp(points[seg], points[seg + 1], local);
-  });
-  tween.SetEase(Engine::Ease::Linear).SetId(kGravityTweenId).SetTarget(node).SetDelay(delay);
-  tween.OnComplete([tile, node, last, end] {
-    node->localPosition = end;
-    tile->x = last.x;
-    tile->y = last.y;
-    tile->PlayAnimation("Falling");
-  });
+  // of four cells takes as long as a fall of one. It lands on the last cell's position exactly.
+  auto& tween = Engine::Tweens().Path(node, total, Engine::Ease::InQuad);
+  tween.AddPathPoint(start);
+  for (Pos p : path) tween.AddPathPoint(tilePositions[p.x + p.y * Width()]);
+  tween.SetId(kGravityTweenId).SetDelay(delay);
+  tween.OnComplete(&Landed, tile, PackCell(last));
+}
+
+void GameBoard::TimeUnwatchedFall(float duration, float delay) {
+  // Tweens made in one frame with the same delay and duration end in the same frame: one stands
+  // for all of them.
+  const int64_t frame = Engine::Runtime::Current()->Time().frameCount;
+  FallTiming& f = fallTiming_;
+  if (f.frame == frame && f.delay == delay && f.duration == duration && f.tween.IsActive()) return;
+  Engine::Tween& t = Engine::Tweens().Path(nullptr, duration, Engine::Ease::Linear);
+  t.SetId(kGravityTweenId).SetDelay(delay);
+  f = {frame, delay, duration, t.Handle()};
 }
 
 float GameBoard::ApplyGravityInternal() {
@@ -236,11 +249,12 @@ float GameBoard::ApplyGravityInternal() {
       Engine::Vec3 above = tilePositions[x];
       above.y += tileH;
       // Hidden while it waits for its sweep: above the top row it would stand over the HUD.
-      if (d > 0) {
+      const bool hidden = d > 0 && ShowsEffects();
+      if (hidden) {
         if (auto* r = piece->Renderer()) r->color.a = 0;
       }
       AnimateAlongPath(piece, above, path, d);
-      if (d > 0 && Engine::Runtime::Current()) {
+      if (hidden && Engine::Runtime::Current()) {
         Tile* shown = piece;
         Engine::Tweens()
             .Delay(d,

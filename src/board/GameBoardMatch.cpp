@@ -58,7 +58,12 @@ void GameBoard::DetectPossibleSwaps(std::vector<Swap>& out) {
   // bounds are tested.
   const int stride = w + 4;
   std::vector<int8_t>& color = swapColors_;
-  if (color.size() != static_cast<size_t>(stride * (h + 4))) color.assign(static_cast<size_t>(stride * (h + 4)), -1);
+  // Another shape of board can have as many cells with its border (9 x 8 and 8 x 9): the border
+  // is laid anew whenever the row length changes, not only the size.
+  if (color.size() != static_cast<size_t>(stride * (h + 4)) || swapColorsStride_ != stride) {
+    color.assign(static_cast<size_t>(stride * (h + 4)), -1);
+    swapColorsStride_ = stride;
+  }
   int8_t* origin = &color[static_cast<size_t>(2 + 2 * stride)];
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
