@@ -352,19 +352,26 @@ TEST_F(KeyboardNavTest, OnAScreenWidePanelTheRingShowsWhereThePressGoes) {
   auto around = [](Engine::Rect ring, Engine::Rect r) {
     return ring.x <= r.x && ring.y <= r.y && ring.x + ring.w >= r.x + r.w && ring.y + ring.h >= r.y + r.h;
   };
+  Engine::Node* beside = guide.root()->Find("Panel/Phase2");
+  ASSERT_NE(beside, nullptr);
   struct Case {
     const char* name;
-    std::vector<Engine::Node*> hidden;
+    std::vector<Engine::Node*> hidden, shown;
     Engine::Node* around;  // null: nothing is shown, only the screen
   };
   const Case cases[] = {
-      {"the highlight frame", {}, target},
-      {"no frame: the bubble", {target, arrow}, bubble},
-      {"nothing shown", {target, arrow, panel->Find("avatar")}, nullptr},
+      {"the highlight frame", {}, {}, target},
+      {"no frame: the bubble", {target, arrow}, {}, bubble},
+      {"nothing of its own: what stands beside it (a dim's popup)",
+       {target, arrow, panel->Find("avatar")},
+       {beside},
+       beside->Find("hand")},
+      {"nothing shown", {target, arrow, panel->Find("avatar")}, {}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (Engine::Node* n : c.hidden) n->SetActive(false);
+    for (Engine::Node* n : c.shown) n->SetActive(true);
     rt->Frame();
     ASSERT_TRUE(frame->ActiveInHierarchy());
     const Engine::Rect ring = rectOf(frame);
@@ -378,6 +385,7 @@ TEST_F(KeyboardNavTest, OnAScreenWidePanelTheRingShowsWhereThePressGoes) {
       EXPECT_LT(ring.w * ring.h, 0.5f * screen.x * screen.y);
     }
     for (Engine::Node* n : c.hidden) n->SetActive(true);
+    for (Engine::Node* n : c.shown) n->SetActive(false);
   }
   rt->Frame();
   Press(Key::Enter, 4);
