@@ -32,15 +32,16 @@ WindowSettingsKeeper::State WindowSettingsKeeper::Saved() const {
 }
 
 void WindowSettingsKeeper::Look(double now) {
-  // Minimised, SDL may report a size of nothing; what the player chose is what comes back.
-  if (window_.Minimized()) return;
-  const State s = Now();
-  if (!(s == last_)) {
-    last_ = s;
-    changedAt_ = now;
-    pending_ = !(s == written_);
+  // Minimised, SDL may report a size of nothing: what was seen before stands (and is still written).
+  if (!window_.Minimized()) {
+    const State s = Now();
+    if (!(s == last_)) {
+      last_ = s;
+      changedAt_ = now;
+      pending_ = !(s == written_);
+    }
   }
-  if (pending_ && now - changedAt_ >= kSettleSeconds && !Save(s)) changedAt_ = now;  // a failed write: again later
+  if (pending_ && now - changedAt_ >= kSettleSeconds && !Save(last_)) changedAt_ = now;  // a failed write: again later
 }
 
 void WindowSettingsKeeper::Flush() {

@@ -156,6 +156,22 @@ TEST(DesktopWindow, AChangedSizeOrModeIsWrittenOnceItHoldsStill) {
     keeper.Flush();
     EXPECT_EQ(keeper.Saves(), 3);
     EXPECT_FALSE(onDisk().fullscreen);
+
+    // Minimised right after a change (as a window manager tells it): the change is still written.
+    sdl->SetWindowSize(700, 1000);
+    rt->Frame();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = sdl->WindowId();
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    SDL_PushEvent(&e);
+    rt->RunFor(App::WindowSettingsKeeper::kSettleSeconds + 0.2);
+    ASSERT_TRUE(sdl->Minimized());
+    EXPECT_EQ(keeper.Saves(), 4);
+    EXPECT_EQ(onDisk().windowWidth, 700);
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
+    SDL_PushEvent(&e);
+    rt->Frame();
   }
   {
     // A size given for one run (--window) is not kept; the mode still is.
@@ -165,7 +181,7 @@ TEST(DesktopWindow, AChangedSizeOrModeIsWrittenOnceItHoldsStill) {
     rt->RunFor(App::WindowSettingsKeeper::kSettleSeconds + 0.2);
     EXPECT_EQ(keeper.Saves(), 1);
     EXPECT_TRUE(onDisk().fullscreen);
-    EXPECT_EQ(onDisk().windowWidth, 640);
+    EXPECT_EQ(onDisk().windowWidth, 700);
     sdl->SetFullscreen(false);
     rt->Frame();
   }
