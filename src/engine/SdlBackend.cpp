@@ -407,9 +407,17 @@ struct SdlBackend::Impl {
   // The part src of tex scaled to w x h, when it was drawn at that size in an earlier frame too;
   // else null (the caller scales as it draws).
   SDL_Texture* Scaled(SDL_Texture* tex, const SDL_Rect& src, int w, int h) {
-    // Not while drawing into a texture: switching targets back would lose that target's clip.
-    if (!software || w <= 0 || h <= 0 || (src.w == w && src.h == h) || SDL_GetRenderTarget(renderer)) return nullptr;
-    ScaledCopy& c = scaled[{tex, src.x, src.y, src.w, src.h, w, h}];
+    if (!software || w <= 0 || h <= 0 || (src.w == w && src.h == h)) return nullptr;
+    const std::tuple<SDL_Texture*, int, int, int, int, int, int> key{tex, src.x, src.y, src.w, src.h, w, h};
+    if (SDL_GetRenderTarget(renderer)) {
+      // Drawing into a texture (the joined layer): a copy made earlier serves, but none is made,
+      // since switching targets back would lose that target's clip.
+      auto it = scaled.find(key);
+      if (it == scaled.end() || !it->second.texture) return nullptr;
+      it->second.lastUsed = frame;
+      return it->second.texture;
+    }
+    ScaledCopy& c = scaled[key];
     c.lastUsed = frame;
     if (c.texture) return c.texture;
     if (c.firstAsked == 0) c.firstAsked = frame;
