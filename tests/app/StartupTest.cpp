@@ -170,7 +170,7 @@ TEST(Startup, AStoreOfAnotherDeviceIsWipedAndStartsAgainWithTheFirstRunValues) {
     // Progress made on "another device".
     Brightvale::PlayerPrefsMgr::Instance().SetCoinCount(123456);
     Engine::Store::Shared().SetInt("next_level", 30);
-    Common::CommonPrefsMgr::Instance().SetDeviceUniqueIdentifier("another-device");
+    Common::CommonPrefsMgr::Instance().SetDeviceUniqueIdentifier("0f1e2d3c-4b5a-4697-8877-665544332211");
   }
   Start second(profile, GiftCard("off"));
   EXPECT_EQ(Brightvale::PlayerPrefsMgr::Instance().CoinCount(), 123456) << "nothing is wiped before the first scene";
