@@ -363,6 +363,12 @@ TEST_F(StoredStateFuzz, NoBrokenFileBesideTheStoreEndsAStart) {
       DamageFile(profile / name, kind);
       const int status = Run(profile, "file", 20);
       EXPECT_EQ(status, 0) << TestSupport::LastLine(lastLog_, "");
+      // What was found is said, except where the contents are never read (analytics are only
+      // appended to) or are the other tables' own business (the A/B file's members are opaque).
+      const bool read = std::string(name) != "analytics.jsonl" || kind == 3 || kind == 4;
+      const bool judged = kind != 7 || std::string(name) == "host_user.json";
+      if (read && judged && (kind != 0 || std::string(name) != "ab_override.json"))
+        EXPECT_NE(ReadAll(lastLog_).find(name), std::string::npos) << "the log does not name the file";
       Engine::Store store(profile);
       EXPECT_GE(store.GetInt("next_level", 0), nextLevel_);
       fs::remove_all(profile);

@@ -396,7 +396,21 @@ std::string DesktopHost::UserInfoJson() {
     if (ok) Engine::Log::Warning("Desktop host: " + UserFile().string() + " is damaged; a new record is made");
     user = {{"point", 0}, {"cash", 0.0}, {"currency", "$"}, {"user_id", Engine::Device::DeviceId()}};
     KeepUser(user.dump(2));
+    return user.dump();
   }
+  // A member of the wrong kind is put back to its first-run value, said once, and kept mended.
+  const nlohmann::json fresh = {
+      {"point", 0}, {"cash", 0.0}, {"currency", "$"}, {"user_id", Engine::Device::DeviceId()}};
+  bool mended = false;
+  for (const auto& [name, value] : fresh.items()) {
+    auto it = user.find(name);
+    if (it == user.end() || (value.is_number() ? it->is_number() : it->is_string())) continue;
+    Engine::Log::Warning("Desktop host: " + UserFile().string() + ": \"" + name + "\" holds " + it->type_name() +
+                         "; treated as absent");
+    *it = value;
+    mended = true;
+  }
+  if (mended) KeepUser(user.dump(2));
   return user.dump();
 }
 
