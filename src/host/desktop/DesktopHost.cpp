@@ -398,13 +398,14 @@ std::string DesktopHost::UserInfoJson() {
     KeepUser(user.dump(2));
     return user.dump();
   }
-  // A member of the wrong kind is put back to its first-run value, said once, and kept mended.
+  // A member that is neither a number nor a text (the record takes either, as the service's
+  // answers do) is put back to its first-run value, said, and kept mended.
   const nlohmann::json fresh = {
       {"point", 0}, {"cash", 0.0}, {"currency", "$"}, {"user_id", Engine::Device::DeviceId()}};
   bool mended = false;
   for (const auto& [name, value] : fresh.items()) {
     auto it = user.find(name);
-    if (it == user.end() || (value.is_number() ? it->is_number() : it->is_string())) continue;
+    if (it == user.end() || it->is_number() || it->is_string()) continue;
     Engine::Log::Warning("Desktop host: " + UserFile().string() + ": \"" + name + "\" holds " + it->type_name() +
                          "; treated as absent");
     *it = value;
