@@ -88,20 +88,44 @@ struct Plant {
   int variant = 0;
 };
 
-constexpr int kVariants = 10;
+constexpr int kVariants = 12;
 
 const char* VariantName(bool isProtected, int v) {
-  static const char* const plain[kVariants] = {"wrong type",  "not UTF-8", "empty text", "huge text",
-                                               "-1",          "int64 min", "int64 max",  "infinite float",
-                                               "number text", "2147483648"};
-  static const char* const protectedNames[kVariants] = {
-      "wrong type", "not Base64",        "not UTF-8", "empty text",       "huge text",
-      "-1",         "int64 min as text", "20 digits", "broken JSON text", "nan"};
+  static const char* const plain[kVariants] = {"wrong type",
+                                               "not UTF-8",
+                                               "empty text",
+                                               "huge text",
+                                               "-1",
+                                               "int64 min",
+                                               "int64 max",
+                                               "infinite float",
+                                               "number text",
+                                               "2147483648",
+                                               "JSON list of wrong members",
+                                               "JSON object of wrong members"};
+  static const char* const protectedNames[kVariants] = {"wrong type",
+                                                        "not Base64",
+                                                        "not UTF-8",
+                                                        "empty text",
+                                                        "huge text",
+                                                        "-1",
+                                                        "int64 min as text",
+                                                        "20 digits",
+                                                        "broken JSON text",
+                                                        "nan",
+                                                        "JSON list of wrong members",
+                                                        "JSON object of wrong members"};
   return isProtected ? protectedNames[v] : plain[v];
 }
 
+// Well-formed JSON whose members have the wrong kinds, under the names stored records use.
+constexpr const char* kWrongMembers =
+    R"({"rid":5,"name":[],"cash":"x","coins":{},"ids":"1","at":null,"point":[],"data":7,"configs":true,)"
+    R"("version":"v","list":{},"code":[],"items":3,"marks":"m"})";
+
 void PlantValue(Engine::Store& store, const Plant& p) {
   const std::string huge(256 * 1024, '9');
+  const std::string list = std::string("[") + kWrongMembers + ",[1],null]";
   const std::string notText = "\xff\xfe\xc3\x28 \xed\xa0\x80";
   if (!p.isProtected) {
     switch (p.variant) {
@@ -135,8 +159,14 @@ void PlantValue(Engine::Store& store, const Plant& p) {
       case 8:
         store.SetString(p.key, "12");
         break;
-      default:
+      case 9:
         store.SetInt(p.key, int64_t{1} << 31);
+        break;
+      case 10:
+        store.SetString(p.key, list);
+        break;
+      default:
+        store.SetString(p.key, kWrongMembers);
         break;
     }
     return;
@@ -170,8 +200,14 @@ void PlantValue(Engine::Store& store, const Plant& p) {
     case 8:
       store.SetString(p.key, CommonPrefsMgr::EncryptValue("{\"broken\": ["));
       break;
-    default:
+    case 9:
       store.SetString(p.key, CommonPrefsMgr::EncryptValue("nan"));
+      break;
+    case 10:
+      store.SetString(p.key, CommonPrefsMgr::EncryptValue(list));
+      break;
+    default:
+      store.SetString(p.key, CommonPrefsMgr::EncryptValue(kWrongMembers));
       break;
   }
 }
@@ -331,7 +367,10 @@ TEST_F(StoredStateFuzz, NoStoredValueEndsAStartOrLosesOtherProgress) {
     for (const auto& key : StoredKeys(seedProfile_ / "store.db"))
       if (!known.count(key)) all.push_back({key, key, key.size() == 32 && key.find('_') == std::string::npos, 0});
   }
-  ASSERT_GT(all.size(), 100u);
+  // The scan still finds the keys it is there for (a plain one, a composed one, protected ones).
+  for (const char* key : {"next_level", "level_stars_1", "_pending_reward", "lottery_service_user_id",
+                          "web_configs_cache", "_coin_count"})
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Plant& p) { return p.logical == key; })) << key;
   std::mt19937 rng(seed_);
   std::shuffle(all.begin(), all.end(), rng);
   // Each round gives every key a different damage (a Latin square over the shuffled order); half
