@@ -298,6 +298,12 @@ class StoredStateFuzz : public ::testing::Test {
     const int status = Run(profile, name, 30);
     std::string problem;
     if (status != 0) problem = "exit status " + std::to_string(status) + ": " + TestSupport::LastLine(lastLog_, "");
+    // A start that never gets past its loading view hangs as surely as one that never returns.
+    if (problem.empty()) {
+      const auto summary = TestSupport::AutopilotSummary(lastLog_);
+      if (!summary.is_object() || summary.value("presses", 0) == 0)
+        problem = "the start never reached a screen to press: " + TestSupport::LastLine(lastLog_, "");
+    }
     bool plantedNext = false, plantedStars = false;
     for (const auto& p : plants) {
       plantedNext = plantedNext || p.key == "next_level";
