@@ -88,7 +88,7 @@ struct Plant {
   int variant = 0;
 };
 
-constexpr int kVariants = 12;
+constexpr int kVariants = 13;
 
 const char* VariantName(bool isProtected, int v) {
   static const char* const plain[kVariants] = {"wrong type",
@@ -102,7 +102,8 @@ const char* VariantName(bool isProtected, int v) {
                                                "number text",
                                                "2147483648",
                                                "JSON list of wrong members",
-                                               "JSON object of wrong members"};
+                                               "JSON object of wrong members",
+                                               "-2^63 as text"};
   static const char* const protectedNames[kVariants] = {"wrong type",
                                                         "not Base64",
                                                         "not UTF-8",
@@ -114,7 +115,8 @@ const char* VariantName(bool isProtected, int v) {
                                                         "broken JSON text",
                                                         "nan",
                                                         "JSON list of wrong members",
-                                                        "JSON object of wrong members"};
+                                                        "JSON object of wrong members",
+                                                        "int64 max as text"};
   return isProtected ? protectedNames[v] : plain[v];
 }
 
@@ -165,8 +167,11 @@ void PlantValue(Engine::Store& store, const Plant& p) {
       case 10:
         store.SetString(p.key, list);
         break;
-      default:
+      case 11:
         store.SetString(p.key, kWrongMembers);
+        break;
+      default:
+        store.SetString(p.key, "-9223372036854775808");
         break;
     }
     return;
@@ -206,8 +211,11 @@ void PlantValue(Engine::Store& store, const Plant& p) {
     case 10:
       store.SetString(p.key, CommonPrefsMgr::EncryptValue(list));
       break;
-    default:
+    case 11:
       store.SetString(p.key, CommonPrefsMgr::EncryptValue(kWrongMembers));
+      break;
+    default:
+      store.SetString(p.key, CommonPrefsMgr::EncryptValue("9223372036854775807"));
       break;
   }
 }
@@ -412,8 +420,9 @@ TEST_F(StoredStateFuzz, NoBrokenFileBesideTheStoreEndsAStart) {
       // appended to) or are the other tables' own business (the A/B file's members are opaque).
       const bool read = std::string(name) != "analytics.jsonl" || kind == 3 || kind == 4;
       const bool judged = kind != 7 || std::string(name) == "host_user.json";
-      if (read && judged && (kind != 0 || std::string(name) != "ab_override.json"))
+      if (read && judged && (kind != 0 || std::string(name) != "ab_override.json")) {
         EXPECT_NE(ReadAll(lastLog_).find(name), std::string::npos) << "the log does not name the file";
+      }
       Engine::Store store(profile);
       EXPECT_GE(store.GetInt("next_level", 0), nextLevel_);
       fs::remove_all(profile);
