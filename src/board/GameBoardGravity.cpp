@@ -23,17 +23,13 @@ bool GameBoard::IsHole(int x, int y) const {
   return cell && cell->IsHole();
 }
 
-namespace {
-template <size_t N>
-bool AnyOut(const std::array<Core::ObjectPool*, N>& pools) {
-  return std::any_of(pools.begin(), pools.end(), [](const Core::ObjectPool* p) { return p && p->ActiveNum() > 0; });
-}
-}  // namespace
-
-bool GameBoard::SpecialBlocksOut() const { return !tilePool || AnyOut(tilePool->specialBlockPools); }
-bool GameBoard::CollectablesOut() const { return !tilePool || AnyOut(tilePool->collectablePools); }
+bool GameBoard::SpecialBlocksOut() const { return tiles.CountOf(TileKind::SpecialBlock) > 0; }
+bool GameBoard::CollectablesOut() const { return tiles.CountOf(TileKind::Collectable) > 0; }
 
 int GameBoard::StraightFallEnd(int x, int y) const {
+  // The lowest free cell is the column mask's highest bit above y.
+  if (tiles.ColumnsMasked())
+    return y >= 63 ? -1 : TileGrid::HighestBit(tiles.FreeInColumn(x) & (~uint64_t{0} << (y + 1)));
   const int w = Width();
   for (int cy = Height() - 1; cy > y; --cy) {
     const size_t idx = static_cast<size_t>(x + cy * w);
@@ -97,36 +93,49 @@ void GameBoard::GenerateGravityPath(int ox, int oy, std::vector<Pos>& path) cons
   }
 }
 
+namespace {
+// A falling piece has arrived: data is its cell (x in the low half, y in the high half).
+int64_t PackCell(Pos p) { return static_cast<int64_t>(static_cast<uint32_t>(p.x)) | (static_cast<int64_t>(p.y) << 32); }
+void Landed(void* piece, int64_t cell) {
+  auto* tile = static_cast<Tile*>(piece);
+  tile->x = static_cast<int>(static_cast<uint32_t>(cell & 0xffffffff));
+  tile->y = static_cast<int>(cell >> 32);
+  tile->PlayAnimation("Falling");
+}
+}  // namespace
+
 void GameBoard::AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vector<Pos>& path, float delay) {
   const float total = gameConfig ? gameConfig->gravitySpeed : 0.1f;
   Engine::Node* node = tile->GetNode();
   const Pos last = path.back();
-  const Engine::Vec3 end = tilePositions[last.x + last.y * Width()];
   if (!Engine::Runtime::Current()) {
-    node->localPosition = end;
+    node->localPosition = tilePositions[last.x + last.y * Width()];
+    return;
+  }
+  if (!ShowsEffects()) {
+    node->localPosition = tilePositions[last.x + last.y * Width()];
+    TimeUnwatchedFall(total, delay);
     return;
   }
   node->localPosition = start;
-  std::vector<Engine::Vec3> points;
-  points.reserve(path.size() + 1);
-  points.push_back(start);
-  for (Pos p : path) points.push_back(tilePositions[p.x + p.y * Width()]);
   // One tween for the whole path: each step takes total / steps with its own ease-in, so a fall
-  // of four cells takes as long as a fall of one.
-  const int steps = static_cast<int>(path.size());
-  auto& tween = Engine::Tweens().Value(0.f, 1.f, total, [node, points = std::move(points), steps](float v) {
-    float scaled = v * steps;
-    int seg = std::min(static_cast<int>(scaled), steps - 1);
-    float local = Engine::Evaluate(Engine::Ease::InQuad, std::clamp(scaled - seg, 0.f, 1.f));
-    node->localPosition = Engine::Vec3::Lerp(points[seg], points[seg + 1], local);
-  });
-  tween.SetEase(Engine::Ease::Linear).SetId(kGravityTweenId).SetTarget(node).SetDelay(delay);
-  tween.OnComplete([tile, node, last, end] {
-    node->localPosition = end;
-    tile->x = last.x;
-    tile->y = last.y;
-    tile->PlayAnimation("Falling");
-  });
+  // of four cells takes as long as a fall of one. It lands on the last cell's position exactly.
+  auto& tween = Engine::Tweens().Path(node, total, Engine::Ease::InQuad);
+  tween.AddPathPoint(start);
+  for (Pos p : path) tween.AddPathPoint(tilePositions[p.x + p.y * Width()]);
+  tween.SetId(kGravityTweenId).SetDelay(delay);
+  tween.OnComplete(&Landed, tile, PackCell(last));
+}
+
+void GameBoard::TimeUnwatchedFall(float duration, float delay) {
+  // Tweens made in one frame with the same delay and duration end in the same frame: one stands
+  // for all of them.
+  const int64_t frame = Engine::Runtime::Current()->Time().frameCount;
+  FallTiming& f = fallTiming_;
+  if (f.frame == frame && f.delay == delay && f.duration == duration && f.tween.IsActive()) return;
+  Engine::Tween& t = Engine::Tweens().Path(nullptr, duration, Engine::Ease::Linear);
+  t.SetId(kGravityTweenId).SetDelay(delay);
+  f = {frame, delay, duration, t.Handle()};
 }
 
 float GameBoard::ApplyGravityInternal() {
@@ -138,13 +147,7 @@ float GameBoard::ApplyGravityInternal() {
   // 1. Fall, column by column from the bottom up, so each piece lands on what already fell.
   // Without fixed blocks nothing slides, and a piece moves only when its column has a free cell
   // (not a hole) below it: counting those spares a path search for every piece that stays.
-  bool anyFixed = false;
-  if (SpecialBlocksOut())
-    for (const Tile* t : tiles)
-      if (IsFixedBlock(t)) {
-        anyFixed = true;
-        break;
-      }
+  const bool anyFixed = tiles.CountOf(TileKind::SpecialBlock) > 0;
   // The refill's columns with no free cell left (see 2.); without fixed blocks the fall already
   // counts every column's free cells.
   std::vector<uint8_t>& full = refillDone_;
@@ -152,6 +155,9 @@ float GameBoard::ApplyGravityInternal() {
   for (int x = 0; x < w; ++x) {
     // Without fixed blocks: the column's lowest free cell, where the next piece to move lands.
     auto freeAtOrAbove = [&](int cy) {
+      if (cy < 0) return -1;
+      if (tiles.ColumnsMasked())
+        return TileGrid::HighestBit(tiles.FreeInColumn(x) & (cy >= 63 ? ~uint64_t{0} : (uint64_t{2} << cy) - 1));
       while (cy >= 0 && (tiles[static_cast<size_t>(x + cy * w)] || holes_[static_cast<size_t>(x + cy * w)])) --cy;
       return cy;
     };
@@ -184,8 +190,7 @@ float GameBoard::ApplyGravityInternal() {
       }
       if (path.empty()) continue;
       Pos last = path.back();
-      tiles[x + y * w] = nullptr;
-      tiles[last.x + last.y * w] = t;
+      tiles.Move(static_cast<size_t>(x + y * w), static_cast<size_t>(last.x + last.y * w));
       if (!anyFixed) lowestFree = freeAtOrAbove(last.y - 1);
       // The cell is the piece's at once (the animation only shows the way there), so explosions
       // and hit tests during the fall see where it really is.
@@ -205,14 +210,19 @@ float GameBoard::ApplyGravityInternal() {
     bool refilled = false;
     for (int x = 0; x < w; ++x) {
       if (full[static_cast<size_t>(x)]) continue;
+      // A free cell above the first fixed block (without fixed blocks: anywhere in the column).
       int target = -1;
-      for (int y = 0; y < h; ++y) {
-        const size_t idx = static_cast<size_t>(x + y * w);
-        Tile* t = tiles[idx];
-        if (IsFixedBlock(t)) break;
-        if (!IsEmptySpace(t) || holes_[idx]) continue;
-        target = y;
-        break;
+      if (!anyFixed && tiles.ColumnsMasked()) {
+        target = tiles.FreeInColumn(x) ? 0 : -1;
+      } else {
+        for (int y = 0; y < h; ++y) {
+          const size_t idx = static_cast<size_t>(x + y * w);
+          Tile* t = tiles[idx];
+          if (IsFixedBlock(t)) break;
+          if (!IsEmptySpace(t) || holes_[idx]) continue;
+          target = y;
+          break;
+        }
       }
       if (target < 0) {
         full[static_cast<size_t>(x)] = 1;
@@ -236,11 +246,12 @@ float GameBoard::ApplyGravityInternal() {
       Engine::Vec3 above = tilePositions[x];
       above.y += tileH;
       // Hidden while it waits for its sweep: above the top row it would stand over the HUD.
-      if (d > 0) {
+      const bool hidden = d > 0 && ShowsEffects();
+      if (hidden) {
         if (auto* r = piece->Renderer()) r->color.a = 0;
       }
       AnimateAlongPath(piece, above, path, d);
-      if (d > 0 && Engine::Runtime::Current()) {
+      if (hidden && Engine::Runtime::Current()) {
         Tile* shown = piece;
         Engine::Tweens()
             .Delay(d,

@@ -47,10 +47,15 @@ class Bot {
  public:
   Bot(GameBoard& board, Engine::Random& rng) : board_(board), rng_(rng) {}
 
-  // Every move seen, in scan order, each with the bot's value and its parts.
-  std::vector<Candidate> List() {
+  // Every move seen, in scan order, each with the bot's value and its parts. The list is kept
+  // storage, good until the next call.
+  const std::vector<Candidate>& List() {
     const int w = board_.Width(), h = board_.Height();
-    std::vector<Candidate> all;
+    all_.clear();
+    ReadOpenGoals();
+    MarkListedPairs();
+    ReadColours();
+    ReadGoalCells();
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < w; ++x) {
         Tile* a = board_.GetTile(x, y);
@@ -61,35 +66,48 @@ class Bot {
           Tile* b = board_.GetTile(nx, ny);
           if (!b) continue;
           Candidate c;
-          if (!Orient(a, b, c)) continue;
-          Tile* dragged = board_.GetTile(c.x1, c.y1);
-          Tile* target = board_.GetTile(c.x2, c.y2);
+          Tile *dragged = nullptr, *target = nullptr;
+          if (a->x == x && a->y == y && b->x == nx && b->y == ny) {
+            // Pieces where the grid has them (as on every still board): the cells' flags say it.
+            const uint8_t fa = flags_[Cell(x, y)], fb = flags_[Cell(nx, ny)];
+            if ((fa & kSelectable) && (fb & kTargetable))
+              c = {x, y, nx, ny, false, 0, {}}, dragged = a, target = b;
+            else if ((fb & kSelectable) && (fa & kTargetable))
+              c = {nx, ny, x, y, false, 0, {}}, dragged = b, target = a;
+            else
+              continue;
+          } else {
+            if (!Orient(a, b, c)) continue;
+            dragged = board_.GetTile(c.x1, c.y1);
+            target = board_.GetTile(c.x2, c.y2);
+          }
           parts_ = {};
-          if (board_.comboDetector.GetCombo(target, dragged)) {
+          // Every combo has a special candy in it.
+          if ((IsSpecialCandy(a) || IsSpecialCandy(b)) && board_.comboDetector.GetCombo(target, dragged)) {
             c.value = ComboValue(a, b);
-          } else if (Listed(a, b)) {
+          } else if (Listed(x, y, d[0], a, b)) {
             c.value = MatchValue(a, b);
           } else {
             continue;
           }
           c.parts = parts_;
           c.value += rng_.Range(0, 1000) / 1000.0;
-          all.push_back(c);
+          all_.push_back(c);
         }
-        if ((IsStriped(a) || IsWrapped(a)) && Selectable(x, y)) {
+        if ((IsStriped(a) || IsWrapped(a)) && (flags_[Cell(x, y)] & kSelectable)) {
           Candidate c{x, y, x, y, true, 14 + rng_.Range(0, 1000) / 1000.0, {}};
           c.parts.special = 14, c.parts.cells = 1;
-          all.push_back(c);
+          all_.push_back(c);
         }
       }
     }
     const double rows = std::max(1, h - 1);
-    for (auto& c : all) c.parts.row = std::max(c.y1, c.y2) / rows;
-    return all;
+    for (auto& c : all_) c.parts.row = std::max(c.y1, c.y2) / rows;
+    return all_;
   }
 
   bool Choose(Candidate& out) {
-    std::vector<Candidate> all = List();
+    const std::vector<Candidate>& all = List();
     if (all.empty()) return false;
     out = *std::max_element(all.begin(), all.end(),
                             [](const Candidate& l, const Candidate& r) { return l.value < r.value; });
@@ -118,57 +136,175 @@ class Bot {
     }
     return false;
   }
-  bool Listed(Tile* a, Tile* b) const {
+  // The possible swaps as a table of neighbour pairs: per cell, bit 0 for the pair with the cell
+  // on its right, bit 1 with the cell below. A swap whose pieces are not where the grid has them
+  // (or not neighbours) is looked up in the list instead.
+  void MarkListedPairs() {
+    const int w = board_.Width();
+    pairs_.assign(static_cast<size_t>(board_.CellCount()), 0);
+    unplaced_ = false;
+    for (const Swap& s : board_.possibleSwaps) {
+      const Tile *a = s.tileA, *b = s.tileB;
+      if (!a || !b || board_.GetTile(a->x, a->y) != a || board_.GetTile(b->x, b->y) != b) {
+        unplaced_ = true;
+        continue;
+      }
+      if (b->x + b->y * w < a->x + a->y * w) std::swap(a, b);
+      const int dx = b->x - a->x, dy = b->y - a->y;
+      const size_t cell = static_cast<size_t>(a->x + a->y * w);
+      if (dx == 1 && dy == 0)
+        pairs_[cell] |= 1;
+      else if (dx == 0 && dy == 1)
+        pairs_[cell] |= 2;
+      else
+        unplaced_ = true;
+    }
+  }
+  // Whether the pieces a at (x, y) and b beside it (right when right, else below) are a swap
+  // the board lists.
+  bool Listed(int x, int y, int right, Tile* a, Tile* b) const {
+    if (pairs_[static_cast<size_t>(x + y * board_.Width())] & (right ? 1 : 2)) return true;
+    if (!unplaced_) return false;
     for (const Swap& s : board_.possibleSwaps)
       if ((s.tileA == a && s.tileB == b) || (s.tileA == b && s.tileB == a)) return true;
     return false;
   }
 
-  bool GoalOpen(const Goal& g) const { return !g.IsComplete(board_.gameState); }
+  // The goals still open, read once per list (goals do not change while the bot looks).
+  enum class GoalKind { CandyColour, Element, NextToBlock, BelowCollectable };
+  struct OpenGoal {
+    GoalKind kind;
+    CandyColor colour = CandyColor::Red;
+    ElementType element = ElementType::None;
+  };
+  void ReadOpenGoals() {
+    openGoals_.clear();
+    for (auto& goal : board_.level->goals) {
+      if (goal->IsComplete(board_.gameState)) continue;
+      // Goal kinds are final classes: told apart by their exact type.
+      const std::type_info& kind = typeid(*goal);
+      if (kind == typeid(CollectCandyGoal))
+        openGoals_.push_back({GoalKind::CandyColour, static_cast<const CollectCandyGoal&>(*goal).candyType});
+      else if (kind == typeid(CollectElementGoal))
+        openGoals_.push_back(
+            {GoalKind::Element, CandyColor::Red, static_cast<const CollectElementGoal&>(*goal).elementType});
+      else if (kind == typeid(CollectSpecialBlockGoal) || kind == typeid(DestroyAllChocolateGoal))
+        openGoals_.push_back({GoalKind::NextToBlock});
+      else if (kind == typeid(CollectCollectableGoal))
+        openGoals_.push_back({GoalKind::BelowCollectable});
+    }
+  }
 
-  // How much clearing this cell's piece serves the open goals.
+  // How much clearing this cell's piece serves the open goals. Every part is a whole number, so
+  // the sum is the same in any order: the parts that do not move with a swap of two pieces that
+  // are neither blocks nor collectables are read once per list (ReadGoalCells).
   double GoalValue(int x, int y) const {
+    if (openGoals_.empty()) return 0;
+    if (swapMovesGoalPieces_) return GoalValueOnBoard(x, y);
+    double v = goalCells_[Cell(x, y)];
+    const int8_t colour = colours_[Cell(x, y)];
+    if (colour != kNoColour)
+      for (const OpenGoal& goal : openGoals_)
+        if (goal.kind == GoalKind::CandyColour && static_cast<int8_t>(goal.colour) == colour) v += 6;
+    return v;
+  }
+  // The same from the board as it stands (with a swap being valued in place).
+  double GoalValueOnBoard(int x, int y, bool candies = true) const {
     double v = 0;
     Tile* t = board_.GetTile(x, y);
     const ElementType element = board_.level->ElementAt(x + y * board_.Width());
-    for (auto& goal : board_.level->goals) {
-      if (!GoalOpen(*goal)) continue;
-      // Goal kinds are final classes: told apart by their exact type (this runs for every cell
-      // of every candidate swap).
-      const std::type_info& kind = typeid(*goal);
-      if (kind == typeid(CollectCandyGoal)) {
-        const auto& g = static_cast<const CollectCandyGoal&>(*goal);
-        if (auto* c = AsCandy(t); c && c->color == g.candyType) v += 6;
-      } else if (kind == typeid(CollectElementGoal)) {
-        const auto& e = static_cast<const CollectElementGoal&>(*goal);
-        if (element != ElementType::None && element == e.elementType) v += 8;
-      } else if (kind == typeid(CollectSpecialBlockGoal) || kind == typeid(DestroyAllChocolateGoal)) {
-        const int n[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
-        for (auto& d : n)
-          if (IsSpecialBlock(board_.GetTile(x + d[0], y + d[1]))) v += 5;
-      } else if (kind == typeid(CollectCollectableGoal)) {
-        for (int cy = y - 1; cy >= 0; --cy)
-          if (IsCollectable(board_.GetTile(x, cy))) v += 4;
+    for (const OpenGoal& goal : openGoals_) {
+      switch (goal.kind) {
+        case GoalKind::CandyColour:
+          if (auto* c = AsCandy(t); candies && c && c->color == goal.colour) v += 6;
+          break;
+        case GoalKind::Element:
+          if (element != ElementType::None && element == goal.element) v += 8;
+          break;
+        case GoalKind::NextToBlock: {
+          const int n[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
+          for (auto& d : n)
+            if (IsSpecialBlock(board_.GetTile(x + d[0], y + d[1]))) v += 5;
+          break;
+        }
+        case GoalKind::BelowCollectable:
+          for (int cy = y - 1; cy >= 0; --cy)
+            if (IsCollectable(board_.GetTile(x, cy))) v += 4;
+          break;
       }
     }
     return v;
   }
-
-  int Run(int x, int y, int dx, int dy, CandyColor color) const {
-    int n = 0;
-    for (int cx = x + dx, cy = y + dy;; cx += dx, cy += dy) {
-      auto* c = AsCandy(board_.GetTile(cx, cy));
-      if (!c || c->color != color) break;
-      ++n;
+  // Per cell, the goal value of everything but its candy's colour: whole numbers added up per goal
+  // in one sweep of the board (a block adds to its four neighbours, a collectable to the cells
+  // below it), the same sums GoalValueOnBoard makes cell by cell.
+  void ReadGoalCells() {
+    goalCells_.assign(colours_.size(), 0);
+    if (openGoals_.empty()) return;
+    const int w = board_.Width(), h = board_.Height();
+    for (const OpenGoal& goal : openGoals_) {
+      switch (goal.kind) {
+        case GoalKind::CandyColour:
+          break;
+        case GoalKind::Element:
+          if (goal.element == ElementType::None) break;
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+              if (board_.level->ElementAt(x + y * w) == goal.element) goalCells_[Cell(x, y)] += 8;
+          break;
+        case GoalKind::NextToBlock:
+          // The border cells of the grid take what blocks at the edge give outside the board.
+          for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+              if (IsSpecialBlock(board_.GetTile(x, y))) {
+                goalCells_[Cell(x + 1, y)] += 5, goalCells_[Cell(x - 1, y)] += 5;
+                goalCells_[Cell(x, y - 1)] += 5, goalCells_[Cell(x, y + 1)] += 5;
+              }
+          break;
+        case GoalKind::BelowCollectable:
+          for (int x = 0; x < w; ++x) {
+            double above = 0;
+            for (int y = 0; y < h; ++y) {
+              goalCells_[Cell(x, y)] += above;
+              if (IsCollectable(board_.GetTile(x, y))) above += 4;
+            }
+          }
+          break;
+      }
     }
+  }
+
+  // The candies' colours on a grid with a border of no colour (-1), read once per list and
+  // swapped with the pieces while a swap is valued.
+  // With them, whether each cell's piece may be picked up or dragged onto.
+  static constexpr int8_t kNoColour = -1;
+  static constexpr uint8_t kSelectable = 1, kTargetable = 2;
+  void ReadColours() {
+    const int w = board_.Width(), h = board_.Height();
+    stride_ = w + 2;
+    colours_.assign(static_cast<size_t>(stride_ * (h + 2)), kNoColour);
+    flags_.assign(colours_.size(), 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (const Candy* c = AsCandy(board_.GetTile(x, y))) colours_[Cell(x, y)] = static_cast<int8_t>(c->color);
+        flags_[Cell(x, y)] =
+            static_cast<uint8_t>((Selectable(x, y) ? kSelectable : 0) | (Targetable(x, y) ? kTargetable : 0));
+      }
+  }
+  size_t Cell(int x, int y) const { return static_cast<size_t>(x + 1 + (y + 1) * stride_); }
+
+  int Run(int x, int y, int dx, int dy, int8_t colour) const {
+    int n = 0;
+    const ptrdiff_t step = dx + dy * stride_;
+    for (const int8_t* at = colours_.data() + Cell(x, y) + step; *at == colour; at += step) ++n;
     return n;
   }
 
   double CellValue(int x, int y) {
-    auto* c = AsCandy(board_.GetTile(x, y));
-    if (!c || c->color == CandyColor::Purple) return 0;
-    const int l = Run(x, y, -1, 0, c->color), r = Run(x, y, 1, 0, c->color);
-    const int u = Run(x, y, 0, -1, c->color), d = Run(x, y, 0, 1, c->color);
+    const int8_t colour = colours_[Cell(x, y)];
+    if (colour == kNoColour || colour == static_cast<int8_t>(CandyColor::Purple)) return 0;
+    const int l = Run(x, y, -1, 0, colour), r = Run(x, y, 1, 0, colour);
+    const int u = Run(x, y, 0, -1, colour), d = Run(x, y, 0, 1, colour);
     const int hl = 1 + l + r, vl = 1 + u + d;
     double v = 0;
     auto take = [&](int cx, int cy) {
@@ -197,9 +333,13 @@ class Bot {
   double MatchValue(Tile* a, Tile* b) {
     const int w = board_.Width();
     const int ia = a->x + a->y * w, ib = b->x + b->y * w;
-    std::swap(board_.tiles[ia], board_.tiles[ib]);
+    board_.tiles.TrialSwap(static_cast<size_t>(ia), static_cast<size_t>(ib));
+    std::swap(colours_[Cell(a->x, a->y)], colours_[Cell(b->x, b->y)]);
+    swapMovesGoalPieces_ = IsSpecialBlock(a) || IsSpecialBlock(b) || IsCollectable(a) || IsCollectable(b);
     double v = CellValue(a->x, a->y) + CellValue(b->x, b->y);
-    std::swap(board_.tiles[ia], board_.tiles[ib]);
+    swapMovesGoalPieces_ = false;
+    board_.tiles.TrialSwap(static_cast<size_t>(ia), static_cast<size_t>(ib));
+    std::swap(colours_[Cell(a->x, a->y)], colours_[Cell(b->x, b->y)]);
     return v;
   }
 
@@ -222,6 +362,15 @@ class Bot {
   GameBoard& board_;
   Engine::Random& rng_;
   ValueParts parts_;  // of the move being valued
+  std::vector<Candidate> all_;
+  std::vector<uint8_t> pairs_;
+  bool unplaced_ = false;
+  std::vector<OpenGoal> openGoals_;
+  std::vector<int8_t> colours_;
+  std::vector<uint8_t> flags_;
+  std::vector<double> goalCells_;     // per cell, the goal value of everything but its candy's colour
+  bool swapMovesGoalPieces_ = false;  // the swap being valued moves a block or a collectable
+  int stride_ = 0;
 };
 
 MoveOption ToOption(const Candidate& c) {
@@ -252,14 +401,28 @@ std::vector<MoveOption> ListMoves(GameBoard& board, Engine::Random& rng) {
 BotSession::BotSession() = default;
 BotSession::~BotSession() = default;
 
+void BotSession::Hold(int number, const std::string& file, std::unique_ptr<Level> levelDecoded) {
+  if (!levelDecoded) return;
+  level = number;
+  levelFile = file;
+  decoded = std::move(levelDecoded);
+}
+
 namespace {
 
-// The session's scene made ready for a new game of the same level: the level laid out afresh with
-// this game's draws and the clock at zero. False when that cannot be done (the caller builds a
-// new scene).
+// The session's scene made ready for a new game: the level laid out afresh with this game's
+// draws and the clock at zero; another level is decoded first (the board, its pools and the
+// camera stay). False when that cannot be done (the caller builds a new scene).
 bool ReuseScene(BotSession& s, const BotOptions& options, Engine::Random& boardRandom, std::string& error) {
-  if (!s.runtime || !s.board || !s.decoded || s.level != options.level || s.levelFile != options.levelFile)
-    return false;
+  if (!s.runtime || !s.board) return false;
+  if (!s.decoded || s.level != options.level || s.levelFile != options.levelFile) {
+    std::unique_ptr<Level> decoded =
+        options.levelFile.empty() ? Utils::LoadLevel(options.level, error) : LoadLevelFile(options.levelFile, error);
+    if (!decoded || !ValidateLevel(*decoded, error)) return false;
+    s.decoded = std::move(decoded);
+    s.level = options.level;
+    s.levelFile = options.levelFile;
+  }
   std::unique_ptr<Level> level = s.decoded->Clone();
   if (s.judgeNode) s.judgeNode->DestroyImmediate();
   s.judgeNode = nullptr;
@@ -277,6 +440,7 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   BotSession& s = session ? *session : own;
   Engine::Random boardRandom(options.seed);
   std::string error;
+  const bool decodedHere = s.decoded && s.level == options.level && s.levelFile == options.levelFile;
   const bool reused = ReuseScene(s, options, boardRandom, error);
   if (!reused) {
     s.board = nullptr;
@@ -302,8 +466,9 @@ GameResult PlayOneGame(const BotOptions& options, std::vector<RecordedFrame>* fr
   bo.pieces.blockPoolSize = bo.pieces.collectablePoolSize = bo.pieces.backgroundPoolSize = 0;
   GameBoard* board = s.board;
   if (!reused) {
-    s.decoded =
-        options.levelFile.empty() ? Utils::LoadLevel(options.level, error) : LoadLevelFile(options.levelFile, error);
+    if (!decodedHere)
+      s.decoded =
+          options.levelFile.empty() ? Utils::LoadLevel(options.level, error) : LoadLevelFile(options.levelFile, error);
     board = s.decoded ? CreateBoardScene(rt.SceneRoot(), s.decoded->Clone(), nullptr, bo, error) : nullptr;
   }
   if (!board) {
@@ -366,12 +531,12 @@ GameResult PlayOn(Engine::Runtime& rt, GameBoard& game, const LevelJudge& judge,
   const int64_t startFrame = rt.Time().frameCount;
   // A player model's own draws, apart from the board's and the bot's.
   Engine::Random playerRandom(options.seed * 0xD1B54A32D192ED03ull + 0x8CB92BA72F3D8DD7ull);
+  std::vector<MoveOption> seen;  // kept from move to move
   auto choose = [&](Candidate& c) {
     if (!options.chooser) return bot.Choose(c);
-    std::vector<Candidate> all = bot.List();
+    const std::vector<Candidate>& all = bot.List();
     if (all.empty()) return false;
-    std::vector<MoveOption> seen;
-    seen.reserve(all.size());
+    seen.clear();
     for (const Candidate& one : all) seen.push_back(ToOption(one));
     const size_t pick = options.chooser->Choose(seen, playerRandom);
     BV_ASSERT(pick < all.size());

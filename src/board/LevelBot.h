@@ -91,9 +91,9 @@ bool ChooseMove(Tilecraft::Game::Common::GameBoard& board, Engine::Random& rng, 
 // Every move the bot sees on a still board, in its scan order (empty when it sees none).
 std::vector<MoveOption> ListMoves(Tilecraft::Game::Common::GameBoard& board, Engine::Random& rng);
 
-// Keeps the scene, the board and its pools from one game to the next game of the same level: the
-// next game lays the level out afresh on a clock restarted from zero, so it plays exactly as it
-// would on a scene of its own, without building and freeing every piece again.
+// Keeps the scene, the board and its pools from one game to the next, of the same level or another:
+// the next game lays its level out afresh on a clock restarted from zero, so it plays exactly as
+// it would on a scene of its own, without building and freeing every piece again.
 struct BotSession {
   BotSession();
   ~BotSession();
@@ -104,6 +104,9 @@ struct BotSession {
   std::string levelFile;
   // The level as decoded, read once per level: each game plays a copy (the board changes its own).
   std::unique_ptr<Tilecraft::Game::Common::Level> decoded;
+  // Hands over a level its caller has decoded already (from the same number or file): the next
+  // game lays it out (on the kept scene, or a new one) instead of reading the file again.
+  void Hold(int number, const std::string& file, std::unique_ptr<Tilecraft::Game::Common::Level> levelDecoded);
 };
 
 // Plays one game. With options.record, frames receives what a replay needs. With a session, the

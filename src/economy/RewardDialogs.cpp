@@ -670,9 +670,9 @@ void BalanceDialog::OnShow() {
   Common::GameCore::AudioMgr::Instance().PlayClipById(kSoundBalance);
   auto& user = UserModel::Instance();
   SetText(*this, "Panel/btn_ok/Label", Msg(showRedeem ? "balance_redeem" : "balance_ok"));
-  SetText(*this, "Panel/Amount", Common::FormatText("{0} {1:F2}", {Currency(), rewardCash}));
+  SetText(*this, "Panel/Amount", Common::FormatText("{0} {1:N2}", {Currency(), rewardCash}));
   SetText(*this, "Panel/Total",
-          Msg("balance_title") + Common::FormatText(": {0}{1:F2}", {Currency(), user.CashValue()}));
+          Msg("balance_title") + Common::FormatText(": {0}{1:N2}", {Currency(), user.CashValue()}));
   std::string amount = Common::FormatText("<color=#12811A>{0}{1}</color>", {Currency(), RedeemDialog::cashCost()});
   SetText(*this, "Panel/Tip", Common::FormatText(Msg("balance_paypal"), {amount}));
   SetText(*this, "Panel/Header/Title", Msg("balance_congratulate_title"));
@@ -724,7 +724,7 @@ void RedeemDialog::RefreshCoins() {
 }
 void RedeemDialog::RefreshCash() {
   SetText(*this, "Panel/Cash/Count",
-          Common::FormatText("<color=#4b8a72>{0:F2}</color>/{1}", {UserModel::Instance().CashValue(), cashCost()}));
+          Common::FormatText("<color=#4b8a72>{0:N2}</color>/{1}", {UserModel::Instance().CashValue(), cashCost()}));
 }
 
 void RedeemDialog::UpdateData(int code) {

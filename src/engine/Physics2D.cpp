@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 
 #include "engine/Runtime.h"
 #include "engine/SpriteRenderer.h"
@@ -66,6 +67,23 @@ std::vector<int> TreeKey(const Node* n, const Node* sceneRoot) {
   return key;
 }
 
+// True when the point (in the space of the area's parent) lies far outside the area's box as its
+// upright node places it there: more than twice the box's reach from its centre on an axis, plus
+// a margin far above float rounding. Read from the node's own fields, as its matrix is made. A
+// turned node, or one squeezed flat or huge, is never called far: the full test decides.
+bool Far(const Node& n, const TouchArea& area, Vec2 point) {
+  if (n.localRotation != 0) return false;
+  const float sx = n.localScale.x, sy = n.localScale.y;
+  const float ax = std::abs(sx), ay = std::abs(sy);
+  if (!(ax >= 1e-4f && ax <= 1e4f && ay >= 1e-4f && ay <= 1e4f)) return false;
+  const float cx = sx * area.offset.x + n.localPosition.x;
+  const float dx = std::abs(point.x - cx);
+  if (dx > ax * std::abs(area.size.x) + 1e-3f * (std::abs(point.x) + std::abs(cx)) + 1e-6f) return true;
+  const float cy = sy * area.offset.y + n.localPosition.y;
+  const float dy = std::abs(point.y - cy);
+  return dy > ay * std::abs(area.size.y) + 1e-3f * (std::abs(point.y) + std::abs(cy)) + 1e-6f;
+}
+
 bool InTreeOf(const Node* n, const Runtime& rt) {
   const Node* top = n;
   for (; top->Parent(); top = top->Parent())
@@ -87,25 +105,46 @@ std::vector<Node*> OverlapPointAll(Vec2 world, std::string_view tag) {
   };
   std::vector<Hit> hits;
   // Areas mostly share a few parents (the pools of pieces): each one's world matrix is worked
-  // out once per test.
+  // out once per test, and with it the point in the parent's space, where most areas are seen to
+  // be far from the point at the cost of a few operations (see Far).
   struct Known {
     const Node* parent;
     Affine world;
+    bool near;  // the point in the parent's space is good for the far test
+    Vec2 point;
   };
   std::array<Known, 16> known;
   size_t knownCount = 0;
-  auto parentWorld = [&](const Node* parent) -> Affine {
-    if (!parent) return {};
+  size_t lastKnown = 0;
+  const Known root{nullptr, {}, true, world};
+  Known spare{};
+  auto parentOf = [&](const Node* parent) -> const Known& {
+    if (!parent) return root;
+    if (lastKnown < knownCount && known[lastKnown].parent == parent) return known[lastKnown];
     for (size_t i = 0; i < knownCount; ++i)
-      if (known[i].parent == parent) return known[i].world;
-    const Affine m = parent->WorldMatrix();
-    if (knownCount < known.size()) known[knownCount++] = {parent, m};
-    return m;
+      if (known[i].parent == parent) return known[lastKnown = i];
+    Known k{parent, parent->WorldMatrix(), false, {}};
+    // A parent that squeezes space a great deal, or one direction much more than the other, would
+    // make the far test's rounding matter: such parents' areas are tested the full way only.
+    const Affine& p = k.world;
+    const float det = p.a * p.d - p.b * p.c, size = p.a * p.a + p.b * p.b + p.c * p.c + p.d * p.d;
+    if (std::isfinite(size) && std::abs(det) >= 1e-12f && std::abs(det) >= 1e-3f * size) {
+      k.near = true;
+      k.point = p.Inverse().Apply(world);
+    }
+    if (knownCount < known.size()) {
+      known[knownCount] = k;
+      return known[lastKnown = knownCount++];
+    }
+    spare = k;  // more parents than kept: worked out again each time
+    return spare;
   };
   for (TouchArea* area : TouchArea::Live()) {
     Node* n = area->GetNode();
+    const Known& parent = parentOf(n->Parent());
+    if (parent.near && Far(*n, *area, parent.point)) continue;
     if (!tag.empty() && !n->CompareTag(tag)) continue;
-    const Vec2 local = (parentWorld(n->Parent()) * n->LocalMatrix()).Inverse().Apply(world);
+    const Vec2 local = (parent.world * n->LocalMatrix()).Inverse().Apply(world);
     const bool inside = std::abs(local.x - area->offset.x) <= area->size.x * 0.5f &&
                         std::abs(local.y - area->offset.y) <= area->size.y * 0.5f;
     if (!inside || !InTreeOf(n, *rt)) continue;

@@ -151,7 +151,8 @@ void SequenceScheduler::Tick() {
   ActiveScope scope(this);
   // Only sequences present at the start of the tick run in it.
   std::vector<uint64_t> ids;
-  ids.reserve(entries_.size());
+  ids.swap(spareIds_);
+  ids.clear();
   for (auto& e : entries_) ids.push_back(e.id);
   for (uint64_t id : ids) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](auto& e) { return e.id == id; });
@@ -167,17 +168,27 @@ void SequenceScheduler::Tick() {
     }
     if (Ready(Leaf(it->top).promise().wait, false)) RunEntry(*it);
   }
+  spareIds_.swap(ids);
   Sweep();
 }
 
 void SequenceScheduler::TickEndOfFrame() {
   ActiveScope scope(this);
-  std::vector<uint64_t> ids;
-  for (auto& e : entries_) ids.push_back(e.id);
-  for (uint64_t id : ids) {
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](auto& e) { return e.id == id; });
-    if (it == entries_.end() || it->stopped || it->top.done()) continue;
-    if (Ready(Leaf(it->top).promise().wait, true)) RunEntry(*it);
+  // Most frames no sequence waits for the frame's end: then none runs, and nothing changes.
+  const bool anyWaits = std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) {
+    return !e.stopped && !e.top.done() && Leaf(e.top).promise().wait.kind == WaitKind::EndOfFrame;
+  });
+  if (anyWaits) {
+    std::vector<uint64_t> ids;
+    ids.swap(spareIds_);
+    ids.clear();
+    for (auto& e : entries_) ids.push_back(e.id);
+    for (uint64_t id : ids) {
+      auto it = std::find_if(entries_.begin(), entries_.end(), [&](auto& e) { return e.id == id; });
+      if (it == entries_.end() || it->stopped || it->top.done()) continue;
+      if (Ready(Leaf(it->top).promise().wait, true)) RunEntry(*it);
+    }
+    spareIds_.swap(ids);
   }
   Sweep();
 }

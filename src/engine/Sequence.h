@@ -186,6 +186,9 @@ class SequenceScheduler {
 
   const FrameTime& time_;
   std::vector<Entry> entries_;
+  // A tick's list of the sequences present at its start, kept from tick to tick (a tick inside
+  // a tick makes its own).
+  std::vector<uint64_t> spareIds_;
   uint64_t nextId_ = 1;
 };
 

@@ -130,6 +130,26 @@ bool IsLatinNoStart(uint32_t cp) {
 bool IsCjkNoEnd(uint32_t cp) {
   return cp == 0x3008 || cp == 0x300A || cp == 0x300C || cp == 0x300E || cp == 0x3010 || cp == 0xFF08;
 }
+bool IsHiragana(uint32_t cp) { return cp >= 0x3041 && cp <= 0x309F; }
+bool IsKatakana(uint32_t cp) { return (cp >= 0x30A1 && cp <= 0x30FF) || (cp >= 0xFF66 && cp <= 0xFF9F); }
+bool IsKanji(uint32_t cp) {
+  return (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0x3400 && cp <= 0x4DBF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+         cp == 0x3005;
+}
+// Japanese may break between any two characters, but a reader expects a line to end between
+// phrases: after a run of kana that follows its word ("報酬を|開けましょう", never "報|酬"). Inside
+// a word (kanji after kanji, kana after the kanji it ends, katakana runs with the particle after
+// them) the break is kept only for a phrase longer than the line.
+bool JapanesePhraseBreak(uint32_t before, uint32_t after) {
+  if (before == 0x3092) return true;  // "を" is always a particle: a phrase ends after it
+  // The polite prefixes "お" and "ご" belong to the word after them ("お試し", "ご確認").
+  if ((before == 0x304A || before == 0x3054) && IsKanji(after)) return false;
+  if (IsHiragana(before)) return !IsHiragana(after);
+  if (IsKatakana(before)) return IsKanji(after);
+  if (IsKanji(before)) return !IsKanji(after) && !IsHiragana(after) && !IsKatakana(after);
+  return true;
+}
+
 // How much taller than the rounded font's a line may grow for glyphs from a fallback font.
 constexpr float kFallbackLineGrowth = 1.2f;
 
@@ -176,6 +196,7 @@ struct Piece {
   float width = 0;
   std::string quad;  // an inline image (text empty)
   float quadOffset = 0;
+  bool phraseJoin = false;  // a Japanese character whose break was kept for its phrase
 };
 
 // Moves i past the next piece of text a line may not be broken inside: a character with its
@@ -206,6 +227,28 @@ ThBrk* ThaiBreaker() {
     return b;
   }();
   return brk;
+}
+
+uint32_t HeadOf(const std::string& text) {
+  size_t i = 0;
+  return text.empty() ? uint32_t{0} : NextCodepoint(text, i);
+}
+
+// In a Japanese text (one with kana; Chinese has none and keeps a break after every character)
+// two characters of one phrase lose the break between them.
+void KeepJapanesePhrases(std::vector<Piece>& pieces) {
+  bool japanese = false;
+  for (const Piece& p : pieces) {
+    const uint32_t cp = HeadOf(p.text);
+    japanese = japanese || (p.kind == Piece::Word && (IsHiragana(cp) || IsKatakana(cp)));
+  }
+  if (!japanese) return;
+  for (size_t k = 0; k + 1 < pieces.size(); ++k) {
+    Piece& p = pieces[k];
+    const Piece& next = pieces[k + 1];
+    if (!p.breakAfter || next.kind != Piece::Word || !p.quad.empty() || !next.quad.empty()) continue;
+    if (!JapanesePhraseBreak(HeadOf(p.text), HeadOf(next.text))) p.breakAfter = false, p.phraseJoin = true;
+  }
 }
 
 void SplitThaiWords(std::vector<Piece>& pieces) {
@@ -465,6 +508,7 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
     }
   }
   SplitThaiWords(pieces);
+  KeepJapanesePhrases(pieces);
   for (Piece& p : pieces)
     if (p.kind != Piece::Newline && p.quad.empty()) p.width = Measure(p.font, p.size, p.text);
 
@@ -494,11 +538,23 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
     // A word: consecutive word pieces (style changes inside a word do not break it).
     size_t end = k;
     float wordW = 0;
-    while (end < pieces.size() && pieces[end].kind == Piece::Word) {
-      wordW += pieces[end].width;
-      bool stop = pieces[end].breakAfter;
-      ++end;
-      if (stop) break;
+    auto scanWord = [&](bool characters) {
+      end = k;
+      wordW = 0;
+      while (end < pieces.size() && pieces[end].kind == Piece::Word) {
+        wordW += pieces[end].width;
+        bool stop = pieces[end].breakAfter || (characters && pieces[end].phraseJoin);
+        ++end;
+        if (stop) break;
+      }
+    };
+    scanWord(false);
+    // A Japanese phrase longer than a line breaks between its characters, as Japanese may; like a
+    // cut word it is reported, so a best-fit label shrinks instead and a screen check can tell.
+    if (maxW > 0 && wordW > maxW + 0.5f) {
+      const size_t phraseEnd = end;
+      scanWord(true);
+      if (end != phraseEnd) result.brokeWord = true;
     }
     LineBuild& line = lines.back();
     float trailing = 0;
@@ -536,7 +592,9 @@ TextLayoutResult LayoutText(const TextLayoutParams& params) {
           bool lineHasWord = false;
           for (auto& x : target->pieces) lineHasWord = lineHasWord || x.kind == Piece::Word;
           if (lineHasWord && target->width + g.width > maxW + 0.5f) {
-            result.brokeWord = true;
+            // Chinese and Japanese may break between any two characters: only a cut Latin, Cyrillic
+            // or Thai word is a broken one.
+            if (!IsCjk(HeadOf(g.text))) result.brokeWord = true;
             lines.emplace_back();
             lines.back().wrapped = true;
             target = &lines.back();

@@ -96,6 +96,7 @@ struct SequenceData {
 
 struct TweenManager::State {
   std::vector<std::unique_ptr<Tween>> tweens;
+  std::vector<std::unique_ptr<Tween>> spare;  // finished, cleared, for the next tweens
   std::vector<std::unique_ptr<SequenceData>> sequences;
   uint64_t nextId = 1;
   Tween* Find(uint64_t id) {
@@ -143,6 +144,17 @@ Tween& Tween::OnComplete(std::function<void()> fn) {
   onComplete_ = std::move(fn);
   return *this;
 }
+Tween& Tween::OnComplete(void (*fn)(void*, int64_t), void* context, int64_t data) {
+  onComplete_ = nullptr;
+  completeFn_ = fn;
+  completeContext_ = context;
+  completeData_ = data;
+  return *this;
+}
+Tween& Tween::AddPathPoint(Vec3 point) {
+  path_.push_back(point);
+  return *this;
+}
 Tween& Tween::SetTarget(Node* node) {
   target_ = Weak<Node>(node);
   hasTarget_ = node != nullptr;
@@ -161,7 +173,13 @@ TweenManager::TweenManager() : state_(std::make_unique<State>()) {}
 TweenManager::~TweenManager() = default;
 
 static Tween& Make(TweenManager::State& st, float duration, Node* target) {
-  auto t = std::make_unique<Tween>();
+  std::unique_ptr<Tween> t;
+  if (!st.spare.empty()) {
+    t = std::move(st.spare.back());
+    st.spare.pop_back();
+  } else {
+    t = std::make_unique<Tween>();
+  }
   Tween& ref = *t;
   ref.SetTarget(target);
   if (Runtime* rt = Runtime::Current()) ref.bornFrame_ = rt->Time().frameCount;
@@ -170,49 +188,102 @@ static Tween& Make(TweenManager::State& st, float duration, Node* target) {
   return ref;
 }
 
-Tween& TweenManager::Move(Node* node, Vec3 to, float duration) {
-  Tween& t = Make(*state_, duration, node);
-  t.id_ = state_->nextId++;
+// A finished tween made as new for its next use: its closures (and what they hold) go now, as
+// they did when finished tweens were freed; a path keeps its storage.
+static void Clear(Tween& t) {
+  std::vector<Vec3> points = std::move(t.path_);
+  points.clear();
+  t = Tween{};
+  t.path_ = std::move(points);
+}
+
+// The node a node tween drives, or null once it is gone.
+static Node* Driven(const Tween& t) { return t.driven_.Get(); }
+
+// The eased progress e applied to what the tween drives.
+static void Apply(Tween& t, float e) {
+  switch (t.kind_) {
+    case Tween::Kind::Custom:
+      t.apply_(e);
+      return;
+    case Tween::Kind::Move:
+      if (Node* n = Driven(t)) n->localPosition = LerpTo(t.from_, t.to_, e);
+      return;
+    case Tween::Kind::MoveWorld:
+      if (Node* n = Driven(t)) n->SetWorldPosition(LerpTo(t.from_, t.to_, e));
+      return;
+    case Tween::Kind::Scale:
+      if (Node* n = Driven(t)) n->localScale = LerpTo(t.from_, t.to_, e);
+      return;
+    case Tween::Kind::Path: {
+      Node* n = Driven(t);
+      const int legs = static_cast<int>(t.path_.size()) - 1;
+      if (!n || legs < 1) return;
+      const float v = LerpTo(0.f, 1.f, e);
+      const float scaled = v * static_cast<float>(legs);
+      const int leg = std::min(static_cast<int>(scaled), legs - 1);
+      const float local = Evaluate(t.legEase_, std::clamp(scaled - static_cast<float>(leg), 0.f, 1.f));
+      const size_t i = static_cast<size_t>(leg);
+      n->localPosition = e == 1 ? t.path_.back() : Vec3::Lerp(t.path_[i], t.path_[i + 1], local);
+      return;
+    }
+  }
+}
+
+// The start value taken when the tween first runs.
+static void Begin(Tween& t) {
+  switch (t.kind_) {
+    case Tween::Kind::Custom:
+      if (t.begin_) t.begin_();
+      return;
+    case Tween::Kind::Move:
+      if (Node* n = Driven(t)) t.from_ = n->localPosition;
+      return;
+    case Tween::Kind::MoveWorld:
+      if (Node* n = Driven(t)) t.from_ = n->WorldPosition();
+      return;
+    case Tween::Kind::Scale:
+      if (Node* n = Driven(t)) t.from_ = n->localScale;
+      return;
+    case Tween::Kind::Path:
+      return;
+  }
+}
+
+static bool HasCompletion(const Tween& t) { return t.completeFn_ || t.onComplete_; }
+
+// Runs the completion of a tween that has just finished (it runs once: the closure is moved out,
+// so the tween may be cleared or reused while it runs).
+static void Complete(Tween& t) {
+  if (t.completeFn_) {
+    t.completeFn_(t.completeContext_, t.completeData_);
+  } else if (t.onComplete_) {
+    auto fn = std::move(t.onComplete_);
+    t.onComplete_ = nullptr;
+    fn();
+  }
+}
+
+static Tween& MakeNodeTween(TweenManager::State& st, Tween::Kind kind, Node* node, Vec3 to, float duration) {
+  Tween& t = Make(st, duration, node);
+  t.id_ = st.nextId++;
   t.duration_ = duration;
-  auto from = std::make_shared<Vec3>();
-  Weak<Node> w(node);
-  t.begin_ = [w, from] {
-    if (Node* n = w.Get()) *from = n->localPosition;
-  };
-  t.apply_ = [w, from, to](float e) {
-    if (Node* n = w.Get()) n->localPosition = LerpTo(*from, to, e);
-  };
+  t.kind_ = kind;
+  t.to_ = to;
+  t.driven_ = Weak<Node>(node);
   return t;
+}
+
+Tween& TweenManager::Move(Node* node, Vec3 to, float duration) {
+  return MakeNodeTween(*state_, Tween::Kind::Move, node, to, duration);
 }
 
 Tween& TweenManager::MoveWorld(Node* node, Vec3 to, float duration) {
-  Tween& t = Make(*state_, duration, node);
-  t.id_ = state_->nextId++;
-  t.duration_ = duration;
-  auto from = std::make_shared<Vec3>();
-  Weak<Node> w(node);
-  t.begin_ = [w, from] {
-    if (Node* n = w.Get()) *from = n->WorldPosition();
-  };
-  t.apply_ = [w, from, to](float e) {
-    if (Node* n = w.Get()) n->SetWorldPosition(LerpTo(*from, to, e));
-  };
-  return t;
+  return MakeNodeTween(*state_, Tween::Kind::MoveWorld, node, to, duration);
 }
 
 Tween& TweenManager::Scale(Node* node, Vec3 to, float duration) {
-  Tween& t = Make(*state_, duration, node);
-  t.id_ = state_->nextId++;
-  t.duration_ = duration;
-  auto from = std::make_shared<Vec3>();
-  Weak<Node> w(node);
-  t.begin_ = [w, from] {
-    if (Node* n = w.Get()) *from = n->localScale;
-  };
-  t.apply_ = [w, from, to](float e) {
-    if (Node* n = w.Get()) n->localScale = LerpTo(*from, to, e);
-  };
-  return t;
+  return MakeNodeTween(*state_, Tween::Kind::Scale, node, to, duration);
 }
 
 Tween& TweenManager::Rotate(Node* node, float toDegrees, float duration) {
@@ -252,6 +323,17 @@ Tween& TweenManager::Fade(IAlphaTarget* target, Node* owner, float to, float dur
   t.apply_ = [target, w, hasOwner, from, to](float e) {
     if (target && (!hasOwner || w.Get())) target->SetAlpha(LerpTo(*from, to, e));
   };
+  return t;
+}
+
+Tween& TweenManager::Path(Node* node, float duration, Ease legEase) {
+  Tween& t = Make(*state_, duration, node);
+  t.id_ = state_->nextId++;
+  t.duration_ = duration;
+  t.kind_ = Tween::Kind::Path;
+  t.driven_ = Weak<Node>(node);
+  t.legEase_ = legEase;
+  t.ease_ = Ease::Linear;
   return t;
 }
 
@@ -329,9 +411,9 @@ TweenSequence& TweenSequence::OnComplete(std::function<void()> fn) {
 
 static void Finish(Tween& t, bool applyEnd) {
   if (applyEnd) {
-    if (!t.started_ && t.begin_) t.begin_();
+    if (!t.started_) Begin(t);
     bool backwards = t.yoyo_ && t.loops_ > 0 && t.loops_ % 2 == 0;
-    t.apply_(Evaluate(t.ease_, backwards ? 0.f : 1.f));
+    Apply(t, Evaluate(t.ease_, backwards ? 0.f : 1.f));
   }
 }
 
@@ -341,7 +423,7 @@ void TweenManager::Kill(TweenHandle handle, bool complete) {
     t->killed_ = true;
     if (complete) {
       Finish(*t, true);
-      if (t->onComplete_) t->onComplete_();
+      Complete(*t);
     }
     return;
   }
@@ -426,7 +508,7 @@ static bool Step(Tween& t, float dt) {
   }
   if (!t.started_) {
     t.started_ = true;
-    t.begin_();
+    Begin(t);
     if (t.onStart_) t.onStart_();
   }
   t.elapsed_ += dt;
@@ -443,7 +525,7 @@ static bool Step(Tween& t, float dt) {
   } else {
     float p = d > 0 ? local / d : 1.f;
     bool backwards = t.yoyo_ && (loop % 2 == 1);
-    t.apply_(Evaluate(t.ease_, backwards ? 1 - p : p));
+    Apply(t, Evaluate(t.ease_, backwards ? 1 - p : p));
   }
   if (t.onUpdate_) t.onUpdate_();
   if (done) t.killed_ = true;
@@ -459,10 +541,7 @@ void TweenManager::Tick(const FrameTime& time) {
     if (t.inSequence_ || t.killed_) continue;
     float dt = t.unscaled_ ? time.unscaledDeltaTime : time.deltaTime;
     if (t.bornFrame_ >= time.frameCount) continue;
-    if (Step(t, dt) && t.onComplete_) {
-      auto fn = t.onComplete_;
-      fn();
-    }
+    if (Step(t, dt) && HasCompletion(t)) Complete(t);
   }
   // Sequences.
   size_t seqCount = st.sequences.size();
@@ -478,10 +557,7 @@ void TweenManager::Tick(const FrameTime& time) {
           Tween* t = st.Find(id);
           if (!t || t->killed_) continue;
           if (Step(*t, dt)) {
-            if (t->onComplete_) {
-              auto fn = t->onComplete_;
-              fn();
-            }
+            Complete(*t);
           } else if (!t->killed_) {
             allDone = false;
           }
@@ -516,8 +592,17 @@ void TweenManager::Tick(const FrameTime& time) {
     }
   }
   // Drop finished entries.
-  st.tweens.erase(std::remove_if(st.tweens.begin(), st.tweens.end(), [](auto& t) { return t->killed_; }),
-                  st.tweens.end());
+  size_t kept = 0;
+  for (size_t i = 0; i < st.tweens.size(); ++i) {
+    if (st.tweens[i]->killed_) {
+      Clear(*st.tweens[i]);
+      st.spare.push_back(std::move(st.tweens[i]));
+    } else {
+      if (kept != i) st.tweens[kept] = std::move(st.tweens[i]);
+      ++kept;
+    }
+  }
+  st.tweens.resize(kept);
   st.sequences.erase(std::remove_if(st.sequences.begin(), st.sequences.end(), [](auto& s) { return s->killed; }),
                      st.sequences.end());
 }

@@ -6,6 +6,10 @@
 //   Tweens().KillById("hint");
 //
 // A tween whose target node is destroyed ends silently (no completion callback).
+//
+// Moves, scales and paths keep their values in the tween itself and finished tweens are kept for
+// the next ones, so a tween with a plain-function completion allocates nothing once warm (a
+// board moves dozens of pieces a pass).
 #pragma once
 
 #include <cstdint>
@@ -75,6 +79,10 @@ class Tween {
   Tween& OnStart(std::function<void()> fn);
   Tween& OnUpdate(std::function<void()> fn);
   Tween& OnComplete(std::function<void()> fn);
+  // A completion without a closure: fn(context, data) (in place of the one above).
+  Tween& OnComplete(void (*fn)(void* context, int64_t data), void* context, int64_t data = 0);
+  // Appends a point to a path tween (TweenManager::Path); the first is where it starts.
+  Tween& AddPathPoint(Vec3 point);
   // The node whose destruction ends the tween (set by the node tweens; optional for values).
   Tween& SetTarget(Node* node);
   TweenHandle Handle() const { return {id_}; }
@@ -82,7 +90,18 @@ class Tween {
 
   struct Impl;  // the manager's bookkeeping
 
+  // What the tween drives: a closure of its own, or a node's position or scale held here.
+  enum class Kind : uint8_t { Custom, Move, MoveWorld, Scale, Path };
+
  public:  // bookkeeping of the manager; not for callers
+  Kind kind_ = Kind::Custom;
+  Ease legEase_ = Ease::Linear;  // a path's ease within each leg
+  Vec3 from_{}, to_{};           // Move, MoveWorld, Scale
+  Weak<Node> driven_;            // the node a Move, MoveWorld, Scale or Path drives
+  std::vector<Vec3> path_;       // Path (its storage is kept when the tween is reused)
+  void (*completeFn_)(void*, int64_t) = nullptr;
+  void* completeContext_ = nullptr;
+  int64_t completeData_ = 0;
   uint64_t id_ = 0;
   float duration_ = 0;
   float delay_ = 0;
@@ -136,6 +155,11 @@ class TweenManager {
   // Opacity of the node's first IAlphaTarget component (logged miss when it has none).
   Tween& Fade(Node* node, float to, float duration);
   Tween& Fade(IAlphaTarget* target, Node* owner, float to, float duration);
+  // A node's local position along a path of points (Tween::AddPathPoint, the first where it
+  // starts): each leg takes duration / legs with its own ease, so a long path takes as long as a
+  // short one; the whole path runs linearly unless SetEase says otherwise. Lands exactly on the
+  // last point.
+  Tween& Path(Node* node, float duration, Ease legEase);
   // A float from one value to another, handed to the setter every frame.
   Tween& Value(float from, float to, float duration, std::function<void(float)> setter);
   // Calls fn after a delay (a tween of nothing).

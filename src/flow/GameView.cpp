@@ -85,6 +85,9 @@ void GameView::Init() {
     t->text = ConfigMgr::Instance().GetMessage("home_bonus");
   if (auto* t = Find<Engine::Text>("SafeArea/Buttons/btn_daily/Label"))
     t->text = ConfigMgr::Instance().GetMessage("home_daily");
+  // The redeem button is named like the dialog it opens.
+  if (auto* t = Find<Engine::Text>("SafeArea/Buttons/btn_pp/Label"))
+    t->text = ConfigMgr::Instance().GetMessage("redeem_title");
 
   // Without the gift-card switch there is no cash economy on screen at all.
   if (!SwitchOn()) {
@@ -114,7 +117,7 @@ void GameView::ShowCoins() {
 }
 
 void GameView::ShowCash() {
-  if (lb_cash) lb_cash->text = ::Common::FormatText("{0:F2}", {Brightvale::UserModel::Instance().CashValue()});
+  if (lb_cash) lb_cash->text = ::Common::FormatText("{0:N2}", {Brightvale::UserModel::Instance().CashValue()});
 }
 
 void GameView::OnShow() {

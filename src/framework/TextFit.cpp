@@ -93,9 +93,10 @@ std::vector<Engine::Rect> TextInkRects(const Engine::Text& text) {
     // Runs are placed from the box's top-left with y down; the rect's y grows upwards.
     Engine::Vec2 a = toCanvas.Apply({r.x + run.position.x, r.y + r.h - run.position.y});
     Engine::Vec2 b = toCanvas.Apply({r.x + run.position.x + run.size.x, r.y + r.h - run.position.y - run.size.y});
-    // Only the middle of the line box holds letters (the font's line gap is empty).
+    // Letters fill the line box but for a thin gap: descenders and accents reach close to its
+    // edges, so an image over the lower part of a line already hides them.
     float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x), y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-    float inset = (y1 - y0) * 0.2f;
+    float inset = (y1 - y0) * 0.08f;
     out.push_back({x0, y0 + inset, x1 - x0, std::max(0.f, y1 - y0 - 2 * inset)});
   }
   return out;

@@ -34,7 +34,7 @@ struct TextOverflow {
 std::vector<TextOverflow> FindTextOverflows(const Engine::Node& root);
 // The same for one label, without the covering check; false when it reads well.
 bool TextOverflows(const Engine::Text& text, TextOverflow& out);
-// The boxes of a text's letter runs in canvas units (the middle of each line box, where letters are).
+// The boxes of a text's letter runs in canvas units (each line box less a thin gap at its top and bottom).
 std::vector<Engine::Rect> TextInkRects(const Engine::Text& text);
 // True for the marks a line may not start with: closing brackets, stops, commas, ! and ?, in
 // Latin and in Chinese and Japanese forms, and the small kana and long vowel mark.

@@ -315,8 +315,10 @@ bool GuideControl::CanMoveTile(int idx1, int idx2) {
   const auto& pair = StepData(guideStep).movePair;
   const bool taught = (idx1 == pair[0] && idx2 == pair[1]) || (idx1 == pair[1] && idx2 == pair[0]);
   if (!taught) {
-    // A refused swap that looked right would otherwise just do nothing: say which one counts.
+    // A refused swap that looked right would otherwise just do nothing: say which one counts, and
+    // send the hand off again from its first cell so the eye finds the taught pair at once.
     Brightvale::Toast::Open("guide_follow_hand");
+    if (HandVisible()) HandMove(pair[0], pair[1]);
     return false;
   }
   Advance(guideStep);

@@ -46,9 +46,9 @@ class GuideView : public Guide::GuideBaseView {
   static constexpr float kTweenSeconds = 0.5f;
   static constexpr Engine::Vec2 kTargetSize{565, 90};
   // Where the second press moves the frame and the arrow: onto the balance dialog's "cash out at
-  // $100" tip (UI/BalanceDialog "Panel/Tip", 195 units below the screen's centre), the arrow in
+  // $100" tip (UI/BalanceDialog "Panel/Tip", 183 units below the screen's centre), the arrow in
   // the gap above it pointing down, so neither hides the balance line.
-  static constexpr float kTargetY = -195, kArrowY = -130;
+  static constexpr float kTargetY = -183, kArrowY = -118;
 
   std::vector<Engine::Node*> phases;  // "Panel/Phase1", "Panel/Phase2"
   Engine::Node* mask = nullptr;       // the root's dimming image

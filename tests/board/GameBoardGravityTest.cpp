@@ -251,3 +251,38 @@ TEST(Gravity, ALevelResetMidCascadeLeavesNothingMoving) {
 }
 
 }  // namespace
+
+// Nobody watches the bot's board: its falls show nothing, the pieces stand where they land at
+// once, and the board still counts as moving on exactly the frames a watched board's falls take
+// (the level checker steps its clock by that, and its replay files keep those frames).
+TEST(UnwatchedFall, LandsAtOnceAndKeepsTheBoardMovingForTheSameFrames) {
+  // Dragging the green of (0, 2) right lines up three reds in the first column: its refill comes
+  // in three sweeps, each with a delay of its own.
+  constexpr const char* kColumn = "R G B / R Y G / G R Y / Y B G";
+  for (double step : {1.0 / 60, 0.2}) {
+    SCOPED_TRACE(step);
+    std::vector<bool> moving[2];
+    size_t most[2] = {0, 0};
+    uint64_t hash[2] = {0, 0};
+    for (int watched = 0; watched < 2; ++watched) {
+      BoardFixture f(MakeLevel(kColumn, {CandyColor::Blue, CandyColor::Green, CandyColor::Yellow, CandyColor::Red}));
+      f.board->fxPool->showEffects = watched == 1;
+      ASSERT_TRUE(f.board->RequestSwap(0, 2, 1, 2));
+      for (int i = 0; i < 600 && (i < 2 || !f.board->IsSettled()); ++i) {
+        f.rt.Frame(step);
+        moving[watched].push_back(f.rt.Tweens().ActiveCount() > 0);
+        most[watched] = std::max(most[watched], f.rt.Tweens().ActiveCount());
+      }
+      ASSERT_TRUE(f.board->IsSettled());
+      for (int i = 0; i < f.board->CellCount(); ++i) {
+        if (Tile* t = f.board->GetTile(i)) {
+          EXPECT_EQ(t->GetNode()->localPosition, f.board->tilePositions[i]) << i;
+        }
+      }
+      hash[watched] = f.board->BoardHash();
+    }
+    EXPECT_EQ(moving[0], moving[1]);
+    EXPECT_EQ(hash[0], hash[1]);
+    EXPECT_LT(most[0], most[1]) << "one timing tween per start, not one per piece";
+  }
+}

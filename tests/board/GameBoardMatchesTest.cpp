@@ -254,3 +254,27 @@ TEST(Explosions, APieceThatIsGoneExplodesNothingAtItsOldCell) {
 }
 
 }  // namespace
+
+// A board laid out again with a level of another shape but as many cells around its border (9 x 8,
+// then 8 x 9) finds the swaps a fresh board of that level finds: nothing of the first grid's
+// layout is left in the search's border.
+TEST(PossibleSwaps, ALevelOfAnotherShapeFindsWhatAFreshBoardFinds) {
+  const char* wide =
+      "R G B Y R G B Y R / G B Y R G B Y R G / B Y R G B Y R G B / Y R G B Y R G B Y /"
+      "R G B Y R G B Y R / G B Y R G B Y R G / B Y R G B Y R G B / Y R G B Y R G B Y";
+  const char* tall =
+      "R R G B Y G B Y / B G Y R G B R R / Y B R G R Y B G / G Y B R Y G R B / R B G Y B R G Y /"
+      "B G Y B G Y B R / Y R B Y R G Y G / G B R G Y R B Y / B Y G R B Y R G";
+  auto cells = [](const GameBoard& b) {
+    std::vector<std::array<int, 4>> out;
+    for (const Swap& s : b.possibleSwaps) out.push_back({s.tileA->x, s.tileA->y, s.tileB->x, s.tileB->y});
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  BoardFixture fresh(MakeLevel(tall));
+  BoardFixture reused(MakeLevel(wide));
+  std::string error;
+  ASSERT_TRUE(reused.board->ResetLevelData(MakeLevel(tall), &error)) << error;
+  EXPECT_FALSE(cells(*fresh.board).empty());
+  EXPECT_EQ(cells(*reused.board), cells(*fresh.board));
+}

@@ -106,7 +106,7 @@ TEST(DesktopHostWindow, VideoPageIsVisibleAndRepliesWatchedOrClosed) {
       open();
       rt.RunFor(0.5);
       EXPECT_TRUE(pages->PageVisible());
-      ASSERT_TRUE(rt.Backend().Screenshot((std::filesystem::temp_directory_path() / file).string()));
+      ASSERT_TRUE(rt.Backend().Screenshot((std::filesystem::path(BV_BINARY_DIR) / "screenshots" / file).string()));
     }
     DesktopHost::Current()->Redeem().Redeem(0);
     rt.RunFor(0.2);

@@ -68,6 +68,7 @@
 #include "host/desktop/DesktopHost.h"
 #include "network/ServicesProcess.h"
 #include "support/ContactSheet.h"
+#include "support/Look.h"
 #include "support/Need.h"
 #include "support/Xvfb.h"
 
@@ -97,7 +98,8 @@ namespace {
 constexpr int64_t kAwaySeconds = 90;
 constexpr double kFrame = 1.0 / 30;
 
-fs::path ShotDir() { return fs::path(BV_BINARY_DIR) / "screenshots" / "first-session"; }
+// BV_LOOK_SIZE / BV_LOOK_LANG (support/Look.h) replay the session at another size or in another language.
+fs::path ShotDir() { return fs::path(BV_BINARY_DIR) / "screenshots" / ("first-session" + TestSupport::LookSuffix()); }
 
 // What the parent hands to both runs.
 struct SessionSetup {
@@ -124,6 +126,7 @@ class GameRun {
     Engine::SdlBackendOptions so;
     so.width = 450;
     so.height = 800;
+    TestSupport::ApplyLook(so.width, so.height);
     so.softwareRenderer = true;  // the quicker of the two for many frames
     auto backend = Engine::SdlBackend::Create(so);
     SESSION_CHECK(backend != nullptr, "the window opens");

@@ -30,6 +30,7 @@
 #include "flow/RetryDialog.h"
 #include "flow/WinDialog.h"
 #include "framework/UIMgr.h"
+#include "support/Look.h"
 #include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/TutorialDone.h"
@@ -58,7 +59,7 @@ class GameSceneWindow : public ::testing::Test {
   std::string Shot(const std::string& name) {
     auto dir = std::filesystem::path(BV_BINARY_DIR) / "screenshots";
     std::filesystem::create_directories(dir);
-    std::string file = (dir / ("game-" + name + ".png")).string();
+    std::string file = (dir / ("game-" + name + TestSupport::LookSuffix() + ".png")).string();
     EXPECT_TRUE(rt->Backend().Screenshot(file));
     return file;
   }
@@ -106,6 +107,7 @@ TEST_F(GameSceneWindow, BoosterModePauseQuitAndASeededWin) {
   SdlBackendOptions opt;
   opt.width = 450;
   opt.height = 800;
+  TestSupport::ApplyLook(opt.width, opt.height);
   opt.softwareRenderer = true;
   auto backend = SdlBackend::Create(opt);
   ASSERT_NE(backend, nullptr);

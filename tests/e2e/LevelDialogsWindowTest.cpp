@@ -26,7 +26,10 @@
 #include "flow/RetryDialog.h"
 #include "flow/ShopDialogs.h"
 #include "flow/WinDialog.h"
+#include "framework/AppFace.h"
+#include "framework/ConfigMgr.h"
 #include "framework/UIMgr.h"
+#include "host/AppFaceMgr.h"
 #include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/TutorialDone.h"
@@ -82,6 +85,10 @@ TEST(LevelDialogsWindow, EveryDialogDrawsAtThePhoneSizes) {
     options.giftcard = "off";
     std::string error;
     ASSERT_TRUE(App::InstallPlatform(rt, options, error)) << error;
+    // The splash installs the host's interfaces, through which the texts come in the device's
+    // language; this test opens the dialogs without it.
+    Common::AppFace::AssembleAppFace(Brightvale::AppFaceMgr::Instance());
+    ASSERT_FALSE(Common::GameCore::ConfigMgr::Instance().GetMessage("ready_goal").empty()) << "dialogs without texts";
     TestSupport::MarkTutorialDone();  // the dialogs as a player sees them after the tutorial
     ResetRoads();
     // A light backdrop, so the dialogs' dimming shows.

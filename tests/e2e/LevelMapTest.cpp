@@ -32,6 +32,7 @@
 #include "flow/MapScrollRect.h"
 #include "flow/SettingsPopup.h"
 #include "framework/UIMgr.h"
+#include "support/Look.h"
 #include "support/Need.h"
 #include "support/Pixels.h"
 #include "support/Xvfb.h"
@@ -59,6 +60,7 @@ class LevelMapWindow : public ::testing::Test {
     Engine::SdlBackendOptions so;
     so.width = 450;
     so.height = 800;
+    TestSupport::ApplyLook(so.width, so.height);
     so.softwareRenderer = true;
     auto backend = Engine::SdlBackend::Create(so);
     ASSERT_NE(backend, nullptr);
@@ -87,7 +89,7 @@ class LevelMapWindow : public ::testing::Test {
   }
 
   std::string Shot(const std::string& name) {
-    std::string file = (shots / ("map-" + name + ".png")).string();
+    std::string file = (shots / ("map-" + name + TestSupport::LookSuffix() + ".png")).string();
     EXPECT_TRUE(rt->Backend().Screenshot(file));
     return file;
   }

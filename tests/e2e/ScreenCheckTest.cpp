@@ -1,7 +1,8 @@
-// The screen check: every dialog, popup and guide balloon opened as the game opens it, in all ten
-// languages, on a phone's screen (360 x 640) and a large one (1080 x 1920). It fails on a text
-// outside its box, a word cut between its letters, a line starting with closing punctuation, a
-// lone character on a Chinese or Japanese last line, or an image drawn over a text. The layout is
+// The screen check: every dialog, popup, guide balloon and desktop-host page opened as the game
+// (or the host) opens it, in all ten languages, on a phone's screen (360 x 640) and a large one
+// (1080 x 1920). It fails on a text outside its box, a word cut between its letters, a line
+// starting with closing punctuation, a lone character on a Chinese or Japanese last line, or an
+// image drawn over a text's letters (descenders and accents included). The layout is
 // checked headless (it is the same at every size in canvas units, but the canvas scale and the
 // safe area are the screen's); only the map's seam needs pixels, rendered in a private Xvfb.
 // Then one case per fault players met, so that each stays mended.
@@ -12,12 +13,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/AppOptions.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
+#include "board/Boosters.h"
 #include "board/PuzzleMatchManager.h"
 #include "economy/DailyRewardDialog.h"
 #include "economy/RewardDialogs.h"
@@ -41,6 +44,9 @@
 #include "framework/TextFit.h"
 #include "guide/GuideControl.h"
 #include "guide/GuideView.h"
+#include "host/GameToPlatform.h"
+#include "host/desktop/DesktopHost.h"
+#include "host/desktop/DesktopHostPages.h"
 #include "support/Pixels.h"
 #include "support/WindowGame.h"
 #include "support/Xvfb.h"
@@ -124,6 +130,17 @@ struct Opener {
   std::function<Common::GameCore::BaseView&(Common::GameCore::UIMgr&, FlowTest::FakeScene&)> open;
 };
 
+// The in-game booster shop as a booster button opens it.
+std::function<Common::GameCore::BaseView&(Common::GameCore::UIMgr&, FlowTest::FakeScene&)> BoosterShop(
+    Tilecraft::Game::Common::BoosterType type) {
+  return [type](Common::GameCore::UIMgr& ui, FlowTest::FakeScene&) -> Common::GameCore::BaseView& {
+    static std::map<Tilecraft::Game::Common::BoosterType, Tilecraft::Game::Common::PlainBoosterButton> buttons;
+    auto& d = ui.GetView<Brightvale::Game::BuyBoostersDialog>();
+    d.Open(&buttons.try_emplace(type, type).first->second);
+    return d;
+  };
+}
+
 std::vector<Opener> Openers() {
   using namespace Brightvale;
   using namespace Brightvale::Game;
@@ -165,6 +182,10 @@ std::vector<Opener> Openers() {
          d.Open(StartDashBoosterType::AddMoves);
          return d;
        }},
+      {"BuyBoostersDialog/Lollipop", BoosterShop(Tilecraft::Game::Common::BoosterType::Lollipop)},
+      {"BuyBoostersDialog/Bomb", BoosterShop(Tilecraft::Game::Common::BoosterType::Bomb)},
+      {"BuyBoostersDialog/Switch", BoosterShop(Tilecraft::Game::Common::BoosterType::Switch)},
+      {"BuyBoostersDialog/ColorBomb", BoosterShop(Tilecraft::Game::Common::BoosterType::ColorBomb)},
       {"StarRewardDialog",
        [](Common::GameCore::UIMgr& ui, [[maybe_unused]] FlowTest::FakeScene& scene) -> Common::GameCore::BaseView& {
          StarRewardDialog::Open(3);
@@ -255,7 +276,11 @@ TEST_P(ScreenCheck, EveryPopupAndGuideBalloonReadsWellOnBothScreens) {
   Engine::Node* parent = Ui().GetCanvasTrans(Common::GameCore::EViewType::Dialog);
   for (Engine::Vec2 size : kScreens) {
     UseScreen(size);
-    for (const std::string& path : Engine::Resources::List("Popups")) {
+    // The popups, and the screens around them as their templates stand: the loading view, the
+    // map's top bar and the level's HUD.
+    std::vector<std::string> templates = Engine::Resources::List("Popups");
+    for (const char* view : {"UI/LoadingView", "UI/GameView", "UI/GameScene"}) templates.emplace_back(view);
+    for (const std::string& path : templates) {
       Engine::Node* root = Engine::TemplateRegistry::Instance().Instantiate(std::string_view(path), parent);
       rt.Frame();
       Check(path, root);
@@ -337,14 +362,104 @@ TEST_P(ScreenCheck, TheRecordRibbonLeavesTheThirdStarWhole) {
   Check("WinDialog+record", d.root());
 }
 
-// Coin figures in the redeem dialog are grouped by thousands, like the top bar's.
+// The map's side buttons say what they open (all but the settings gear), in every language.
+TEST_P(ScreenCheck, EveryMapSideButtonButTheGearIsNamed) {
+  Engine::Node* parent = Ui().GetCanvasTrans(Common::GameCore::EViewType::Dialog);
+  Engine::Node* bar = Engine::TemplateRegistry::Instance().Instantiate("UI/GameView", parent);
+  ASSERT_NE(bar, nullptr);
+  rt.Frame();
+  Engine::Node* buttons = bar->Find("SafeArea/Buttons");
+  ASSERT_NE(buttons, nullptr);
+  ASSERT_FALSE(buttons->Children().empty());
+  for (const auto& button : buttons->Children()) {
+    if (button->Name() == "btn_settings") continue;
+    Engine::Node* node = button->Find("Label");
+    auto* label = node ? node->GetComponent<Engine::Text>() : nullptr;
+    ASSERT_NE(label, nullptr) << button->Name() << " has no label";
+    EXPECT_FALSE(label->text.empty()) << button->Name();
+  }
+  bar->DestroyImmediate();
+}
+
+// A locked start booster's hint reads "Win level 8 / to unlock": the level number stands apart
+// from the words before it, as a space would set it, in every language.
+TEST_P(ScreenCheck, TheStartBoosterHintSetsTheLevelApartFromItsWords) {
+  auto& d = Ui().GetView<Brightvale::Game::ReadyDialog>();
+  d.Open(12);
+  Settle();
+  for (int k = 1; k <= 3; ++k) {
+    const std::string tip = "Panel/boosters/booster" + std::to_string(k) + "/tips/";
+    auto* words = d.Find<Engine::Text>(tip + "Level");
+    auto* number = d.Find<Engine::Text>(tip + "num");
+    ASSERT_TRUE(words && number) << tip;
+    float wordsEnd = -1e9f, numberStart = 1e9f;
+    for (const Engine::Rect& r : Common::GameCore::TextInkRects(*words)) wordsEnd = std::max(wordsEnd, r.x + r.w);
+    for (const Engine::Rect& r : Common::GameCore::TextInkRects(*number)) numberStart = std::min(numberStart, r.x);
+    EXPECT_GE(numberStart - wordsEnd, 0.2f * static_cast<float>(words->fontSize))
+        << tip << ": \"" << words->text << "\" runs into \"" << number->text << "\"";
+  }
+}
+
+// Coin and cash figures in the redeem and balance dialogs are grouped by thousands, like the top
+// bar's coins.
 TEST_P(ScreenCheck, RedeemFiguresAreGroupedByThousands) {
   Brightvale::UserModel::Instance().SetCoinCount(3500);
+  Brightvale::UserModel::Instance().SetCashValue(1234.5f);
   auto& d = Ui().GetView<Brightvale::RedeemDialog>();
   d.Open();
   Settle();
   EXPECT_NE(TextOf(d, "Panel/Coin/Line").find("599,999"), std::string::npos) << TextOf(d, "Panel/Coin/Line");
   EXPECT_NE(TextOf(d, "Panel/Coin/Count").find("3,500"), std::string::npos) << TextOf(d, "Panel/Coin/Count");
+  EXPECT_NE(TextOf(d, "Panel/Cash/Count").find("1,234.50"), std::string::npos) << TextOf(d, "Panel/Cash/Count");
+  CloseAllNow(d);
+  Brightvale::BalanceDialog::Open(1500.25f, {}, false);
+  Settle();
+  auto& balance = Ui().GetView<Brightvale::BalanceDialog>();
+  EXPECT_NE(TextOf(balance, "Panel/Amount").find("1,500.25"), std::string::npos) << TextOf(balance, "Panel/Amount");
+  EXPECT_NE(TextOf(balance, "Panel/Total").find("1,234.50"), std::string::npos) << TextOf(balance, "Panel/Total");
+}
+
+// The desktop host's pages (what the phone's host application shows: the bonus page, the redeem
+// pages, a video and an advertisement), filled as the host fills them, judged like the dialogs.
+TEST_P(ScreenCheck, TheDesktopHostsPagesReadWellOnBothScreens) {
+  using namespace Brightvale;
+  using namespace Brightvale::Desktop;
+  Desktop::DesktopHostOptions options;
+  options.profileDirectory = Engine::Device::ProfileDirectory();
+  options.ads = AdsMode::Normal;
+  options.wallet = [](auto done) { done(HostWallet{1234567, 1234.5}); };
+  options.assets.goods = [](auto done) {
+    done(std::vector<HostGoods>{{"Gift card 10", 10, 0}, {"Gift card 25", 25, 0}, {"Gift card 100", 100, 0}});
+  };
+  options.assets.newOrder = [](double price) { return HostOrder{"1", price, ""}; };
+  options.assets.consume = [](const HostOrder&, auto done) { done(HostOrderOutcome::Done, 10000); };
+  DesktopHost::Install(options, &rt);
+  GameToPlatform::ResetForTests();
+  GameToPlatform::SetHooks({[](bool) {}, [](const std::string&) {}, [] { return true; }});
+  auto* pages = DesktopHostPages::Create(rt);
+  ASSERT_NE(pages, nullptr);
+  const std::pair<const char*, std::function<void()>> opens[] = {
+      {"bonus", [] { GameToPlatform::OpenDetail(); }},
+      {"points", [] { GameToPlatform::OpenPointView(); }},
+      {"redeem", [] { GameToPlatform::OpenCheckView(); }},
+      {"video", [] { GameToPlatform::WatchVideo([](bool) {}); }},
+      {"advertisement", [] { GameToPlatform::PlayFullAd(4, "screen_check"); }},
+  };
+  for (Engine::Vec2 size : kScreens) {
+    UseScreen(size);
+    for (const auto& [name, open] : opens) {
+      open();
+      rt.RunFor(0.5);
+      EXPECT_TRUE(pages->PageVisible()) << name;
+      Check(std::string("DesktopHostPages/") + name, pages->GetNode());
+      pages->PressClose();
+      rt.RunFor(2.5);  // an advertisement closes only after its first seconds
+      pages->PressClose();
+      rt.RunFor(0.5);
+    }
+  }
+  DesktopHost::Uninstall();
+  GameToPlatform::ResetForTests();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreenCheck, ::testing::ValuesIn(kLanguages),

@@ -347,6 +347,55 @@ TEST(TextLayout, JapaneseNeverEndsOnALoneCharacterOrStartsALineWithLatinPunctuat
   }
 }
 
+// Japanese lines end between phrases: a box that has room for "プレゼントをタップして、報" breaks
+// before "報酬を", never inside the word; Chinese, which has no kana to find phrases by, still
+// breaks after any character. A phrase longer than the line breaks between its characters, with
+// its closing marks kept on, and is reported as a cut word.
+TEST(TextLayout, JapaneseBreaksBetweenPhrasesAndChineseAnywhere) {
+  BV_NEED(Fonts::Available(Fonts::Rounded(true)), "no rounded font installed");
+  struct Case {
+    const char* text;
+    const char* head;  // the text up to where a break would cut a word
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"プレゼントをタップして、報酬を開けましょう！",
+       "プレゼントをタップして、報",
+       {"プレゼントをタップして、", "報酬を開けましょう！"}},
+      {"落ち葉が盤面を覆っています！", "落ち葉が盤面を覆ってい", {"落ち葉が盤面を", "覆っています！"}},
+      {"いいですね！次はこれをやってみましょう。",
+       "いいですね！次はこれをやっ",
+       {"いいですね！次はこれを", "やってみましょう。"}},
+      {"接続を確認して、もう一度お試しください。",
+       "接続を確認して、もう一度お",
+       {"接続を確認して、もう", "一度お試しください。"}},
+      {"点击礼物，打开奖励吧！", "点击礼物，打开奖", {"点击礼物，打开奖", "励吧！"}},
+  };
+  TextLayoutParams p;
+  p.fontSize = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TextLayoutParams head = p;
+    head.text = c.head;
+    head.box = {0, 0};
+    p.text = c.text;
+    p.box = {LayoutText(head).size.x + 2, 0};
+    TextLayoutResult r = LayoutText(p);
+    EXPECT_EQ(LineTexts(r), c.lines);
+    EXPECT_FALSE(r.brokeWord);
+  }
+  p.text = "4つそろえるとストライプキャンディができます！";
+  TextLayoutParams head = p;
+  head.text = "ストライプキャンディ";
+  p.box = {LayoutText(head).size.x * 0.8f, 0};
+  TextLayoutResult r = LayoutText(p);
+  std::vector<std::string> lines = LineTexts(r);
+  ASSERT_GE(lines.size(), 3u);
+  for (size_t i = 1; i < lines.size(); ++i)
+    EXPECT_FALSE(StartsWithAny(lines[i], {"！", "ー", "ッ", "ャ", "ィ"})) << lines[i];
+  EXPECT_TRUE(r.brokeWord);
+}
+
 // A word wider than the box is cut between letters (nothing is lost) and the layout says so, so a
 // best-fit label shrinks instead and a screen check can tell.
 TEST(TextLayout, AWordCutBetweenItsLettersIsReported) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,68 @@ TEST(Tween, TweenOfADestroyedNodeEndsSilently) {
   rt.RunFor(0.5);
   EXPECT_FALSE(done);
   EXPECT_FALSE(h.IsActive());
+}
+
+TEST(Tween, PathLegsShareTheDurationEachEasedAndLandExactly) {
+  Runtime rt;
+  Node* n = rt.CreateNode("n");
+  const Vec3 end{0.07f, -20.003f, 0};
+  int landed = 0;
+  int64_t cell = 0;
+  auto onLanded = +[](void* context, int64_t data) {
+    ++*static_cast<int*>(context);
+    (void)data;
+  };
+  Tween& path = rt.Tweens().Path(n, 0.4f, Ease::InQuad);
+  path.AddPathPoint({0, 0, 0}).AddPathPoint({0, -10, 0}).AddPathPoint(end);
+  path.OnComplete(onLanded, &landed, 7).OnUpdate([&] { cell = 1; });
+  rt.RunFor(0.1);  // half of the first leg: its ease-in has covered a quarter
+  EXPECT_NEAR(n->localPosition.y, -2.5f, 0.05f);
+  rt.RunFor(0.2);  // half of the second leg
+  EXPECT_NEAR(n->localPosition.y, -12.5f, 0.05f);
+  EXPECT_NEAR(n->localPosition.x, 0.0175f, 1e-3f);
+  EXPECT_EQ(FramesUntil(rt, [&] { return landed > 0; }), 6);
+  EXPECT_EQ(n->localPosition, end);
+  EXPECT_EQ(cell, 1);
+  rt.RunFor(0.5);
+  EXPECT_EQ(landed, 1);
+}
+
+TEST(Tween, AFinishedTweenLeavesNothingToTheOneMadeAfterIt) {
+  // Finished tweens are kept and reused: nothing of one may reach the next, and what a finished
+  // one's closures hold is let go when it finishes.
+  Runtime rt;
+  Node* n = rt.CreateNode("n");
+  auto held = std::make_shared<int>(0);
+  int completions = 0;
+  auto count = +[](void* context, int64_t data) { *static_cast<int*>(context) += static_cast<int>(data); };
+  rt.Tweens()
+      .Path(n, 0.1f, Ease::Linear)
+      .AddPathPoint({0, 0, 0})
+      .AddPathPoint({4, 0, 0})
+      .OnComplete(count, &completions, 1);
+  rt.Tweens().Move(n, {9, 9, 0}, 0.05f).SetId("hint").SetDelay(0.2f).OnComplete([held] { ++*held; });
+  EXPECT_EQ(held.use_count(), 2);
+  rt.RunFor(0.5);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(*held, 1);
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_EQ(n->localPosition, (Vec3{9, 9, 0}));
+
+  // The next tweens take the finished ones' places: a fresh path, no id, no delay, no completion.
+  Node* m = rt.CreateNode("m");
+  rt.Tweens().Path(n, 0.1f, Ease::Linear).AddPathPoint({1, 1, 0}).AddPathPoint({1, 2, 0});
+  rt.Tweens().Path(m, 0.1f, Ease::Linear).AddPathPoint({3, 0, 0}).AddPathPoint({3, 4, 0});
+  EXPECT_EQ(rt.Tweens().KillById("hint"), 0);
+  rt.RunFor(0.05);
+  EXPECT_NEAR(n->localPosition.x, 1, 1e-4f);
+  EXPECT_NEAR(n->localPosition.y, 1.5f, 1e-4f);
+  EXPECT_NEAR(m->localPosition.y, 2, 1e-4f);
+  EXPECT_EQ(FramesUntil(rt, [&] { return rt.Tweens().ActiveCount() == 0; }), 3);
+  EXPECT_EQ(n->localPosition, (Vec3{1, 2, 0}));
+  EXPECT_EQ(m->localPosition, (Vec3{3, 4, 0}));
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(*held, 1);
 }
 
 TEST(Ease, EndPointsAndKnownMidValues) {

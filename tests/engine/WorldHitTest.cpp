@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/DrawList.h"
@@ -89,6 +93,73 @@ TEST_F(WorldScene, TouchAreasTurnAndScaleWithTheirNode) {
   EXPECT_EQ(Physics2D::OverlapPoint({2, 2.5f}, "Tile"), n);
   EXPECT_EQ(Physics2D::OverlapPoint({2.5f, 1.1f}, "Tile"), nullptr);
   EXPECT_EQ(Physics2D::OverlapPoint({2, 0.5f}, "Tile"), nullptr);
+}
+
+TEST_F(WorldScene, HitTestsFindWhatTheFullBoxTestFindsWhateverTheScalesAndTurns) {
+  // Areas far from the point are passed over by a quick test; the hits must be exactly those of
+  // the full test of every area, also on the boxes' edges and for odd nodes: turned, squeezed to
+  // nothing, tiny, huge, under a flattened parent, and more parents than a test keeps apart.
+  struct Parent {
+    Vec3 position, scale;
+    float rotation;
+  } parents[] = {{{0, 0, 0}, {1, 1, 1}, 0}, {{0.5f, -1, 0}, {0.8f, 0.8f, 1}, 0},     {{-2, 3, 0}, {2, 0.5f, 1}, 30},
+                 {{1, 1, 0}, {0, 1, 1}, 0}, {{0.3f, 0.1f, 0}, {1e-5f, 1e-5f, 1}, 0}, {{-1, -1, 0}, {1e4f, 1e4f, 1}, 0}};
+  std::vector<Node*> nodes;
+  uint32_t draw = 12345;
+  auto next = [&](float lo, float hi) {
+    draw = draw * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(draw >> 8) / 16777216.f;
+  };
+  int made = 0;
+  for (int copy = 0; copy < 4; ++copy)  // 24 parents
+    for (const Parent& p : parents) {
+      Node* parent = rt.CreateNode("Pool");
+      parent->localPosition = p.position + Vec3{0.25f * copy, 0, 0};
+      parent->localScale = p.scale;
+      parent->localRotation = p.rotation;
+      for (int i = 0; i < 6; ++i, ++made) {
+        Node* n = parent->CreateChild("Piece");
+        n->SetTag("Tile");
+        // Cells of a grid, as a board lays them out, and odd ones between them.
+        n->localPosition = {static_cast<float>(i % 3) * 0.7f - 0.7f, static_cast<float>(i / 3) * 0.7f, 0};
+        const int odd = made % 7;
+        if (odd == 1) n->localRotation = next(-180, 180);
+        if (odd == 2) n->localScale = {0, 0, 1};
+        if (odd == 3) n->localScale = {next(1e-6f, 1e-4f), next(0.5f, 2), 1};
+        if (odd == 4) n->localScale = {next(1e3f, 1e5f), 1, 1};
+        if (odd == 5) n->localScale = {-1, next(0.2f, 3), 1};
+        n->AddComponent<TouchArea>(Vec2{next(0.3f, 1.2f), next(0.3f, 1.2f)}, Vec2{next(-0.3f, 0.3f), 0});
+        nodes.push_back(n);
+      }
+    }
+  auto inside = [](const Node* n, Vec2 world) {
+    const auto* area = n->GetComponent<TouchArea>();
+    const Affine parent = n->Parent() ? n->Parent()->WorldMatrix() : Affine{};
+    const Vec2 local = (parent * n->LocalMatrix()).Inverse().Apply(world);
+    return std::abs(local.x - area->offset.x) <= area->size.x * 0.5f &&
+           std::abs(local.y - area->offset.y) <= area->size.y * 0.5f;
+  };
+  std::vector<Vec2> points;
+  for (int i = 0; i < 400; ++i) points.push_back({next(-4, 4), next(-3, 5)});
+  // Points on the edges of boxes, where rounding decides.
+  for (Node* n : nodes) {
+    const auto* area = n->GetComponent<TouchArea>();
+    const Affine m = n->WorldMatrix();
+    for (float sx : {-0.5f, 0.5f}) points.push_back(m.Apply({area->offset.x + sx * area->size.x, area->offset.y}));
+    points.push_back(m.Apply({area->offset.x, area->offset.y + 0.5f * area->size.y}));
+  }
+  int hits = 0;
+  for (Vec2 p : points) {
+    std::vector<Node*> want;
+    for (Node* n : nodes)
+      if (inside(n, p)) want.push_back(n);
+    std::vector<Node*> got = Physics2D::OverlapPointAll(p, "Tile");
+    std::sort(want.begin(), want.end());
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got, want) << p.x << ", " << p.y;
+    hits += static_cast<int>(got.size());
+  }
+  EXPECT_GT(hits, 200);  // the points do reach the boxes
 }
 
 TEST_F(WorldScene, WorldDrawsBySortingOrderThenNodeOrderBeforeTheUi) {

@@ -244,5 +244,49 @@ TEST_F(GuideTest, TheGiftGuideShowsOnceOnAChestLevelAndRefusesGesturesUntilThePr
   EXPECT_FALSE(later.guide->IsInGuide());
 }
 
+// Level 3's T-shape step comes after two cascades, so some boards offer another five (a T, an L or a
+// row) next to the taught one. That swap is refused without spending a move, and the hand starts
+// again from the taught pair so the player sees at once which move the step wants.
+TEST_F(GuideTest, ATemptingSwapBesideTheTaughtTShapeIsRefusedAndTheHandShowsThePairAgain) {
+  struct Case {
+    uint64_t seed;
+    int from, to;  // a swap that makes a five on that seed's board at the T-shape step
+  };
+  for (const Case& c : {Case{6, 31, 32}, Case{54, 30, 31}, Case{73, 32, 39}}) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed));
+    Common::CommonPrefsMgr::Instance().SetBool("_can_show_guide_Balloon1", true);
+    GuidedLevel g(3, c.seed);
+    g.guide->hand = g.fixture->rt.SceneRoot().CreateChild("Hand");
+    for (int i = 0; i < 2; ++i) {
+      g.fixture->rt.RunFor(GuideControl::kNextStepDelay);
+      ASSERT_TRUE(g.board().Settle());
+      const auto& pair = StepData(g.guide->guideStep).movePair;
+      ASSERT_TRUE(g.Swap(pair[0], pair[1]));
+    }
+    g.fixture->rt.RunFor(GuideControl::kNextStepDelay);
+    ASSERT_TRUE(g.board().Settle());
+    ASSERT_EQ(g.guide->guideStep, GuideStep::Balloon3);
+    Tile* a = g.board().GetTile(c.from);
+    Tile* b = g.board().GetTile(c.to);
+    bool matches = false;
+    for (const Swap& s : g.board().possibleSwaps)
+      matches = matches || (s.tileA == a && s.tileB == b) || (s.tileA == b && s.tileB == a);
+    ASSERT_TRUE(matches) << "the case's swap no longer matches on\n" << Picture(g.board());
+
+    g.fixture->rt.RunFor(0.7);  // the hand is on its way to the second cell
+    const int moves = g.board().currentLimit;
+    EXPECT_FALSE(g.Swap(c.from, c.to));
+    EXPECT_EQ(g.board().currentLimit, moves);
+    EXPECT_EQ(g.guide->guideStep, GuideStep::Balloon3);
+    EXPECT_EQ(g.board().GetTile(c.from), a) << "nothing moved";
+    const Engine::Vec3 at = g.guide->hand->WorldPosition(), start = g.guide->HandPositionAt(38);
+    EXPECT_NEAR(at.x, start.x, 1e-3);
+    EXPECT_NEAR(at.y, start.y, 1e-3);
+    EXPECT_TRUE(g.guide->HandVisible());
+    ASSERT_TRUE(g.Swap(38, 39)) << "the taught swap still counts";
+    EXPECT_EQ(g.guide->guideStep, GuideStep::Balloon4);
+  }
+}
+
 }  // namespace
 }  // namespace BoardTest

@@ -9,8 +9,8 @@
 
 namespace {
 
-nlohmann::json RunChecker(const std::string& args) {
-  const std::string cmd = std::string(BV_BINARY_DIR) + "/tools/levels/brightvale-levels " + args + " 2>/dev/null";
+nlohmann::json RunChecker(const std::string& args, const std::string& log = "/dev/null") {
+  const std::string cmd = std::string(BV_BINARY_DIR) + "/tools/levels/brightvale-levels " + args + " 2>" + log;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(cmd.c_str(), "r"), pclose);
   if (!pipe) return nullptr;
   std::string out;
@@ -38,6 +38,32 @@ TEST(CheckerReport, CarriesEachModelsPassRateAndWinsWithoutAStar) {
   EXPECT_EQ(population[0]["players"].size(), 5u);
   EXPECT_TRUE(population[0]["population_pass_rate"].is_number());
   EXPECT_EQ(population[0]["player"], "typical");
+}
+
+TEST(CheckerReport, ItsRateCountsEveryMovePlayedAndEachPartApart) {
+  // Workers play the levels; the rate still adds up every game's moves, the bot's and the model's.
+  const std::string log = ::testing::TempDir() + "checker-rate.log";
+  const nlohmann::json table = RunChecker("1 2 -k 2 -j 2 --json", log);
+  ASSERT_TRUE(table.is_array() && table.size() == 2) << table.dump();
+  long long botMoves = 0;
+  for (const auto& row : table) botMoves += row["total_moves"].get<long long>();
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(log.c_str(), "r"), std::fclose);
+  ASSERT_TRUE(file);
+  std::string text;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, file.get())) > 0;) text.append(buf, n);
+  std::remove(log.c_str());
+  long long all = -1, bot = -1, models = -1;
+  const size_t total = text.find(" moves played");
+  ASSERT_NE(total, std::string::npos) << text;
+  all = std::stoll(text.substr(text.rfind('\n', total) + 1));
+  ASSERT_EQ(std::sscanf(text.c_str() + text.find("the bot: "), "the bot: %lld moves", &bot), 1) << text;
+  const size_t other = text.find("the other player models: ");
+  ASSERT_NE(other, std::string::npos) << text;
+  ASSERT_EQ(std::sscanf(text.c_str() + other, "the other player models: %lld moves", &models), 1) << text;
+  EXPECT_EQ(bot, botMoves);
+  EXPECT_GT(models, 0);
+  EXPECT_EQ(all, bot + models);
 }
 
 }  // namespace

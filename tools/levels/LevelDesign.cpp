@@ -41,11 +41,12 @@ uint64_t GameSeed(uint64_t seed, int level, int game) {
 }
 
 bool PlayModel(int level, const std::string& levelFile, const PlayerProfile* profile, const PlaySettings& settings,
-               const std::function<void()>& onGame, ModelStats& out, std::string& error) {
+               const std::function<void()>& onGame, ModelStats& out, std::string& error, BotSession* session) {
   out = {};
   out.name = profile ? profile->name : "bot";
   std::unique_ptr<PlayerModel> player = profile ? std::make_unique<PlayerModel>(*profile) : nullptr;
-  BotSession session;  // the level's scene and pools, kept from game to game
+  BotSession own;  // the level's scene and pools, kept from game to game
+  BotSession& kept = session ? *session : own;
   for (int g = 0; g < settings.games; ++g) {
     BotOptions o;
     o.level = level;
@@ -54,7 +55,7 @@ bool PlayModel(int level, const std::string& levelFile, const PlayerProfile* pro
     o.thinkSeconds = profile ? profile->thinkSeconds : settings.botThinkSeconds;
     o.frameStep = settings.frameStep;
     o.chooser = player.get();
-    GameResult r = PlayOneGame(o, nullptr, &session);
+    GameResult r = PlayOneGame(o, nullptr, &kept);
     if (!r.loaded) {
       error = r.error;
       return false;
@@ -62,6 +63,7 @@ bool PlayModel(int level, const std::string& levelFile, const PlayerProfile* pro
     ++out.games;
     out.wins += r.won;
     out.stuck += r.stuck;
+    out.moves += r.movesMade, out.frames += r.frames;
     out.scores.push_back(r.score);
     if (r.won) out.winScores.push_back(r.score), out.lefts.push_back(r.limitLeft);
     if (onGame) onGame();

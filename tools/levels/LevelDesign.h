@@ -19,6 +19,7 @@ struct ModelStats {
   std::string name;  // "bot" or a player profile's name
   int games = 0, wins = 0, stuck = 0;
   std::vector<double> scores, winScores, lefts;  // every game's score; the wins' scores and moves left
+  int64_t moves = 0, frames = 0;                 // played in all games, for the checker's rate (not in the table)
   double PassRate() const { return games ? static_cast<double>(wins) / games : 0; }
   // Attempts a player of this model needs on average to pass once (games per win; 0 when never won).
   double AttemptsToPass() const { return wins ? static_cast<double>(games) / wins : 0; }
@@ -40,9 +41,10 @@ uint64_t GameSeed(uint64_t seed, int level, int game);
 
 // Plays settings.games games of a level (number, or the file when levelFile is set) with the bot
 // (profile null) or a player of that profile. onGame after each game. False with error when the
-// level does not load.
+// level does not load. With a session, its scene is played on when it holds the same level (the
+// games play as on a scene of their own; a level file must not change between the games).
 bool PlayModel(int level, const std::string& levelFile, const PlayerProfile* profile, const PlaySettings& settings,
-               const std::function<void()>& onGame, ModelStats& out, std::string& error);
+               const std::function<void()>& onGame, ModelStats& out, std::string& error, BotSession* session = nullptr);
 
 // The population's expected pass rate: the profiles' pass rates weighted by their shares (models
 // missing from stats count for nothing; the weights are those present). shares, when given, are

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,6 +46,9 @@ struct LevelRow {
   double scoreP10 = 0, scoreP25 = 0, scoreP75 = 0, scoreP90 = 0, winScoreP10 = 0;
   int totalMoves = 0;
   int64_t frames = 0;
+  // For the rates: moves and frames of the other models' games, and the CPU seconds of each part.
+  int64_t modelMoves = 0, modelFrames = 0;
+  double leadCpu = 0, modelCpu = 0;
   std::string error;
   std::vector<double> scores, lefts;            // every game's final score; moves (seconds) left of each win
   std::vector<LevelCheck::ModelStats> players;  // every model played, the table's own first
@@ -79,6 +83,10 @@ nlohmann::json ToJson(const LevelRow& r) {
           {"wp10", r.winScoreP10},
           {"moves", r.totalMoves},
           {"frames", r.frames},
+          {"model_moves", r.modelMoves},
+          {"model_frames", r.modelFrames},
+          {"lead_cpu", r.leadCpu},
+          {"model_cpu", r.modelCpu},
           {"error", r.error},
           {"scores", r.scores},
           {"lefts", r.lefts},
@@ -96,6 +104,8 @@ LevelRow FromJson(const nlohmann::json& j) {
   r.spreadsPerGame = j.at("spreads");
   r.scoreP10 = j.at("p10"), r.scoreP25 = j.at("p25"), r.scoreP75 = j.at("p75"), r.scoreP90 = j.at("p90");
   r.winScoreP10 = j.at("wp10"), r.totalMoves = j.at("moves"), r.frames = j.at("frames"), r.error = j.at("error");
+  r.modelMoves = j.at("model_moves"), r.modelFrames = j.at("model_frames");
+  r.leadCpu = j.at("lead_cpu"), r.modelCpu = j.at("model_cpu");
   r.scores = j.at("scores").get<std::vector<double>>(), r.lefts = j.at("lefts").get<std::vector<double>>();
   for (auto& p : j.at("players")) r.players.push_back(LevelCheck::ModelStatsFromJson(p));
   return r;
@@ -118,6 +128,13 @@ double Median(std::vector<double> v) {
 
 int StarsFor(double score, const LevelRow& r) {
   return score >= r.score3 ? 3 : score >= r.score2 ? 2 : score >= r.score1 ? 1 : 0;
+}
+
+// CPU seconds this process has used (a worker's own when run in workers).
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 bool WriteRecording(const std::string& dir, const LevelCheck::BotOptions& o, int game,
@@ -199,6 +216,7 @@ int main(int argc, char** argv) {
   int jobs = 1;
   std::string levelFile, htmlFile, player;
   bool writeStars = false;
+  bool checkStars = false;
   std::vector<double> shares;
   cli.add_option("levels", levels, "Level numbers to play (default: 1 to 50)");
   cli.add_option("--player", player,
@@ -210,6 +228,8 @@ int main(int argc, char** argv) {
       ->expected(5);
   cli.add_flag("--write-stars", writeStars,
                "Set the star thresholds of the packaged level files from the typical player's wins");
+  cli.add_flag("--check-stars", checkStars,
+               "Say which packaged levels' thresholds differ from what --write-stars would set (exit status 1)");
   cli.add_option("-k,--games", games, "Games per level")->check(CLI::Range(1, 100000));
   cli.add_option("--seed", seed, "Base seed; the same seed gives the same table");
   cli.add_flag("--json", json, "Print the table as JSON");
@@ -242,11 +262,16 @@ int main(int argc, char** argv) {
                  player.c_str());
     return 2;
   }
-  if (writeStars && !levelFile.empty()) {
-    std::fprintf(stderr, "brightvale-levels: --write-stars sets the packaged levels' thresholds, not --file\n");
+  if ((writeStars || checkStars) && !levelFile.empty()) {
+    std::fprintf(stderr,
+                 "brightvale-levels: --write-stars and --check-stars are about the packaged levels, not --file\n");
     return 2;
   }
-  if (writeStars &&
+  if (writeStars && checkStars) {
+    std::fprintf(stderr, "brightvale-levels: --write-stars or --check-stars, not both\n");
+    return 2;
+  }
+  if ((writeStars || checkStars) &&
       std::find(models.begin(), models.end(), LevelCheck::FindProfile(LevelCheck::kTypicalPlayer)) == models.end())
     models.push_back(LevelCheck::FindProfile(LevelCheck::kTypicalPlayer));
   if (!levelFile.empty()) levels = {0};  // level 0 stands for the file
@@ -267,9 +292,13 @@ int main(int argc, char** argv) {
   std::vector<LevelRow> rows(levels.size());
 
   // One level, K games; onGame after each game (progress).
-  auto playLevel = [&settings](int n, const std::function<void()>& onGame) {
+  // The scene, board and pools, kept from game to game and level to level (a worker process has
+  // its own): another level is laid out on them as another game is.
+  LevelCheck::BotSession session;
+  auto playLevel = [&settings, &session](int n, const std::function<void()>& onGame) {
     LevelRow row;
     row.level = n;
+    const double cpuAtStart = ProcessCpuSeconds();
     std::string error;
     auto level = settings.levelFile.empty() ? Utils::LoadLevel(n, error) : LoadLevelFile(settings.levelFile, error);
     if (!level) {
@@ -281,7 +310,7 @@ int main(int argc, char** argv) {
     row.score1 = level->score1, row.score2 = level->score2, row.score3 = level->score3;
     std::vector<double> scores, left, winScores;
     int reshuffles = 0, emptyCells = 0, spreads = 0;
-    LevelCheck::BotSession session;  // the level's scene and pools, kept from game to game
+    session.Hold(n, settings.levelFile, std::move(level));  // decoded once
     const LevelCheck::PlayerProfile* lead = settings.models.front();
     std::optional<LevelCheck::PlayerModel> leadPlayer;
     if (lead) leadPlayer.emplace(*lead);
@@ -321,15 +350,20 @@ int main(int argc, char** argv) {
     }
     if (!row.error.empty()) return row;
     row.players.push_back(leadStats);
+    const double cpuAtModels = ProcessCpuSeconds();
+    row.leadCpu = cpuAtModels - cpuAtStart;
     LevelCheck::PlaySettings ps{settings.games, settings.seed, settings.think, settings.step};
     for (size_t m = 1; m < settings.models.size(); ++m) {
       LevelCheck::ModelStats stats;
-      if (!LevelCheck::PlayModel(n, settings.levelFile, settings.models[m], ps, onGame, stats, error)) {
+      // On the lead's scene: the level is decoded and its scene built once for every model.
+      if (!LevelCheck::PlayModel(n, settings.levelFile, settings.models[m], ps, onGame, stats, error, &session)) {
         row.error = error;
         return row;
       }
+      row.modelMoves += stats.moves, row.modelFrames += stats.frames;
       row.players.push_back(stats);
     }
+    row.modelCpu = ProcessCpuSeconds() - cpuAtModels;
     row.scores = scores;
     row.lefts = left;
     row.medianScore = Median(scores);
@@ -366,9 +400,11 @@ int main(int argc, char** argv) {
   int64_t allMoves = 0, allFrames = 0;
   for (auto& r : rows) allMoves += r.totalMoves, allFrames += r.frames;
 
-  if (writeStars) {
+  int staleStars = 0;
+  if (writeStars || checkStars) {
     // The packaged thresholds come from the typical player's wins: written to the files, and the
-    // table below judges the games against the new ones.
+    // table below judges the games against the new ones. Checking says where a level's layout
+    // changed after its thresholds were set.
     for (auto& r : rows) {
       const LevelCheck::ModelStats* typical = nullptr;
       for (auto& p : r.players)
@@ -384,6 +420,14 @@ int main(int argc, char** argv) {
         for (auto& g : level->goals)
           if (auto* s = dynamic_cast<const ReachScoreGoal*>(g.get())) scoreGoal = s->score;
       const LevelCheck::StarThresholds t = LevelCheck::StarsFromWins(typical->winScores, scoreGoal);
+      if (checkStars) {
+        if (t.score1 != r.score1 || t.score2 != r.score2 || t.score3 != r.score3) {
+          ++staleStars;
+          std::fprintf(stderr, "level %d: stars %d/%d/%d, the typical player's wins give %d/%d/%d\n", r.level, r.score1,
+                       r.score2, r.score3, t.score1, t.score2, t.score3);
+        }
+        continue;
+      }
       const std::string path = std::string(BV_CONTENT_DIR) + "/Levels/" + std::to_string(r.level) + ".json";
       if (!LevelCheck::WriteStars(path, t, error)) {
         std::fprintf(stderr, "brightvale-levels: %s\n", error.c_str());
@@ -484,8 +528,28 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr, "wrote %s\n", htmlFile.c_str());
   }
-  std::fprintf(stderr, "%lld bot moves, %lld frames in %.1f s (%.1f s of CPU): %.0f moves/s, %.0f moves/s per core\n",
-               static_cast<long long>(allMoves), static_cast<long long>(allFrames), seconds, cpuSeconds,
-               seconds > 0 ? allMoves / seconds : 0.0, cpuSeconds > 0 ? allMoves / cpuSeconds : 0.0);
-  return failed ? 1 : 0;
+  // Every move played counts for the whole run's rate; the lead's games (the bot's, unless a
+  // player model leads) and the other models' games also get a rate of their own CPU time.
+  int64_t modelMoves = 0;
+  double leadCpu = 0, modelCpu = 0;
+  for (auto& r : rows)
+    modelMoves += r.modelMoves, allFrames += r.modelFrames, leadCpu += r.leadCpu, modelCpu += r.modelCpu;
+  const int64_t everyMove = allMoves + modelMoves;
+  const std::string leadName = models.front() ? models.front()->name + " player" : "bot";
+  std::fprintf(stderr,
+               "%lld moves played, %lld frames in %.1f s (%.1f s of CPU): %.0f moves/s, %.0f moves/s per core\n",
+               static_cast<long long>(everyMove), static_cast<long long>(allFrames), seconds, cpuSeconds,
+               seconds > 0 ? everyMove / seconds : 0.0, cpuSeconds > 0 ? everyMove / cpuSeconds : 0.0);
+  std::fprintf(stderr, "the %s: %lld moves, %.0f moves/s per core", leadName.c_str(), static_cast<long long>(allMoves),
+               leadCpu > 0 ? allMoves / leadCpu : 0.0);
+  if (models.size() > 1)
+    std::fprintf(stderr, "; the other player models: %lld moves, %.0f moves/s per core",
+                 static_cast<long long>(modelMoves), modelCpu > 0 ? modelMoves / modelCpu : 0.0);
+  std::fprintf(stderr, "\n");
+  if (staleStars > 0)
+    std::fprintf(
+        stderr,
+        "brightvale-levels: %d level(s) with thresholds not from their typical wins (--write-stars sets them)\n",
+        staleStars);
+  return failed || staleStars > 0 ? 1 : 0;
 }

@@ -383,12 +383,16 @@ def card_today_rim(d, w, h):
     return rect(1.5, 1.5, w - 3, h - 1, 24, fill='none', stroke='#FFFFFF', stroke_width=3)
 
 
-def card_check(d, w, h):
-    # claimed mark in the corner
-    gL, gB, gD, gO = PAL['green']
-    cx, cy = w - 24, h - 28
-    return (circle(cx, cy, 15, fill='#FFFFFF') + circle(cx, cy, 12, fill=gB)
-            + path('M%g,%g L%g,%g L%g,%g' % (cx - 6, cy, cx - 1, cy + 5, cx + 7, cy - 5), stroke='#FFFFFF', stroke_width=4, stroke_linecap='round', stroke_linejoin='round', fill='none'))
+def video_body(d):
+    # The mark of a rewarded video on its buttons: a screen with a play arrow.
+    L, B, D, O = PAL['purple']
+    b = rect(10, 22, 108, 86, 22, fill=O)
+    b += rect(14, 24, 100, 78, 19, fill=d.lg(0, 24, 0, 102, [(0, L), (0.55, B), (1, D)]))
+    b += rect(24, 32, 80, 36, 14, fill='#FFFFFF', opacity=0.25)
+    tri = [(52, 44), (52, 84), (86, 64)]
+    b += path(poly(tri), fill=O, stroke=O, stroke_width=10, stroke_linejoin='round', transform='translate(0,3)')
+    b += path(poly(tri), fill='#FFFFFF', stroke='#FFFFFF', stroke_width=8, stroke_linejoin='round')
+    return b
 
 
 def with_glow(d, body, s=0.84, color='#FFD23A'):
@@ -421,6 +425,7 @@ def run():
     icon(C + 'chest_open.svg', lambda d: chest_body(d, True))
     icon(C + 'gift_box.svg', lambda d: gift_body(d))
     icon(C + 'moneybag.svg', lambda d: bag_body(d))
+    icon(C + 'icon_video.svg', video_body)
 
     D = 'UI/Atlas/Dialog/'
     icon(D + 'StarYellow.svg', lambda d: star_body(d, 'gold', 64, 68, 64, 0.52))
@@ -445,15 +450,16 @@ def run():
         icon(S + name + 'G.svg', fn, glowy=True)
 
     R = 'UI/Atlas/Reward/'
-    for name, w, kind, rim, check in (
-            ('daily_reward_bg_normal', 140, 'normal', False, False),
-            ('daily_reward_bg_today', 140, 'today', True, False),
-            ('daily_reward_bg_sel', 140, 'sel', False, True),
-            ('daily_reward_big_normal', 300, 'normal', False, False),
-            ('daily_reward_big_today', 300, 'today', True, False),
-            ('daily_reward_big_sel', 300, 'sel', False, True),
-            ('daily_reward_big_cash', 300, 'cash', False, False),
-            ('daily_reward_big_cash_today', 300, 'cash', True, False)):
+    # A claimed day's card has no mark of its own: the calendar lays its big tick over the reward.
+    for name, w, kind, rim in (
+            ('daily_reward_bg_normal', 140, 'normal', False),
+            ('daily_reward_bg_today', 140, 'today', True),
+            ('daily_reward_bg_sel', 140, 'sel', False),
+            ('daily_reward_big_normal', 300, 'normal', False),
+            ('daily_reward_big_today', 300, 'today', True),
+            ('daily_reward_big_sel', 300, 'sel', False),
+            ('daily_reward_big_cash', 300, 'cash', False),
+            ('daily_reward_big_cash_today', 300, 'cash', True)):
         d = Doc()
         h = 170
         b = card(d, w, h, kind)
@@ -461,8 +467,6 @@ def run():
             b = rect(0, 0, w, h, 26, fill='#FFD23A') + g(card(d, w, h, kind), transform='translate(%g,%g) scale(%g,%g)' % (4, 4, (w - 8) / w, (h - 8) / h))
         if rim:
             b += card_today_rim(d, w, h)
-        if check:
-            b += card_check(d, w, h)
         write(R + name + '.svg', w, h, b, d)
     plain = {
         'icon_cashbag': bag_body,

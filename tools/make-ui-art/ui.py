@@ -186,6 +186,8 @@ def toast_bg():
 def mask():
     d = Doc()
     write(UI + 'Mask.svg', 4, 4, rect(0, 0, 4, 4, 0, fill='#FFFFFF'), d)
+    # A round dim for round icons (a locked start booster), tinted by the image's colour.
+    write(UI + 'RoundMask.svg', 128, 128, circle(64, 64, 64, fill='#FFFFFF'), d)
 
 
 def hand_shapes():

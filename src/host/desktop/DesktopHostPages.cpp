@@ -49,7 +49,7 @@ const char* TitleKey(HostPage page) {
 }
 
 std::string Money(const std::string& symbol, double amount) {
-  return Common::FormatText("{0}{1:F2}", {symbol, amount});
+  return Common::FormatText("{0}{1:N2}", {symbol, amount});
 }
 
 }  // namespace
