@@ -222,7 +222,9 @@ TEST(Startup, ADamagedDeviceIdErasesNoRecords) {
     second.RunFor(0.1);
     EXPECT_EQ(Engine::Store::Shared().GetInt("next_level", 0), 30) << "the records were erased";
     EXPECT_EQ(Common::CommonPrefsMgr::Instance().DeviceUniqueIdentifier(), Engine::Device::DeviceId());
-    if (std::string(name) != "the stored identifier is no id") EXPECT_EQ(Engine::Device::DeviceId(), id);
+    if (std::string(name) != "the stored identifier is no id") {
+      EXPECT_EQ(Engine::Device::DeviceId(), id);
+    }
     std::filesystem::remove_all(profile);
   }
 }
