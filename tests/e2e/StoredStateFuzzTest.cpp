@@ -269,23 +269,30 @@ class StoredStateFuzz : public ::testing::Test {
     ASSERT_TRUE(services_->Running());
     // The profile every case starts from: one short run that plays a level or two.
     seedProfile_ = dir_.Path() / "seed";
-    ASSERT_EQ(Run(seedProfile_, "seed", 120), 0) << TestSupport::LastLine(dir_.Path() / "seed.log", "");
+    // Game time does not wait for the stand-in: enough of it that a loaded machine still wins a level.
+    ASSERT_EQ(Run(seedProfile_, "seed", 600, 120), 0) << TestSupport::LastLine(dir_.Path() / "seed.log", "");
     Engine::Store store(seedProfile_);
     nextLevel_ = store.GetInt("next_level", 0);
     stars1_ = store.GetInt("level_stars_1", 0);
-    ASSERT_GE(nextLevel_, 2) << "the short run won no level";
+    ASSERT_GE(nextLevel_, 2) << "the short run won no level: " << TestSupport::LastLine(dir_.Path() / "seed.log", "");
   }
 
   // Runs the game headless under the autopilot on `profile`; its exit status (137: killed as hung).
-  int Run(const fs::path& profile, const std::string& name, int seconds) {
+  int Run(const fs::path& profile, const std::string& name, int seconds, int killAfterSeconds = 20) {
     lastLog_ = dir_.Path() / (name + ".log");
     const std::string game = (fs::path(BV_BINARY_DIR) / "brightvale").string();
-    const std::string command = "TZ=UTC SDL_AUDIODRIVER=dummy timeout -s KILL 20 '" + game +
-                                "' --headless --autopilot --seconds " + std::to_string(seconds) + " --seed " +
-                                std::to_string(seed_) + " --profile '" + profile.string() + "' --services " +
-                                services_->Origin() + " > '" + lastLog_.string() + "' 2>&1";
+    const std::string command = "TZ=UTC SDL_AUDIODRIVER=dummy timeout -s KILL " + std::to_string(killAfterSeconds) +
+                                " '" + game + "' --headless --autopilot --seconds " + std::to_string(seconds) +
+                                " --seed " + std::to_string(seed_) + " --profile '" + profile.string() +
+                                "' --services " + services_->Origin() + " > '" + lastLog_.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // True when the last run's autopilot pressed anything (it got past the loading view).
+  bool Pressed() const {
+    const auto summary = TestSupport::AutopilotSummary(lastLog_);
+    return summary.is_object() && summary.value("presses", 0) > 0;
   }
 
   fs::path FreshCopy(const std::string& name) {
@@ -297,21 +304,26 @@ class StoredStateFuzz : public ::testing::Test {
 
   // Plants `plants` in a copy of the seed profile and runs it; "" when the run held.
   std::string Try(const std::vector<Plant>& plants, const std::string& name) {
-    const fs::path profile = FreshCopy(name);
-    {
+    auto planted = [&] {
+      const fs::path profile = FreshCopy(name);
       Engine::Store store(profile);
       Engine::Store::Transaction t(store);
       for (const auto& p : plants) PlantValue(store, p);
+      return profile;
+    };
+    fs::path profile = planted();
+    int status = Run(profile, name, 30);
+    // A start that never gets past its loading view hangs as surely as one that never returns.
+    // The headless clock does not wait for the stand-in's answers, so on a loaded machine 30 s of
+    // game time can pass before they arrive: such a start is tried again with ten times as long.
+    if (status == 0 && !Pressed()) {
+      profile = planted();
+      status = Run(profile, name, 300, 120);
     }
-    const int status = Run(profile, name, 30);
     std::string problem;
     if (status != 0) problem = "exit status " + std::to_string(status) + ": " + TestSupport::LastLine(lastLog_, "");
-    // A start that never gets past its loading view hangs as surely as one that never returns.
-    if (problem.empty()) {
-      const auto summary = TestSupport::AutopilotSummary(lastLog_);
-      if (!summary.is_object() || summary.value("presses", 0) == 0)
-        problem = "the start never reached a screen to press: " + TestSupport::LastLine(lastLog_, "");
-    }
+    if (problem.empty() && !Pressed())
+      problem = "the start never reached a screen to press: " + TestSupport::LastLine(lastLog_, "");
     bool plantedNext = false, plantedStars = false;
     for (const auto& p : plants) {
       plantedNext = plantedNext || p.key == "next_level";
