@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +45,10 @@ std::string ReadAll(const fs::path& file) {
 std::set<std::string> KeysInSources() {
   const std::regex call(R"re((?:Get|Set)(?:String|Int|Long|Float|Bool)\(\s*"([^"\\]+)")re");
   const std::regex composed(R"re(\bKey\(\s*"([^"\\]+)")re");
-  const std::regex constant(R"re(\bk[A-Za-z]*Key\s*=\s*"([^"\\]+)")re");
+  // Key constants by name (kJournalKey), and any named constant whose text has a key's form
+  // (kLotteryServiceUserId, NextLevel): planting a value nobody reads is harmless.
+  const std::regex constant(
+      R"re(\bk[A-Za-z]*Key\s*=\s*"([^"\\]+)"|constexpr[^=;(]*\b\w+\s*=\s*"([a-z_][a-z0-9_]*)")re");
   std::set<std::string> keys;
   for (const auto& entry : fs::recursive_directory_iterator(fs::path(BV_TEST_SOURCE_DIR) / "src")) {
     const auto ext = entry.path().extension();
@@ -54,7 +58,8 @@ std::set<std::string> KeysInSources() {
         text.find("Key") == std::string::npos)
       continue;
     for (const auto* re : {&call, &constant}) {
-      for (std::sregex_iterator it(text.begin(), text.end(), *re), end; it != end; ++it) keys.insert((*it)[1]);
+      for (std::sregex_iterator it(text.begin(), text.end(), *re), end; it != end; ++it)
+        keys.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
     }
     for (std::sregex_iterator it(text.begin(), text.end(), composed), end; it != end; ++it) {
       const std::string prefix = (*it)[1];
@@ -397,6 +402,7 @@ TEST_F(StoredStateFuzz, NoStoredValueEndsAStartOrLosesOtherProgress) {
   for (const char* key : {"next_level", "level_stars_1", "_pending_reward", "lottery_service_user_id",
                           "web_configs_cache", "_coin_count"})
     EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Plant& p) { return p.logical == key; })) << key;
+  std::printf("[ fuzz ] %zu stored entries, %d damages each, seed %u\n", all.size(), kVariants, seed_);
   std::mt19937 rng(seed_);
   std::shuffle(all.begin(), all.end(), rng);
   // Each round gives every key a different damage (a Latin square over the shuffled order); half
