@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -142,23 +143,30 @@ constexpr const char* kWalletSynced = "the wallet follows the service";
 
 // A headless run's clock goes at the CPU's pace while the services answer on wall time, so where
 // its clock ends it says nothing about what has been answered. A run that must see an answer is
-// started on a long clock and ended once its log shows the line, the way a player closes the
-// game at any moment (SIGKILL: what the line reports is stored before it is logged). False when
-// the run ended before that (its clock ran out, or it failed).
-bool RunUntilLogged(const fs::path& profile, const std::string& origin, double seconds, uint64_t seed,
-                    const fs::path& log, const std::string& line, bool autopilot = false, const char* giftcard = "on") {
-  const int before = Occurrences(log, line);
+// started on a long clock and ended once `seen` holds, the way a player closes the game at any
+// moment (SIGKILL: what a log line reports is stored before it is logged). False when the run
+// ended before that (its clock ran out, or it failed).
+bool RunUntil(const fs::path& profile, const std::string& origin, double seconds, uint64_t seed, const fs::path& log,
+              const std::function<bool()>& seen, bool autopilot = false, const char* giftcard = "on") {
   pid_t pid = StartGame(profile, origin, seconds, seed, log, autopilot, giftcard);
   for (;;) {
-    if (Occurrences(log, line) > before) {
+    if (seen()) {
       ::kill(pid, SIGKILL);
       Wait(pid);
       return true;
     }
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return Occurrences(log, line) > before;
+    if (waitpid(pid, &status, WNOHANG) == pid) return seen();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+// Until the game's log holds `line` once more than before the start.
+bool RunUntilLogged(const fs::path& profile, const std::string& origin, double seconds, uint64_t seed,
+                    const fs::path& log, const std::string& line, bool autopilot = false) {
+  const int before = Occurrences(log, line);
+  return RunUntil(
+      profile, origin, seconds, seed, log, [&] { return Occurrences(log, line) > before; }, autopilot);
 }
 
 // What a player does after quitting with a claim in flight: one more start, which settles the
@@ -233,9 +241,10 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
       ++settledDays;
     }
   }
-  // One start without play against a service without faults settles whatever is left.
+  // One start without play settles whatever is left. Its service answers no wallet query, so the
+  // wallet is the last sync's figures and the device's own credits since: a wrong credit shows.
   {
-    NetTest::ServicesProcess services({"--time-offset", "168h"}, db);
+    NetTest::ServicesProcess services({"--time-offset", "168h", "--fault", "/api/v2/user:status=500"}, db);
     EXPECT_TRUE(SettleWithOneMoreStart(profile, services.Origin(), log)) << "a start did not settle the journal";
   }
   checkProgress("at the end");
@@ -297,14 +306,25 @@ TEST(MoneyChaos, ADeviceClockAnHourAheadOfTheServicesStillLoadsAndKeepsTheWallet
     ASSERT_TRUE(SettleWithOneMoreStart(profile, services.Origin(), first));
   }
   const fs::path log = dir.Path() / "ahead.log";
-  NetTest::ServicesProcess services({"--time-offset", "-1h"}, db);
-  ASSERT_TRUE(services.Running());
-  // Played until the autopilot has finished a level; the player then quits, maybe with a claim in
-  // flight, and starts once more.
-  EXPECT_TRUE(RunUntilLogged(profile, services.Origin(), 3600, 4, log, "autopilot: level", true))
-      << "the loading view never finished";
-  EXPECT_TRUE(SettleWithOneMoreStart(profile, services.Origin(), log)) << "a claim was left unsettled";
-  std::string served = services.LogText();
+  std::string served;
+  {
+    NetTest::ServicesProcess services({"--time-offset", "-1h"}, db);
+    ASSERT_TRUE(services.Running());
+    // Played until the first reward request of the run reaches the service (rewards come after the
+    // loading view), then quit with that claim in flight.
+    const int before = LotteryPosts(services);
+    EXPECT_TRUE(RunUntil(
+        profile, services.Origin(), 3600, 4, log, [&] { return LotteryPosts(services) > before; }, true))
+        << "the loading view never finished: no reward was asked for";
+    served = services.LogText();
+  }
+  {
+    // One more start settles the claim. Its service answers no wallet query, so the wallet holds
+    // the last sync's figures and what the device credited itself: a wrong credit shows.
+    NetTest::ServicesProcess services({"--time-offset", "-1h", "--fault", "/api/v2/user:status=500"}, db);
+    ASSERT_TRUE(services.Running());
+    EXPECT_TRUE(SettleWithOneMoreStart(profile, services.Origin(), log)) << "a claim was left unsettled";
+  }
   size_t after = served.find("getCurrentTime");
   ASSERT_NE(after, std::string::npos) << "no time sync";
   EXPECT_NE(served.find("GET /api/v2/user 200", after), std::string::npos) << "no wallet answered after the time sync";
