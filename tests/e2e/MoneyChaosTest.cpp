@@ -240,6 +240,13 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
       EXPECT_EQ(static_cast<int64_t>(std::llround(now.cash * 100)), l.cashCents) << "day " << day;
       ++settledDays;
     }
+    // On a slow machine every run of a day can end before its check-in (the loading view waits
+    // on wall time while the clock runs): the player plays once more that day, until it is claimed.
+    if (settled && now.checkIns <= day) {
+      std::printf("[ chaos ] day %d: played once more for its check-in\n", day);
+      EXPECT_TRUE(RunUntilLogged(profile, services.Origin(), 3600, rng(), log, "code=bright_daily_reward", true))
+          << "day " << day << " was never claimed";
+    }
   }
   // One start without play settles whatever is left. Its service answers no wallet query, so the
   // wallet is the last sync's figures and the device's own credits since: a wrong credit shows.
