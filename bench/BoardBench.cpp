@@ -2,8 +2,9 @@
 // possible swaps is applied, then matches are resolved, pieces fall and refill until the board is
 // still. No runtime runs: nothing is animated and no timed sequence waits, so the figures are the
 // board's own work. Effects are off, as for the level bot (ResolveWithEffects/9/9/5 spawns them, as
-// a watched board does). Finding the possible swaps is measured on its own; Move times the whole
-// move (finding the swaps, picking one, resolving it).
+// a watched board does). Finding the possible swaps is measured on its own, after each move; Move
+// times the whole move (finding the swaps, picking one, resolving it). Resolve and FindSwaps time
+// their part alone on the monotonic clock.
 //
 // Reference* play the same kind of game on the least data there is: one byte per cell, straight
 // runs only (no special candies, layers, blocks or T and L shapes), the same random choice of a
@@ -27,6 +28,7 @@
 //                                                 --toggle-collect='*Reference*One*')
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -252,6 +254,12 @@ class ByteGrid {
   std::vector<std::pair<int, int>> swaps_;
 };
 
+// The resolve alone is timed by hand on the monotonic clock (about 20 ns a read): pausing the
+// benchmark's timer around the pick reads the process CPU clock, a system call of some 400 ns,
+// twice a move, and most of that landed in the figure.
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
 void SayColours(benchmark::State& state) {
   if (state.range(2) == 6) state.SetLabel("Purple never matches: 5 matching colours and a blocker");
 }
@@ -262,10 +270,10 @@ void ResolveMoves(benchmark::State& state, bool effects) {
   Engine::Random pick(99);
   int64_t moves = 0, passes = 0, reset = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     Swap s = b.PickMove(pick, colors, reset);
-    state.ResumeTiming();
+    const auto start = Clock::now();
     passes += b.ResolveOneMove(s);
+    state.SetIterationTime(Seconds(Clock::now() - start));
     ++moves;
   }
   state.counters["moves/s"] = benchmark::Counter(static_cast<double>(moves), benchmark::Counter::kIsRate);
@@ -292,10 +300,10 @@ void ReferenceResolve(benchmark::State& state) {
   Engine::Random pick(99);
   int64_t reset = 0;
   for (auto _ : state) {
-    state.PauseTiming();
     auto s = g.PickMove(pick, reset);
-    state.ResumeTiming();
+    const auto start = Clock::now();
     benchmark::DoNotOptimize(g.ReferenceResolveOne(s));
+    state.SetIterationTime(Seconds(Clock::now() - start));
   }
   state.counters["moves/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   SayColours(state);
@@ -310,11 +318,19 @@ void ReferenceMove(benchmark::State& state) {
   SayColours(state);
 }
 
+// The search after each move, as play asks for it: the search re-tests only the pairs near cells
+// the move changed, so searching one unchanged board again would time nothing.
 void FindSwaps(benchmark::State& state) {
-  Bench b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  const int colors = static_cast<int>(state.range(2));
+  Bench b(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), colors);
+  Engine::Random pick(99);
+  int64_t reset = 0;
   size_t n = 0;
   for (auto _ : state) {
+    b.ResolveOneMove(b.PickMove(pick, colors, reset));
+    const auto start = Clock::now();
     b.FindSwapsOne();
+    state.SetIterationTime(Seconds(Clock::now() - start));
     n += b.swaps.size();
     benchmark::DoNotOptimize(b.swaps.data());
   }
@@ -323,12 +339,12 @@ void FindSwaps(benchmark::State& state) {
 }
 
 // Width, height, colours.
-BENCHMARK(Resolve)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
-BENCHMARK(ResolveWithEffects)->Args({9, 9, 5});
-BENCHMARK(FindSwaps)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
-BENCHMARK(Move)->Args({9, 9, 5})->Args({8, 8, 6});
-BENCHMARK(ReferenceResolve)->Args({9, 9, 5})->Args({8, 8, 6});
-BENCHMARK(ReferenceMove)->Args({9, 9, 5})->Args({8, 8, 6});
+BENCHMARK(Resolve)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5})->UseManualTime();
+BENCHMARK(ResolveWithEffects)->Args({9, 9, 5})->UseManualTime();
+BENCHMARK(FindSwaps)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5})->UseManualTime();
+BENCHMARK(Move)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
+BENCHMARK(ReferenceResolve)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5})->UseManualTime();
+BENCHMARK(ReferenceMove)->Args({9, 9, 5})->Args({8, 8, 6})->Args({9, 9, 4})->Args({6, 6, 5});
 
 // --moves N W H C: the first N moves of Resolve/W/H/C, then the totals and the board hash. The same
 // build and arguments always give the same hash, so a change that should not alter any result can

@@ -1,7 +1,8 @@
 // The desktop's own settings, which are not progress: the window's size and mode and the two
 // sound levels. They live in settings.json in the XDG config folder ($XDG_CONFIG_HOME/brightvale;
 // a --profile folder keeps its own), are read once at start and written when they change (the
-// window's at exit). A missing file means the defaults; a broken one is reported and replaced.
+// window's once it holds still: WindowSettingsKeeper). A missing file means the defaults; a broken
+// one is reported and replaced.
 #pragma once
 
 #include <filesystem>
@@ -24,10 +25,8 @@ struct DesktopSettings {
   // The settings of this run (Load()ed by main), for the screens that change them.
   static DesktopSettings& Current();
   static std::filesystem::path& CurrentFile();
-  // Nothing when no file was set (tests that build screens without main).
-  static void SaveCurrent() {
-    if (!CurrentFile().empty()) Current().Save(CurrentFile());
-  }
+  // Nothing (false) when no file was set (tests that build screens without main).
+  static bool SaveCurrent() { return !CurrentFile().empty() && Current().Save(CurrentFile()); }
 };
 
 }  // namespace App

@@ -65,6 +65,61 @@ bool SameEvent(const InputEvent& a, const InputEvent& b) {
   return a.kind == b.kind && a.position.x == b.position.x && a.position.y == b.position.y;
 }
 
+Rect ScreenRectOf(Node* node) {
+  auto* rect = node ? node->GetComponent<Engine::RectTransform>() : nullptr;
+  return rect ? rect->GetScreenRect() : Rect{};
+}
+
+bool ScreenWide(Rect r) {
+  const Vec2 screen = Engine::Canvas::ScreenSize();
+  return r.w * r.h > 0.6f * screen.x * screen.y;
+}
+
+Rect Union(Rect a, Rect b) {
+  if (a.w <= 0 || a.h <= 0) return b;
+  const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// What the player sees drawn under `node` (not itself): the screen rects of its visible graphics,
+// joined, leaving out screen-wide dims and invisible touch areas. Empty when nothing shows.
+Rect VisibleContent(Node* node, Node* skip = nullptr) {
+  std::vector<Engine::Graphic*> graphics;
+  node->GetComponentsInChildren(graphics);
+  const Rect screen{0, 0, Engine::Canvas::ScreenSize().x, Engine::Canvas::ScreenSize().y};
+  Rect out;
+  for (Engine::Graphic* g : graphics) {
+    Node* n = g->GetNode();
+    if (n == node || n == skip || dynamic_cast<Engine::RaycastArea*>(g) || !g->IsActiveAndEnabled() ||
+        g->color.a < 0.05f)
+      continue;
+    const Rect r = ScreenRectOf(n).Intersect(screen);
+    if (r.w < 2 || r.h < 2 || ScreenWide(r)) continue;
+    out = Union(out, r);
+  }
+  return out;
+}
+
+// Where the ring shows a press goes. A button: round it. A screen-wide catcher (a tutorial's
+// tap-anywhere panel, a dim that closes its popup) would put the ring outside the view, so it goes
+// round what the catcher shows: its "Target" (what its step points at), else its own content (the
+// bubble), else what its siblings show (the popup a dim closes); always inside the screen.
+Rect RingRect(Node* focused, float margin) {
+  const Rect own = ScreenRectOf(focused);
+  const Vec2 size = Engine::Canvas::ScreenSize();
+  Rect r = own;
+  if (ScreenWide(own)) {
+    Node* target = focused->Find("Target");
+    r = target && target->ActiveInHierarchy() ? Union(VisibleContent(target), ScreenRectOf(target)) : Rect{};
+    if (r.w <= 0) r = VisibleContent(focused);
+    if (r.w <= 0 && focused->Parent()) r = VisibleContent(focused->Parent(), focused);
+    if (r.w <= 0) r = {margin, margin, size.x - 4 * margin, size.y - 4 * margin};
+  }
+  r = {r.x - margin, r.y - margin, r.w + 2 * margin, r.h + 2 * margin};
+  return r.Intersect({0, 0, size.x, size.y});
+}
+
 // The screen rect of a button a player can press now: active and interactable, its centre on the
 // screen and the top-most thing a touch there would reach. Nothing when covered or off screen.
 // A screen-wide catcher counts only when asked for (when nothing else can be pressed).
@@ -78,18 +133,13 @@ bool Reachable(Node* node, Rect& out, bool catcher = false) {
   const float m = KeyboardNav::kEdgeMargin;
   if (r.w < 2 || r.h < 2 || c.x < m || c.y < m || c.x > screen.x - m || c.y > screen.y - m) return false;
   // A screen-wide catcher (a backdrop that closes on a tap) is no button to walk to.
-  if (!catcher && r.w * r.h > 0.6f * screen.x * screen.y) return false;
+  if (!catcher && ScreenWide(r)) return false;
   Engine::Graphic* hit = Engine::UI::Raycast(c);
   Node* owner = nullptr;
   if (!hit || !Engine::UI::FindHandler(hit->GetNode(), &owner)) return false;
   if (owner != node) return false;
   out = r;
   return true;
-}
-
-Rect ScreenRectOf(Node* node) {
-  auto* rect = node ? node->GetComponent<Engine::RectTransform>() : nullptr;
-  return rect ? rect->GetScreenRect() : Rect{};
 }
 
 // The board's running scene when the board takes touches now; null otherwise.
@@ -410,8 +460,7 @@ void KeyboardNav::PlaceFrame() {
     if (frame_) frame_->SetActive(false);
     return;
   }
-  Rect r = ScreenRectOf(focused);
-  ShowFrame({r.x - kRingMargin, r.y - kRingMargin, r.w + 2 * kRingMargin, r.h + 2 * kRingMargin}, false);
+  ShowFrame(RingRect(focused, kRingMargin), false);
 }
 
 void KeyboardNav::ShowFrame(Rect screenRect, bool picked) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "app/AppOptions.h"
@@ -14,6 +15,7 @@
 #include "app/ReplaySummary.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
+#include "app/WindowSettingsKeeper.h"
 #include "board/FileUtils.h"
 #include "board/Level.h"
 #include "board/Utils.h"
@@ -231,6 +233,10 @@ int main(int argc, char** argv) {
   Engine::FramePacer pacer(steadySeconds());
   Engine::SdlBackend* sdl = rt.Backend().IsHeadless() ? nullptr : static_cast<Engine::SdlBackend*>(&rt.Backend());
   size_t replayFrame = 0;
+  // The window's mode, and its size unless --window set it for this run only, for the next start:
+  // kept as they change, so a killed game loses nothing.
+  std::optional<App::WindowSettingsKeeper> windowKeeper;
+  if (sdl) windowKeeper.emplace(rt, *sdl, !options.windowGiven);
   while (!rt.QuitRequested()) {
     if (replaying) {
       if (replayFrame >= replay.frames.size()) break;
@@ -284,16 +290,7 @@ int main(int argc, char** argv) {
     }
   }
   if (options.stats) PrintStats(rt);
-  if (sdl) {
-    // The window's mode, and its size unless --window set it for this run only, for the next start.
-    App::DesktopSettings& settings = App::DesktopSettings::Current();
-    settings.fullscreen = sdl->Fullscreen();
-    if (!options.windowGiven) {
-      settings.windowWidth = static_cast<int>(sdl->WindowedSize().x);
-      settings.windowHeight = static_cast<int>(sdl->WindowedSize().y);
-    }
-    App::DesktopSettings::SaveCurrent();
-  }
+  if (windowKeeper) windowKeeper->Flush();
   if (replaying) std::printf("%s\n", App::ReplaySummary(rt).c_str());
   if (options.autopilot) std::printf("%s\n", App::AutopilotSummary(rt.Time().time).c_str());
   if (!recorder.Close()) {

@@ -30,7 +30,7 @@ int GameBoard::ResolveSwapNow(const Swap& swap) {
   Tile* a = swap.tileA;
   Tile* b = swap.tileB;
   const int w = Width();
-  std::swap(tiles[a->x + a->y * w], tiles[b->x + b->y * w]);
+  tiles.Swap(static_cast<size_t>(a->x + a->y * w), static_cast<size_t>(b->x + b->y * w));
   std::swap(a->x, b->x);
   std::swap(a->y, b->y);
   lastSelectedTile = a;

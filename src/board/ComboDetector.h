@@ -11,6 +11,7 @@ namespace Tilecraft::Game::Common {
 class GameBoard;
 class Tile;
 class FxPool;
+class TileGrid;
 
 class Combo {
  public:
@@ -18,49 +19,49 @@ class Combo {
   Tile* tileA = nullptr;  // the piece the dragged piece was moved onto
   Tile* tileB = nullptr;  // the dragged piece
   // Runs when the swap animation ends; the two pieces have already exchanged cells.
-  virtual void Resolve(GameBoard& board, std::vector<Tile*>& tiles, FxPool& fxPool) = 0;
+  virtual void Resolve(GameBoard& board, TileGrid& tiles, FxPool& fxPool) = 0;
 };
 
 class ColorBombCombo : public Combo {
  public:
   // The base step shared by the colour-bomb combos.
-  void Resolve(GameBoard& board, std::vector<Tile*>& tiles, FxPool& fxPool) override;
+  void Resolve(GameBoard& board, TileGrid& tiles, FxPool& fxPool) override;
 };
 class ColorBombWithCandyCombo : public ColorBombCombo {
  public:
-  void Resolve(GameBoard& board, std::vector<Tile*>& tiles, FxPool& fxPool) override;
+  void Resolve(GameBoard& board, TileGrid& tiles, FxPool& fxPool) override;
 };
 class ColorBombWithStripedCandyCombo : public ColorBombCombo {
  public:
-  void Resolve(GameBoard& board, std::vector<Tile*>& tiles, FxPool& fxPool) override;
+  void Resolve(GameBoard& board, TileGrid& tiles, FxPool& fxPool) override;
 };
 class ColorBombWithWrappedCandyCombo : public ColorBombCombo {
  public:
-  void Resolve(GameBoard& board, std::vector<Tile*>& tiles, FxPool& fxPool) override;
+  void Resolve(GameBoard& board, TileGrid& tiles, FxPool& fxPool) override;
 };
 class TwoColorBombCombo : public ColorBombCombo {
  public:
-  void Resolve(GameBoard& board, std::vector<Tile*>& tiles, FxPool& fxPool) override;
+  void Resolve(GameBoard& board, TileGrid& tiles, FxPool& fxPool) override;
 };
 class StripedCandyWithCandyCombo : public Combo {
  public:
-  void Resolve(GameBoard& board, std::vector<Tile*>& tiles, FxPool& fxPool) override;
+  void Resolve(GameBoard& board, TileGrid& tiles, FxPool& fxPool) override;
 };
 class WrappedCandyWithCandyCombo : public Combo {
  public:
-  void Resolve(GameBoard& board, std::vector<Tile*>& tiles, FxPool& fxPool) override;
+  void Resolve(GameBoard& board, TileGrid& tiles, FxPool& fxPool) override;
 };
 class TwoStripedCandyCombo : public Combo {
  public:
-  void Resolve(GameBoard& board, std::vector<Tile*>& tiles, FxPool& fxPool) override;
+  void Resolve(GameBoard& board, TileGrid& tiles, FxPool& fxPool) override;
 };
 class TwoWrappedCandyCombo : public Combo {
  public:
-  void Resolve(GameBoard& board, std::vector<Tile*>& tiles, FxPool& fxPool) override;
+  void Resolve(GameBoard& board, TileGrid& tiles, FxPool& fxPool) override;
 };
 class WrappedWithStripedCandyCombo : public Combo {
  public:
-  void Resolve(GameBoard& board, std::vector<Tile*>& tiles, FxPool& fxPool) override;
+  void Resolve(GameBoard& board, TileGrid& tiles, FxPool& fxPool) override;
 };
 
 class ComboDetector {

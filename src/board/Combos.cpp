@@ -77,7 +77,7 @@ void ConvertMostColor(GameBoard& board, Make make) {
 
 }  // namespace
 
-void ColorBombCombo::Resolve(GameBoard& board, std::vector<Tile*>&, FxPool& fxPool) {
+void ColorBombCombo::Resolve(GameBoard& board, TileGrid&, FxPool& fxPool) {
   Engine::Vec3 at = CellPosition(board, tileB);
   board.ExplodeTileNonRecursive(tileA);
   board.ExplodeTileNonRecursive(tileB);
@@ -85,7 +85,7 @@ void ColorBombCombo::Resolve(GameBoard& board, std::vector<Tile*>&, FxPool& fxPo
   board.soundManager->PlaySound("ColorBomb");
 }
 
-void ColorBombWithCandyCombo::Resolve(GameBoard& board, std::vector<Tile*>& tiles, FxPool& fxPool) {
+void ColorBombWithCandyCombo::Resolve(GameBoard& board, TileGrid& tiles, FxPool& fxPool) {
   const Tile* candy = IsCandy(tileA) ? tileA : tileB;
   const CandyColor color = ColorOf(candy);
   ColorBombCombo::Resolve(board, tiles, fxPool);
@@ -97,7 +97,7 @@ void ColorBombWithCandyCombo::Resolve(GameBoard& board, std::vector<Tile*>& tile
   board.ApplyGravity();
 }
 
-void ColorBombWithStripedCandyCombo::Resolve(GameBoard& board, std::vector<Tile*>& tiles, FxPool& fxPool) {
+void ColorBombWithStripedCandyCombo::Resolve(GameBoard& board, TileGrid& tiles, FxPool& fxPool) {
   ColorBombCombo::Resolve(board, tiles, fxPool);
   ConvertMostColor(board, [&board](int x, int y, CandyColor c) {
     bool horizontal = board.random->Range(0, 2) == 1;
@@ -105,12 +105,12 @@ void ColorBombWithStripedCandyCombo::Resolve(GameBoard& board, std::vector<Tile*
   });
 }
 
-void ColorBombWithWrappedCandyCombo::Resolve(GameBoard& board, std::vector<Tile*>& tiles, FxPool& fxPool) {
+void ColorBombWithWrappedCandyCombo::Resolve(GameBoard& board, TileGrid& tiles, FxPool& fxPool) {
   ColorBombCombo::Resolve(board, tiles, fxPool);
   ConvertMostColor(board, [&board](int x, int y, CandyColor c) { return board.CreateWrappedTile(x, y, c); });
 }
 
-void TwoColorBombCombo::Resolve(GameBoard& board, std::vector<Tile*>&, FxPool&) {
+void TwoColorBombCombo::Resolve(GameBoard& board, TileGrid&, FxPool&) {
   for (int idx = board.CellCount() - 1; idx >= 0; --idx) {
     Tile* t = board.GetTile(idx);
     if (IsCandy(t) || IsColorBomb(t)) board.ExplodeTile(t, false);
@@ -119,19 +119,19 @@ void TwoColorBombCombo::Resolve(GameBoard& board, std::vector<Tile*>&, FxPool&) 
   board.ApplyGravity();
 }
 
-void StripedCandyWithCandyCombo::Resolve(GameBoard& board, std::vector<Tile*>&, FxPool&) {
+void StripedCandyWithCandyCombo::Resolve(GameBoard& board, TileGrid&, FxPool&) {
   board.ExplodeTile(IsStriped(tileA) ? tileA : tileB, true);
   board.soundManager->PlaySound("LineVerticalHorizontal");
   board.ApplyGravity();
 }
 
-void WrappedCandyWithCandyCombo::Resolve(GameBoard& board, std::vector<Tile*>&, FxPool&) {
+void WrappedCandyWithCandyCombo::Resolve(GameBoard& board, TileGrid&, FxPool&) {
   board.ExplodeTile(IsWrapped(tileA) ? tileA : tileB, true);
   board.soundManager->PlaySound("CandyWrap");
   board.ApplyGravity();
 }
 
-void TwoStripedCandyCombo::Resolve(GameBoard& board, std::vector<Tile*>&, FxPool& fxPool) {
+void TwoStripedCandyCombo::Resolve(GameBoard& board, TileGrid&, FxPool& fxPool) {
   const int x = tileB->x, y = tileB->y;
   for (Tile* t : CollectLines(board, fxPool, {y}, {x}, {tileA, tileB})) board.ExplodeTile(t, true);
   // The pair itself goes without setting its stripes off a second time.
@@ -141,14 +141,14 @@ void TwoStripedCandyCombo::Resolve(GameBoard& board, std::vector<Tile*>&, FxPool
   board.ApplyGravity();
 }
 
-void WrappedWithStripedCandyCombo::Resolve(GameBoard& board, std::vector<Tile*>&, FxPool& fxPool) {
+void WrappedWithStripedCandyCombo::Resolve(GameBoard& board, TileGrid&, FxPool& fxPool) {
   const int x = tileB->x, y = tileB->y;
   for (Tile* t : CollectLines(board, fxPool, {y - 1, y, y + 1}, {x - 1, x, x + 1}, {})) board.ExplodeTile(t, true);
   board.soundManager->PlaySound("LineVerticalHorizontal");
   board.ApplyGravity();
 }
 
-void TwoWrappedCandyCombo::Resolve(GameBoard& board, std::vector<Tile*>&, FxPool& fxPool) {
+void TwoWrappedCandyCombo::Resolve(GameBoard& board, TileGrid&, FxPool& fxPool) {
   const int x = tileB->x, y = tileB->y;
   Engine::Vec3 at = CellPosition(board, tileB);
   std::vector<Tile*> block;

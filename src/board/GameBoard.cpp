@@ -108,8 +108,7 @@ bool GameBoard::ResetLevelData(std::unique_ptr<Level> newLevel, std::string* err
     list->clear();
     list->reserve(cells);
   }
-  tiles.clear();
-  tiles.reserve(cells);
+  tiles.Reset(level->width, level->height);
   eligibleCollectables.clear();
   for (auto& goal : level->goals)
     if (auto* g = dynamic_cast<CollectCollectableGoal*>(goal.get()))
@@ -182,17 +181,20 @@ void GameBoard::LayOut() {
           tileW = tileH = kFallbackCellSize;
         }
       }
-      if (auto* c = dynamic_cast<Collectable*>(piece)) {
-        auto it = std::find(eligibleCollectables.begin(), eligibleCollectables.end(), c->type);
+      if (IsCollectable(piece)) {
+        auto it =
+            std::find(eligibleCollectables.begin(), eligibleCollectables.end(), static_cast<Collectable*>(piece)->type);
         if (it != eligibleCollectables.end()) eligibleCollectables.erase(it);
       }
-      tiles.push_back(piece);
+      tiles[static_cast<size_t>(x + y * w)] = piece;
     }
   }
   // Holes never change while a level is played: the fall asks for them cell by cell.
   holes_.assign(static_cast<size_t>(w) * h, 0);
-  for (int idx = 0; idx < w * h; ++idx)
+  for (int idx = 0; idx < w * h; ++idx) {
     holes_[static_cast<size_t>(idx)] = level->tiles[idx] && level->tiles[idx]->IsHole() ? 1 : 0;
+    if (holes_[static_cast<size_t>(idx)]) tiles.SetHole(static_cast<size_t>(idx));
+  }
 
   // 7. Cell positions, centred horizontally on 0 and vertically on the board centre.
   float centerY = boardCenter ? boardCenter->WorldPosition().y : 0.f;
@@ -202,7 +204,7 @@ void GameBoard::LayOut() {
       Engine::Vec3 pos{tileW * x - tileW * (w - 1) / 2.f, -tileH * y + tileH * (h - 1) / 2.f + centerY, 0};
       if (Tile* t = tiles[idx]) t->GetNode()->localPosition = pos;
       tilePositions.push_back(pos);
-      if (!dynamic_cast<const HoleTile*>(level->tiles[idx].get())) {
+      if (!holes_[static_cast<size_t>(idx)]) {
         Core::ObjectPool* bg = (x + y) % 2 == 0 ? tilePool->darkBgPool : tilePool->lightBgPool;
         bg->GetObject()->localPosition = pos;
       }

@@ -34,6 +34,7 @@
 #include "board/MatchDetector.h"
 #include "board/Pools.h"
 #include "board/Tile.h"
+#include "board/TileGrid.h"
 #include "engine/Math.h"
 #include "engine/Node.h"
 #include "engine/Random.h"
@@ -75,7 +76,8 @@ class GameBoard : public Engine::Behaviour {
   std::unique_ptr<GameConfiguration> gameConfig;
 
   // --- Grid ---
-  std::vector<Tile*> tiles;
+  // The piece per cell; writing a cell keeps the compact grid the rules read true.
+  TileGrid tiles;
   std::vector<Engine::Node*> honeys, ices, syrups1, syrups2;
   std::vector<Engine::Vec3> tilePositions;
   float tileW = 0, tileH = 0;
@@ -398,8 +400,8 @@ class GameBoard : public Engine::Behaviour {
   MatchScratch matchScratch_;
   bool matchScratchInUse_ = false;
   std::vector<Pos> gravityPath_;  // the fall's path buffer, kept from piece to piece
-  // Pieces of these kinds come only from their pools: with none handed out, none stands on the
-  // board and the passes that look for them have nothing to do.
+  // Whether any piece of these kinds stands on the board (the grid's kind counts): with none,
+  // the passes that look for them have nothing to do.
   bool SpecialBlocksOut() const;
   bool CollectablesOut() const;
   // Per cell, 1 for a hole (laid out with the level; holes never change during play).
@@ -411,9 +413,19 @@ class GameBoard : public Engine::Behaviour {
   // ExplodeTile's lists and each piece's Explode list, kept from explosion to explosion.
   std::vector<Tile*> spareExploded_, spareExplodeList_;
   std::vector<std::pair<Tile*, int>> spareKill_;
-  // DetectPossibleSwaps' MatchColor number per cell, kept so a search allocates nothing.
-  std::vector<int8_t> swapColors_;
-  int swapColorsStride_ = 0;  // its row length: a board of another shape lays its border anew
+  // DetectPossibleSwaps' kept answers, per bordered cell: bit 1 when the pair with the right
+  // neighbour makes a match, bit 2 with the one below; and the cells whose pairs are tested again.
+  std::vector<uint8_t> swapHits_, swapStale_;
+  // The same by row masks, for rows of up to 64 cells (SearchSwapsByRowMasks), and the list it
+  // writes before it is copied out.
+  std::vector<uint64_t> swapHitsRight_, swapHitsDown_, swapStaleRows_;
+  int swapWidth_ = 0;
+  std::vector<Swap> swapFound_;
+  template <class Test>
+  void SearchSwapsByRowMasks(std::vector<Swap>& out, Test& test);
+  template <class Test>
+  void SearchSwapsByCells(std::vector<Swap>& out, Test& test);
+  std::vector<int8_t> swapColors_;  // the colours the search swaps in place and back
   // Gravity helpers (GameBoardGravity.cpp).
   void AnimateAlongPath(Tile* tile, Engine::Vec3 start, const std::vector<Pos>& path, float delay);
   // On an unwatched board a fall shows nothing: the piece stands where it lands at once, and one

@@ -23,17 +23,13 @@ bool GameBoard::IsHole(int x, int y) const {
   return cell && cell->IsHole();
 }
 
-namespace {
-template <size_t N>
-bool AnyOut(const std::array<Core::ObjectPool*, N>& pools) {
-  return std::any_of(pools.begin(), pools.end(), [](const Core::ObjectPool* p) { return p && p->ActiveNum() > 0; });
-}
-}  // namespace
-
-bool GameBoard::SpecialBlocksOut() const { return !tilePool || AnyOut(tilePool->specialBlockPools); }
-bool GameBoard::CollectablesOut() const { return !tilePool || AnyOut(tilePool->collectablePools); }
+bool GameBoard::SpecialBlocksOut() const { return tiles.CountOf(TileKind::SpecialBlock) > 0; }
+bool GameBoard::CollectablesOut() const { return tiles.CountOf(TileKind::Collectable) > 0; }
 
 int GameBoard::StraightFallEnd(int x, int y) const {
+  // The lowest free cell is the column mask's highest bit above y.
+  if (tiles.ColumnsMasked())
+    return y >= 63 ? -1 : TileGrid::HighestBit(tiles.FreeInColumn(x) & (~uint64_t{0} << (y + 1)));
   const int w = Width();
   for (int cy = Height() - 1; cy > y; --cy) {
     const size_t idx = static_cast<size_t>(x + cy * w);
@@ -151,13 +147,7 @@ float GameBoard::ApplyGravityInternal() {
   // 1. Fall, column by column from the bottom up, so each piece lands on what already fell.
   // Without fixed blocks nothing slides, and a piece moves only when its column has a free cell
   // (not a hole) below it: counting those spares a path search for every piece that stays.
-  bool anyFixed = false;
-  if (SpecialBlocksOut())
-    for (const Tile* t : tiles)
-      if (IsFixedBlock(t)) {
-        anyFixed = true;
-        break;
-      }
+  const bool anyFixed = tiles.CountOf(TileKind::SpecialBlock) > 0;
   // The refill's columns with no free cell left (see 2.); without fixed blocks the fall already
   // counts every column's free cells.
   std::vector<uint8_t>& full = refillDone_;
@@ -165,6 +155,9 @@ float GameBoard::ApplyGravityInternal() {
   for (int x = 0; x < w; ++x) {
     // Without fixed blocks: the column's lowest free cell, where the next piece to move lands.
     auto freeAtOrAbove = [&](int cy) {
+      if (cy < 0) return -1;
+      if (tiles.ColumnsMasked())
+        return TileGrid::HighestBit(tiles.FreeInColumn(x) & (cy >= 63 ? ~uint64_t{0} : (uint64_t{2} << cy) - 1));
       while (cy >= 0 && (tiles[static_cast<size_t>(x + cy * w)] || holes_[static_cast<size_t>(x + cy * w)])) --cy;
       return cy;
     };
@@ -197,8 +190,7 @@ float GameBoard::ApplyGravityInternal() {
       }
       if (path.empty()) continue;
       Pos last = path.back();
-      tiles[x + y * w] = nullptr;
-      tiles[last.x + last.y * w] = t;
+      tiles.Move(static_cast<size_t>(x + y * w), static_cast<size_t>(last.x + last.y * w));
       if (!anyFixed) lowestFree = freeAtOrAbove(last.y - 1);
       // The cell is the piece's at once (the animation only shows the way there), so explosions
       // and hit tests during the fall see where it really is.
@@ -218,14 +210,19 @@ float GameBoard::ApplyGravityInternal() {
     bool refilled = false;
     for (int x = 0; x < w; ++x) {
       if (full[static_cast<size_t>(x)]) continue;
+      // A free cell above the first fixed block (without fixed blocks: anywhere in the column).
       int target = -1;
-      for (int y = 0; y < h; ++y) {
-        const size_t idx = static_cast<size_t>(x + y * w);
-        Tile* t = tiles[idx];
-        if (IsFixedBlock(t)) break;
-        if (!IsEmptySpace(t) || holes_[idx]) continue;
-        target = y;
-        break;
+      if (!anyFixed && tiles.ColumnsMasked()) {
+        target = tiles.FreeInColumn(x) ? 0 : -1;
+      } else {
+        for (int y = 0; y < h; ++y) {
+          const size_t idx = static_cast<size_t>(x + y * w);
+          Tile* t = tiles[idx];
+          if (IsFixedBlock(t)) break;
+          if (!IsEmptySpace(t) || holes_[idx]) continue;
+          target = y;
+          break;
+        }
       }
       if (target < 0) {
         full[static_cast<size_t>(x)] = 1;

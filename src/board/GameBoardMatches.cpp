@@ -2,6 +2,7 @@
 // and where it goes, the chain reaction, element layers, neighbouring special blocks, score and
 // goal counts, and the compliments of long cascades.
 #include <algorithm>
+#include <memory>
 
 #include "board/GameBoard.h"
 #include "engine/Assert.h"
@@ -60,8 +61,9 @@ bool GameBoard::HandleMatches(bool isPlayerMatch) {
   BV_ASSERT(level);
   // One colour grid for the four detectors, and the matches, in the board's kept storage (a pass
   // started inside another, which nothing does today, would use its own).
-  MatchScratch local;
-  MatchScratch& kept = matchScratchInUse_ ? local : matchScratch_;
+  std::unique_ptr<MatchScratch> local;
+  if (matchScratchInUse_) local = std::make_unique<MatchScratch>();
+  MatchScratch& kept = local ? *local : matchScratch_;
   const bool outermost = !matchScratchInUse_;
   matchScratchInUse_ = true;
   kept.grid.Build(*this);
@@ -383,9 +385,8 @@ void GameBoard::DestroySpecialBlocks(Tile* tile, bool didAnySpecialCandyExplode)
 }
 
 bool GameBoard::NoChocolateLeft() const {
-  // Chocolate comes only from its pool: with none handed out there is nothing to look for.
-  if (tilePool && tilePool->chocolatePool() && tilePool->chocolatePool()->ActiveNum() == 0) return true;
-  return std::none_of(tiles.begin(), tiles.end(), [](const Tile* t) { return IsChocolate(t); });
+  // The grid counts its cells' kinds on every write.
+  return tiles.CountOf(TileKind::Chocolate) == 0;
 }
 
 void GameBoard::ShowCompliment(ComplimentType type) {

@@ -165,12 +165,12 @@ void GameBoard::HighlightRandomMatch() {
     const int ia = a->x + a->y * w, ib = b->x + b->y * w;
     // Exchanged in the grid only: the pieces' own x, y stay, so HasMatch reads the cells.
     sideways = a->y == b->y;
-    std::swap(tiles[ia], tiles[ib]);
+    tiles.TrialSwap(static_cast<size_t>(ia), static_cast<size_t>(ib));
     if (HasMatch(b->x, b->y))
       hint = GetTilesToHighlight(a, b->x, b->y);
     else if (HasMatch(a->x, a->y))
       hint = GetTilesToHighlight(b, a->x, a->y);
-    std::swap(tiles[ia], tiles[ib]);
+    tiles.TrialSwap(static_cast<size_t>(ia), static_cast<size_t>(ib));
   } else {
     // Nothing to swap: a colour bomb next to a candy is a move too.
     const int neighbours[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};  // left, right, above, below

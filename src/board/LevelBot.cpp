@@ -333,12 +333,12 @@ class Bot {
   double MatchValue(Tile* a, Tile* b) {
     const int w = board_.Width();
     const int ia = a->x + a->y * w, ib = b->x + b->y * w;
-    std::swap(board_.tiles[ia], board_.tiles[ib]);
+    board_.tiles.TrialSwap(static_cast<size_t>(ia), static_cast<size_t>(ib));
     std::swap(colours_[Cell(a->x, a->y)], colours_[Cell(b->x, b->y)]);
     swapMovesGoalPieces_ = IsSpecialBlock(a) || IsSpecialBlock(b) || IsCollectable(a) || IsCollectable(b);
     double v = CellValue(a->x, a->y) + CellValue(b->x, b->y);
     swapMovesGoalPieces_ = false;
-    std::swap(board_.tiles[ia], board_.tiles[ib]);
+    board_.tiles.TrialSwap(static_cast<size_t>(ia), static_cast<size_t>(ib));
     std::swap(colours_[Cell(a->x, a->y)], colours_[Cell(b->x, b->y)]);
     return v;
   }

@@ -1,6 +1,8 @@
 #include "board/MatchDetector.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "board/GameBoard.h"
 
@@ -14,7 +16,7 @@ void ScanLines(const GameBoard& board, const MatchGrid& grid, bool horizontal, M
   // At most one run of three per three cells, each at most a line long.
   out.Clear(static_cast<size_t>(lines * ((length + 1) / 4 + 1)), static_cast<size_t>(length));
   const int w = board.Width();
-  const std::vector<Tile*>& tiles = board.tiles;
+  const TileGrid& tiles = board.tiles;
   for (const MatchGrid::Run& run : horizontal ? grid.RowRuns() : grid.ColumnRuns()) {
     Match& m = out.Add(horizontal ? MatchType::Horizontal : MatchType::Vertical);
     for (int k = run.start; k < run.end; ++k)
@@ -71,6 +73,40 @@ void ScanShapes(const GameBoard& board, const MatchGrid& grid, const std::vector
   }
 }
 
+// Bit i (i < 8) set when the colours at p[i] and p[i + 1] are one that matches (not negative):
+// eight byte comparisons in one word.
+uint64_t SameAsNext8(const int8_t* p) {
+  uint64_t a, b;
+  std::memcpy(&a, p, 8);
+  std::memcpy(&b, p + 1, 8);
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t x = a ^ b;
+  // The top bit of each byte where x is zero, then where a's top bit is clear too.
+  const uint64_t alike = ~(((x & kLow7) + kLow7) | x | kLow7) & ~a;
+  // One bit per byte, gathered into the low byte.
+  return ((alike >> 7) * 0x0102040810204080ull) >> 56;
+}
+
+// The runs of a line longer than a mask holds, cell by cell. A run has its second and third cells
+// alike: where cells i + 1 and i + 2 differ, none starts at i or i + 1.
+void ScanLong(const int8_t* line, int length, int step, int index, std::vector<MatchGrid::Run>& found) {
+  found.clear();
+  int i = 0;
+  while (i + 2 < length) {
+    const int8_t c = line[(i + 2) * step];
+    if (c < 0 || line[(i + 1) * step] != c) {
+      i += 2;
+    } else if (line[i * step] != c) {
+      i += 1;
+    } else {
+      int j = i + 3;
+      while (j < length && line[j * step] == c) ++j;
+      found.push_back({index, i, j});
+      i = j;
+    }
+  }
+}
+
 // A detector asked on its own: a grid of its own, and a copy of the matches.
 template <class Detector>
 std::vector<Match> DetectAlone(const Detector& detector, const GameBoard& board) {
@@ -87,59 +123,80 @@ constexpr Pos kLeft{-1, 0}, kRight{1, 0}, kUp{0, -1}, kDown{0, 1};
 
 void MatchGrid::Build(const GameBoard& board) {
   const int w = board.Width(), h = board.Height();
-  const size_t size = static_cast<size_t>(w + 4) * (h + 4);
-  // The border is written once; only the cells change from build to build.
-  if (stride_ != w + 4 || colors_.size() != size) {
-    stride_ = w + 4;
-    colors_.assign(size, -1);
-  }
-  inRun_.assign(static_cast<size_t>(w) * h, 0);
+  const TileGrid& cells = board.tiles;
+  static constexpr int8_t kNone[1] = {-1};
+  stride_ = cells.Stride();
+  colors_ = kNone;
   crossings_.clear();
   rowRuns_.clear();
   columnRuns_.clear();
-  crossings_.reserve(inRun_.size());  // at most one per cell: no build allocates after the first
-  const std::vector<Tile*>& tiles = board.tiles;
-  if (static_cast<int>(tiles.size()) != w * h) return;
-  for (int y = 0; y < h; ++y) {
-    int8_t* row = &colors_[static_cast<size_t>(Cell(0, y))];
-    const Tile* const* pieces = &tiles[static_cast<size_t>(y) * w];
-    for (int x = 0; x < w; ++x) row[x] = static_cast<int8_t>(MatchDetector::MatchColor(pieces[x]));
+  if (static_cast<int>(cells.size()) != w * h || cells.Width() != w) {
+    source_ = nullptr;
+    return;
   }
-  // Runs of three or more along each line, listed and marked per cell.
-  rowRuns_.reserve(static_cast<size_t>(h * ((w + 1) / 4 + 1)));  // one run per three cells at most
-  columnRuns_.reserve(static_cast<size_t>(w * ((h + 1) / 4 + 1)));
-  // A run has its second and third cells alike: where cells i + 1 and i + 2 differ, none starts at
-  // i or i + 1. Each run found is whole (the cell before it has another colour).
-  auto scan = [](const int8_t* line, int length, int step, auto&& found) {
-    int i = 0;
-    while (i + 2 < length) {
-      const int8_t c = line[(i + 2) * step];
-      if (c < 0 || line[(i + 1) * step] != c) {
-        i += 2;
-      } else if (line[i * step] != c) {
-        i += 1;
-      } else {
-        int j = i + 3;
-        while (j < length && line[j * step] == c) ++j;
-        found(i, j);
-        i = j;
-      }
+  colors_ = cells.Colors();
+  // A line none of whose cells changed colour since the last build on this grid keeps its runs.
+  const bool all = source_ != &cells || epoch_ != cells.Epoch() || static_cast<int>(lineRuns_.size()) != w + h;
+  if (all) {
+    lineRuns_.resize(static_cast<size_t>(w + h));
+    for (int k = 0; k < w + h; ++k)
+      lineRuns_[static_cast<size_t>(k)].reserve(static_cast<size_t>((k < h ? w : h) / 3 + 1));
+    inRun_.assign(static_cast<size_t>(w) * h, 0);
+    crossings_.reserve(inRun_.size());  // at most one per cell: no build allocates after the first
+    rowRuns_.reserve(static_cast<size_t>(h * (w / 3 + 1)));
+    columnRuns_.reserve(static_cast<size_t>(w * (h / 3 + 1)));
+  }
+  // Colours are random, so a scan that branches on each cell mispredicts often. A line of up to
+  // 64 cells becomes a mask, eight cells at a time and without branching: bit i when cells i and
+  // i + 1 have one colour (that matches). A run is a stretch of two or more set bits; a line has
+  // none, the usual case, when no bit is set next to another. Both ways the cells lie side by side
+  // (columns in the grid's column-wise copy).
+  auto scan = [](const int8_t* line, int length, int index, std::vector<Run>& found) {
+    found.clear();
+    uint64_t same = 0;
+    for (int i = 0; i + 1 < length; i += 8) same |= SameAsNext8(line + i) << i;
+    if (length < 65) same &= (uint64_t{1} << (length - 1)) - 1;
+    uint64_t starts = same & (same >> 1);
+    while (starts) {
+      const int start = std::countr_zero(starts);
+      const int end = start + std::countr_one(same >> start) + 1;  // one cell past the last alike
+      found.push_back({index, start, end});
+      starts = end >= 64 ? 0 : starts & (~uint64_t{0} << end);
     }
   };
-  for (int y = 0; y < h; ++y)
-    scan(&colors_[static_cast<size_t>(Cell(0, y))], w, 1, [&](int i, int j) {
-      rowRuns_.push_back({y, i, j});
-      for (int k = i; k < j; ++k) inRun_[static_cast<size_t>(k + y * w)] |= 1;
-    });
-  for (int x = 0; x < w; ++x)
-    scan(&colors_[static_cast<size_t>(Cell(x, 0))], h, stride_, [&](int i, int j) {
-      columnRuns_.push_back({x, i, j});
-      for (int k = i; k < j; ++k) inRun_[static_cast<size_t>(x + k * w)] |= 2;
-    });
-  if (!rowRuns_.empty() && !columnRuns_.empty())
-    for (const Run& run : rowRuns_)
-      for (int x = run.start; x < run.end; ++x)
-        if (inRun_[static_cast<size_t>(x + run.line * w)] == 3) crossings_.push_back({x, run.line});
+  for (int y = 0; y < h; ++y) {
+    std::vector<Run>& line = lineRuns_[static_cast<size_t>(y)];
+    if (all || cells.RowChangedSince(y, builtAt_)) {
+      if (w <= 64)
+        scan(&colors_[Cell(0, y)], w, y, line);
+      else
+        ScanLong(&colors_[Cell(0, y)], w, 1, y, line);
+    }
+    if (!line.empty()) rowRuns_.insert(rowRuns_.end(), line.begin(), line.end());
+  }
+  for (int x = 0; x < w; ++x) {
+    std::vector<Run>& line = lineRuns_[static_cast<size_t>(h + x)];
+    if (all || cells.ColumnChangedSince(x, builtAt_)) {
+      if (h <= 64)
+        scan(cells.ColumnStart(x), h, x, line);
+      else
+        ScanLong(&colors_[Cell(x, 0)], h, stride_, x, line);
+    }
+    if (!line.empty()) columnRuns_.insert(columnRuns_.end(), line.begin(), line.end());
+  }
+  source_ = &cells;
+  epoch_ = cells.Epoch();
+  builtAt_ = cells.Stamp();
+  if (rowRuns_.empty() || columnRuns_.empty()) return;
+  // Crossings: cells marked by a row run and a column run.
+  std::fill(inRun_.begin(), inRun_.end(), 0);
+  for (const Run& run : rowRuns_)
+    for (int k = run.start; k < run.end; ++k) inRun_[static_cast<size_t>(k + run.line * w)] = 1;
+  for (const Run& run : columnRuns_)
+    for (int k = run.start; k < run.end; ++k) inRun_[static_cast<size_t>(run.line + k * w)] |= 2;
+  for (const Run& run : rowRuns_)
+    for (int x = run.start; x < run.end; ++x)
+      if (inRun_[static_cast<size_t>(x + run.line * w)] == 3) crossings_.push_back({x, run.line});
 }
 
 bool MatchDetector::IsTheSameColor(const Tile* tile, CandyColor color) {

@@ -14,6 +14,7 @@ namespace Tilecraft::Game::Common {
 
 class GameBoard;
 class Tile;
+class TileGrid;
 
 struct Pos {
   int x = 0, y = 0;
@@ -72,17 +73,18 @@ struct Swap {
   bool operator==(const Swap&) const = default;
 };
 
-// The board's match colours (MatchDetector::MatchColor of every cell) with a border of two cells
-// of -1 around the grid, so offsets up to two cells away need no bounds test. Built once per
-// resolution pass and read by all four detectors. The build also lists the crossings: the cells
-// that lie in a row run of three and in a column run of three of their colour. Every T and L
-// shape has one at its junction, so the shape detectors look nowhere else.
+// The runs of one resolution pass, found on the board's kept colour grid (TileGrid: a colour
+// number per cell, bordered, so offsets up to two cells away need no bounds test) and read by all
+// four detectors. The build also lists the crossings: the cells that lie in a row run of three and
+// in a column run of three of their colour. Every T and L shape has one at its junction, so the
+// shape detectors look nowhere else.
 class MatchGrid {
  public:
   void Build(const GameBoard& board);
   int Stride() const { return stride_; }
   int Cell(int x, int y) const { return (x + 2) + (y + 2) * stride_; }
-  int8_t operator[](int cell) const { return colors_[static_cast<size_t>(cell)]; }
+  // The colour number of a bordered cell: negative never matches.
+  int8_t operator[](int cell) const { return colors_[cell]; }
   // The crossings, in cell order (row by row, left to right).
   const std::vector<Pos>& Crossings() const { return crossings_; }
   // A straight run of three or more: cells start to end - 1 along line `line` (a row's y or a
@@ -96,7 +98,11 @@ class MatchGrid {
 
  private:
   int stride_ = 0;
-  std::vector<int8_t> colors_;  // storage kept between builds
+  const int8_t* colors_ = nullptr;  // the board's, valid until its cells change
+  // The grid and the change count the last build saw; each line's runs (rows, then columns).
+  const TileGrid* source_ = nullptr;
+  uint64_t epoch_ = 0, builtAt_ = 0;
+  std::vector<std::vector<Run>> lineRuns_;
   std::vector<uint8_t> inRun_;  // per cell (x + y * width): 1 in a row run, 2 in a column run
   std::vector<Pos> crossings_;
   std::vector<Run> rowRuns_, columnRuns_;

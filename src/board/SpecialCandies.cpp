@@ -62,7 +62,7 @@ void StripedCandy::OnActivated() {
   firedLine = {};
 }
 
-void StripedCandy::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<void(bool)> onFinish) {
+void StripedCandy::OnDoubleClick(TileGrid&, FxPool&, std::function<void(bool)> onFinish) {
   if (!board) return;
   board->ExplodeTile(this, true);
   board->ApplyGravity();
@@ -87,7 +87,7 @@ void WrappedCandy::ShowExplosionFx(FxPool& fxPool) {
   Play(board, "CandyWrap");
 }
 
-void WrappedCandy::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<void(bool)> onFinish) {
+void WrappedCandy::OnDoubleClick(TileGrid&, FxPool&, std::function<void(bool)> onFinish) {
   if (!board) return;
   board->ExplodeTile(this, true);
   board->ApplyGravity();

@@ -45,7 +45,7 @@ void Tile::OnActivated() {
 
 void Tile::OnDeactivated() { OnActivated(); }
 
-void Tile::OnDoubleClick(std::vector<Tile*>&, FxPool&, std::function<void(bool)>) {}
+void Tile::OnDoubleClick(TileGrid&, FxPool&, std::function<void(bool)>) {}
 
 void Candy::Explode(std::vector<Tile*>& out) {
   PlayAnimation("Kill", 1.5f);

@@ -23,6 +23,7 @@ namespace Tilecraft::Game::Common {
 
 class GameBoard;
 class FxPool;
+class TileGrid;
 struct GameState;
 
 // The piece classes as bits. A piece carries the bit of its own class and of every piece class it
@@ -44,6 +45,8 @@ class Tile : public Engine::Behaviour, public Core::IPoolable {
  public:
   // True when the piece is of that class or derives from it.
   bool Is(TileKind kind) const { return (kinds_ & static_cast<uint16_t>(kind)) != 0; }
+  // Every TileKind bit the piece carries.
+  uint16_t Kinds() const { return kinds_; }
   GameBoard* board = nullptr;
   int x = 0;
   int y = 0;
@@ -61,7 +64,7 @@ class Tile : public Engine::Behaviour, public Core::IPoolable {
   void OnActivated() override;
   void OnDeactivated() override;
   // Double tap: only striped and wrapped candies react (they fire and call onFinish(true)).
-  virtual void OnDoubleClick(std::vector<Tile*>& tiles, FxPool& fxPool, std::function<void(bool)> onFinish);
+  virtual void OnDoubleClick(TileGrid& tiles, FxPool& fxPool, std::function<void(bool)> onFinish);
   virtual void OnLifeCountChange() {}
 
   // Rendering helpers (null when the piece was built without them).
@@ -110,7 +113,7 @@ class StripedCandy : public Candy {
   } firedLine;
   void Explode(std::vector<Tile*>& out) override;
   void ShowExplosionFx(FxPool& fxPool) override;
-  void OnDoubleClick(std::vector<Tile*>& tiles, FxPool& fxPool, std::function<void(bool)> onFinish) override;
+  void OnDoubleClick(TileGrid& tiles, FxPool& fxPool, std::function<void(bool)> onFinish) override;
   void OnActivated() override;
 };
 
@@ -119,7 +122,7 @@ class WrappedCandy : public Candy {
   WrappedCandy() { AddKind(TileKind::WrappedCandy); }
   void Explode(std::vector<Tile*>& out) override;
   void ShowExplosionFx(FxPool& fxPool) override;
-  void OnDoubleClick(std::vector<Tile*>& tiles, FxPool& fxPool, std::function<void(bool)> onFinish) override;
+  void OnDoubleClick(TileGrid& tiles, FxPool& fxPool, std::function<void(bool)> onFinish) override;
 };
 
 class ColorBomb : public Tile {

@@ -26,6 +26,7 @@
 #include "flow/SettingsPopup.h"
 #include "framework/Settings.h"
 #include "guide/GuideControl.h"
+#include "guide/GuideView.h"
 #include "support/TutorialDone.h"
 
 namespace {
@@ -319,6 +320,78 @@ TEST_F(KeyboardNavTest, TheGiftStepPutsTheRingOnTheButtons) {
   Press(Key::Enter, 4);
   rt->RunFor(0.5);
   EXPECT_NE(scene->guideControl->guideStep, GuideStep::GiftButton) << "the gift button pressed";
+}
+
+// A tutorial panel over the whole screen is all there is to press: the ring stands round what the
+// panel points at (its highlight frame), else round its bubble, and always inside the screen
+// (round the panel itself it would sit outside the view); Enter still presses the panel.
+TEST_F(KeyboardNavTest, OnAScreenWidePanelTheRingShowsWhereThePressGoes) {
+  Engine::Random::SeedShared(11);
+  ASSERT_TRUE(Brightvale::PlayerPrefsMgr::Instance().CanShowGuide("Balance"));
+  ASSERT_NE(Play(3), nullptr);
+  Brightvale::UserModel::Instance().Currency = "$";
+  Brightvale::UserModel::Instance().CurrencyRate = 1;
+  Brightvale::Game::GuideView::Show(Tilecraft::Game::Common::GuideStep::Balance, nullptr);
+  rt->RunFor(1.0);
+  auto* mgr = ::Common::GameCore::UIMgr::Existing();
+  ASSERT_NE(mgr, nullptr);
+  auto& guide = mgr->GetView<Brightvale::Game::GuideView>();
+  ASSERT_TRUE(guide.root() && guide.root()->ActiveInHierarchy());
+  Engine::Node* panel = guide.root()->Find("Panel/Phase1");
+  Engine::Node* target = panel->Find("Target");
+  Engine::Node* arrow = panel->Find("arrow");
+  Engine::Node* bubble = panel->Find("avatar/bg");
+  ASSERT_TRUE(target && arrow && bubble);
+  App::KeyboardNav* nav = App::StartKeyboardNav(*rt);
+  Press(Key::Down);
+  ASSERT_EQ(nav->CurrentMode(), App::KeyboardNav::Mode::Buttons);
+  ASSERT_EQ(nav->Focused(), panel);
+  Engine::Node* frame = nav->GetNode()->Find("FocusFrame");
+  const Engine::Vec2 screen = Engine::Canvas::ScreenSize();
+  auto rectOf = [](Engine::Node* n) { return n->GetComponent<Engine::RectTransform>()->GetScreenRect(); };
+  auto around = [](Engine::Rect ring, Engine::Rect r) {
+    return ring.x <= r.x && ring.y <= r.y && ring.x + ring.w >= r.x + r.w && ring.y + ring.h >= r.y + r.h;
+  };
+  Engine::Node* beside = guide.root()->Find("Panel/Phase2");
+  ASSERT_NE(beside, nullptr);
+  struct Case {
+    const char* name;
+    std::vector<Engine::Node*> hidden, shown;
+    Engine::Node* around;  // null: nothing is shown, only the screen
+  };
+  const Case cases[] = {
+      {"the highlight frame", {}, {}, target},
+      {"no frame: the bubble", {target, arrow}, {}, bubble},
+      {"nothing of its own: what stands beside it (a dim's popup)",
+       {target, arrow, panel->Find("avatar")},
+       {beside},
+       beside->Find("hand")},
+      {"nothing shown", {target, arrow, panel->Find("avatar")}, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (Engine::Node* n : c.hidden) n->SetActive(false);
+    for (Engine::Node* n : c.shown) n->SetActive(true);
+    rt->Frame();
+    ASSERT_TRUE(frame->ActiveInHierarchy());
+    const Engine::Rect ring = rectOf(frame);
+    EXPECT_GE(ring.x, 0);
+    EXPECT_GE(ring.y, 0);
+    EXPECT_LE(ring.x + ring.w, screen.x + 0.5f);
+    EXPECT_LE(ring.y + ring.h, screen.y + 0.5f);
+    EXPECT_LT(ring.w * ring.h, screen.x * screen.y) << "a ring round the whole screen is not seen";
+    if (c.around) {
+      EXPECT_TRUE(around(ring, rectOf(c.around)));
+      EXPECT_LT(ring.w * ring.h, 0.5f * screen.x * screen.y);
+    }
+    for (Engine::Node* n : c.hidden) n->SetActive(true);
+    for (Engine::Node* n : c.shown) n->SetActive(false);
+  }
+  rt->Frame();
+  Press(Key::Enter, 4);
+  rt->RunFor(Brightvale::Game::GuideView::kTweenSeconds + 0.1);
+  EXPECT_NE(panel->Find("avatar/bg/Text")->GetComponent<Engine::Text>()->text.find("$100"), std::string::npos)
+      << "Enter pressed the panel";
 }
 
 TEST_F(KeyboardNavTest, TheMotionToggleIsStoredAndTurnsTheShakesOff) {

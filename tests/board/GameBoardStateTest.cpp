@@ -130,9 +130,9 @@ TEST(Hints, ShownFiveSecondsAfterTheBoardIsStillAndOnlyOnce) {
 TEST(Hints, LineOfTheHintFollowsTheMatchAtTheTarget) {
   StateFixture f(MakeLevel("R R G B / B G R G / G B G B / B G B G"));
   // Red from (2, 1) moved up to (2, 0) lines up with the two reds to its left.
-  std::swap(f.board->tiles[2], f.board->tiles[6]);  // as the hint does: in the grid only
+  f.board->tiles.TrialSwap(2, 6);  // as the hint does: in the grid only
   std::vector<Tile*> hint = f.board->GetTilesToHighlight(f.At(2, 0), 2, 0);
-  std::swap(f.board->tiles[2], f.board->tiles[6]);
+  f.board->tiles.TrialSwap(2, 6);
   ASSERT_EQ(hint.size(), 3u);
   EXPECT_EQ(hint[0], f.At(2, 1));
   EXPECT_EQ(hint[1], f.At(1, 0)) << "nearest first, to the left";

@@ -90,14 +90,16 @@ std::vector<Swap> ReferenceSwaps(GameBoard& board) {
     return ReferenceRun(board, x, y, 1, 0) >= 3 || ReferenceRun(board, x, y, 0, 1) >= 3;
   };
   auto tryPair = [&](int x, int y, int bx, int by) {
-    Tile*& a = board.tiles[x + y * w];
-    Tile*& b = board.tiles[bx + by * w];
-    if (!b) return;
+    auto a = board.tiles[static_cast<size_t>(x + y * w)];
+    auto b = board.tiles[static_cast<size_t>(bx + by * w)];
     Tile* pieceA = a;
     Tile* pieceB = b;
-    std::swap(a, b);
+    if (!pieceB) return;
+    a = pieceB;
+    b = pieceA;
     bool makes = matchAt(x, y) || matchAt(bx, by);
-    std::swap(a, b);
+    a = pieceA;
+    b = pieceB;
     if (makes) out.push_back({pieceA, pieceB});
   };
   for (int y = 0; y < h; ++y) {
@@ -150,6 +152,7 @@ TEST(MatchDetectorReference, EveryResultEqualsThePlainDefinition) {
     const CandyColor colors[] = {CandyColor::Red, CandyColor::Green, CandyColor::Blue, CandyColor::Purple};
     for (Tile* t : b.tiles)
       if (IsStriped(t) || IsWrapped(t)) static_cast<Candy*>(t)->color = colors[r.Range(0, 4)];
+    b.tiles.Refresh();  // the grid keeps each piece's colour: tell it they changed in place
 
     auto horizontal = b.horizontalMatchDetector.DetectMatches(b);
     auto vertical = b.verticalMatchDetector.DetectMatches(b);
@@ -171,10 +174,10 @@ TEST(MatchDetectorReference, EveryResultEqualsThePlainDefinition) {
       }
     }
 
-    const std::vector<Tile*> before = b.tiles;
+    const std::vector<Tile*> before = b.tiles.Pieces();
     auto swaps = b.DetectPossibleSwaps();
     EXPECT_EQ(swaps, ReferenceSwaps(b)) << text;
-    EXPECT_EQ(b.tiles, before) << "the swap test must leave the grid as it was: " << text;
+    EXPECT_EQ(b.tiles.Pieces(), before) << "the swap test must leave the grid as it was: " << text;
     swapsSeen += static_cast<int>(swaps.size());
   }
   // The boards must really exercise the detectors.

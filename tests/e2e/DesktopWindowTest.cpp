@@ -2,7 +2,10 @@
 // its 9:16 picture centred between black bars (checked in the screenshots), and leaving
 // fullscreen brings back the size the player chose; the game started twice on one profile comes
 // back in the mode it was left in. Screenshots land in <build>/screenshots/window-*.png.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -14,8 +17,10 @@
 #include <sstream>
 #include <string>
 
+#include "app/DesktopSettings.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
+#include "app/WindowSettingsKeeper.h"
 #include "engine/SdlBackend.h"
 #include "support/Pixels.h"
 #include "support/WindowGame.h"
@@ -101,6 +106,91 @@ TEST(DesktopWindow, ResizedAndFullscreenKeepTheLetterbox) {
   rt.reset();
 }
 
+// The size and mode a player sets are on disk about a second after the window holds still, so a
+// killed game keeps them; a drag of the border writes once, at its end, and nothing is written
+// again while nothing changes. All on the virtual clock.
+TEST(DesktopWindow, AChangedSizeOrModeIsWrittenOnceItHoldsStill) {
+  TestSupport::Xvfb xvfb;
+  if (!xvfb.Start("1280x1024x24")) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  const auto dir = std::filesystem::temp_directory_path() / ("bv-window-keep-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const auto file = dir / "settings.json";
+  App::DesktopSettings::CurrentFile() = file;
+  App::DesktopSettings::Current() = {};
+  App::DesktopSettings::Current().windowWidth = 450;  // as the last run left it
+  App::DesktopSettings::Current().windowHeight = 800;
+  SdlBackend* sdl = nullptr;
+  auto rt = TestSupport::MakeWindowRuntime(&sdl);
+  ASSERT_NE(rt, nullptr);
+  auto onDisk = [&] { return App::DesktopSettings::Load(file); };
+  {
+    App::WindowSettingsKeeper keeper(*rt, *sdl, true);
+    rt->RunFor(2.0);
+    EXPECT_EQ(keeper.Saves(), 0) << "nothing changed";
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // A drag: two sizes half a second apart, then still.
+    sdl->SetWindowSize(600, 900);
+    rt->RunFor(0.5);
+    sdl->SetWindowSize(640, 960);
+    rt->RunFor(0.8);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "written while the border still moved";
+    rt->RunFor(0.4);
+    ASSERT_EQ(keeper.Saves(), 1);
+    EXPECT_EQ(onDisk().windowWidth, 640);
+    EXPECT_EQ(onDisk().windowHeight, 960);
+    EXPECT_FALSE(onDisk().fullscreen);
+
+    // Fullscreen keeps the windowed size beside the mode.
+    sdl->SetFullscreen(true);
+    rt->RunFor(App::WindowSettingsKeeper::kSettleSeconds + 0.2);
+    EXPECT_EQ(keeper.Saves(), 2);
+    EXPECT_TRUE(onDisk().fullscreen);
+    EXPECT_EQ(onDisk().windowWidth, 640);
+    rt->RunFor(3.0);
+    EXPECT_EQ(keeper.Saves(), 2) << "written again with nothing new";
+
+    // Leaving at once: what is still settling is written at exit.
+    sdl->SetFullscreen(false);
+    rt->Frame();
+    keeper.Flush();
+    EXPECT_EQ(keeper.Saves(), 3);
+    EXPECT_FALSE(onDisk().fullscreen);
+
+    // Minimised right after a change (as a window manager tells it): the change is still written.
+    sdl->SetWindowSize(700, 1000);
+    rt->Frame();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = sdl->WindowId();
+    e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    SDL_PushEvent(&e);
+    rt->RunFor(App::WindowSettingsKeeper::kSettleSeconds + 0.2);
+    ASSERT_TRUE(sdl->Minimized());
+    EXPECT_EQ(keeper.Saves(), 4);
+    EXPECT_EQ(onDisk().windowWidth, 700);
+    e.window.event = SDL_WINDOWEVENT_RESTORED;
+    SDL_PushEvent(&e);
+    rt->Frame();
+  }
+  {
+    // A size given for one run (--window) is not kept; the mode still is.
+    App::WindowSettingsKeeper keeper(*rt, *sdl, false);
+    sdl->SetWindowSize(300, 600);
+    sdl->SetFullscreen(true);
+    rt->RunFor(App::WindowSettingsKeeper::kSettleSeconds + 0.2);
+    EXPECT_EQ(keeper.Saves(), 1);
+    EXPECT_TRUE(onDisk().fullscreen);
+    EXPECT_EQ(onDisk().windowWidth, 700);
+    sdl->SetFullscreen(false);
+    rt->Frame();
+  }
+  rt.reset();
+  App::DesktopSettings::CurrentFile().clear();
+  App::DesktopSettings::Current() = {};
+  std::filesystem::remove_all(dir);
+}
+
 // The game itself with these arguments, and what it printed.
 std::string RunGameWith(const std::string& args) {
   const std::string cmd = std::string(BV_BINARY_DIR) + "/brightvale --software " + args + " 2>&1";
@@ -132,6 +222,39 @@ TEST(DesktopWindow, TheModeAndSizeComeBackAtTheNextStart) {
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find("\"windowWidth\": 450"), std::string::npos) << text.str();
+  std::filesystem::remove_all(profile);
+}
+
+// The real game started fullscreen and killed (no exit, no clean-up) once it has run a while:
+// the next start still knows the mode, since it was written as soon as the window held still.
+TEST(DesktopWindow, AKilledGameKeepsTheModeItWasIn) {
+  TestSupport::Xvfb xvfb;
+  if (!xvfb.Start("1280x1024x24")) GTEST_SKIP() << "no Xvfb: " << xvfb.Error();
+  auto profile = std::filesystem::temp_directory_path() / ("bv-window-killed-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(profile);
+  const std::string exe = std::string(BV_BINARY_DIR) + "/brightvale";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 1), dup2(devnull, 2);
+    execl(exe.c_str(), exe.c_str(), "--software", "--fullscreen", "--level", "1", "--seconds", "60", "--profile",
+          profile.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Waits on the file, not on a time: the game writes it a second after its window settled.
+  const auto file = profile / "settings.json";
+  bool written = false;
+  for (int i = 0; i < 3000 && !written; ++i) {
+    written = std::filesystem::exists(file) && App::DesktopSettings::Load(file).fullscreen;
+    if (!written) usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(written) << "no settings written within 30 s";
+  std::string again = RunGame("--profile " + profile.string() + " --level 1");
+  EXPECT_NE(again.find("(fullscreen)"), std::string::npos) << again;
   std::filesystem::remove_all(profile);
 }
 

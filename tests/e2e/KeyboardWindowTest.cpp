@@ -10,6 +10,7 @@
 #include "app/KeyboardNav.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
+#include "economy/UserModel.h"
 #include "engine/Device.h"
 #include "engine/Random.h"
 #include "engine/RectTransform.h"
@@ -20,6 +21,7 @@
 #include "flow/LevelScene.h"
 #include "flow/Transition.h"
 #include "framework/Settings.h"
+#include "guide/GuideView.h"
 #include "support/Need.h"
 #include "support/TutorialDone.h"
 #include "support/Xvfb.h"
@@ -116,6 +118,50 @@ TEST_F(KeyboardWindow, CursorRingAndTheSettingsSwitch) {
   Key(Engine::Key::Down);
   ASSERT_NE(nav->Focused(), nullptr);
   Shot("map-ring");
+  std::filesystem::remove_all(profile);
+}
+
+// A tutorial panel over the whole screen: the ring stands round the highlight it points at, in
+// view (keyboard-tutorial-panel-ring.png), and Enter goes on with the panel.
+TEST_F(KeyboardWindow, TheRingOnATutorialPanelStandsInView) {
+  BV_NEED(xvfb.Start(), "no Xvfb: " << xvfb.Error());
+  auto profile = std::filesystem::temp_directory_path() / ("bv-keyboard-panel-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(profile);
+  Device::SetProfileDirectory(profile);
+  Store::CloseShared();
+  Random::SeedShared(11);
+  SdlBackendOptions opt;
+  opt.softwareRenderer = true;
+  auto backend = SdlBackend::Create(opt);
+  ASSERT_NE(backend, nullptr);
+  RuntimeOptions ro;
+  ro.backend = std::move(backend);
+  rt = std::make_unique<Runtime>(std::move(ro));
+  App::AppOptions options;
+  options.level = 3;
+  std::string error;
+  ASSERT_TRUE(App::InstallPlatform(*rt, options, error)) << error;
+  rt->LoadScene(App::RegisterScenes(*rt, options));
+  App::KeyboardNav* nav = App::StartKeyboardNav(*rt);
+  rt->RunFor(1.5);
+  Brightvale::UserModel::Instance().Currency = "$";
+  Brightvale::UserModel::Instance().CurrencyRate = 1;
+  Brightvale::Game::GuideView::Show(Tilecraft::Game::Common::GuideStep::Balance, nullptr);
+  rt->RunFor(1.0);
+  Key(Engine::Key::Down);
+  ASSERT_NE(nav->Focused(), nullptr);
+  EXPECT_EQ(nav->Focused()->Name(), "Phase1");
+  Node* target = nav->Focused()->Find("Target");
+  ASSERT_NE(target, nullptr);
+  const Rect ring = nav->GetNode()->Find("FocusFrame")->GetComponent<RectTransform>()->GetScreenRect();
+  const Rect frame = target->GetComponent<RectTransform>()->GetScreenRect();
+  EXPECT_LE(ring.x, frame.x);
+  EXPECT_GE(ring.x + ring.w, frame.x + frame.w);
+  EXPECT_GE(ring.x, 0);
+  EXPECT_LE(ring.x + ring.w, rt->ScreenSize().x + 0.5f);
+  Shot("tutorial-panel-ring");
+  Key(Engine::Key::Enter, 1.0);
+  Shot("tutorial-panel-ring-next");
   std::filesystem::remove_all(profile);
 }
 

@@ -216,6 +216,7 @@ int main(int argc, char** argv) {
   int jobs = 1;
   std::string levelFile, htmlFile, player;
   bool writeStars = false;
+  bool checkStars = false;
   std::vector<double> shares;
   cli.add_option("levels", levels, "Level numbers to play (default: 1 to 50)");
   cli.add_option("--player", player,
@@ -227,6 +228,8 @@ int main(int argc, char** argv) {
       ->expected(5);
   cli.add_flag("--write-stars", writeStars,
                "Set the star thresholds of the packaged level files from the typical player's wins");
+  cli.add_flag("--check-stars", checkStars,
+               "Say which packaged levels' thresholds differ from what --write-stars would set (exit status 1)");
   cli.add_option("-k,--games", games, "Games per level")->check(CLI::Range(1, 100000));
   cli.add_option("--seed", seed, "Base seed; the same seed gives the same table");
   cli.add_flag("--json", json, "Print the table as JSON");
@@ -259,11 +262,16 @@ int main(int argc, char** argv) {
                  player.c_str());
     return 2;
   }
-  if (writeStars && !levelFile.empty()) {
-    std::fprintf(stderr, "brightvale-levels: --write-stars sets the packaged levels' thresholds, not --file\n");
+  if ((writeStars || checkStars) && !levelFile.empty()) {
+    std::fprintf(stderr,
+                 "brightvale-levels: --write-stars and --check-stars are about the packaged levels, not --file\n");
     return 2;
   }
-  if (writeStars &&
+  if (writeStars && checkStars) {
+    std::fprintf(stderr, "brightvale-levels: --write-stars or --check-stars, not both\n");
+    return 2;
+  }
+  if ((writeStars || checkStars) &&
       std::find(models.begin(), models.end(), LevelCheck::FindProfile(LevelCheck::kTypicalPlayer)) == models.end())
     models.push_back(LevelCheck::FindProfile(LevelCheck::kTypicalPlayer));
   if (!levelFile.empty()) levels = {0};  // level 0 stands for the file
@@ -392,9 +400,11 @@ int main(int argc, char** argv) {
   int64_t allMoves = 0, allFrames = 0;
   for (auto& r : rows) allMoves += r.totalMoves, allFrames += r.frames;
 
-  if (writeStars) {
+  int staleStars = 0;
+  if (writeStars || checkStars) {
     // The packaged thresholds come from the typical player's wins: written to the files, and the
-    // table below judges the games against the new ones.
+    // table below judges the games against the new ones. Checking says where a level's layout
+    // changed after its thresholds were set.
     for (auto& r : rows) {
       const LevelCheck::ModelStats* typical = nullptr;
       for (auto& p : r.players)
@@ -410,6 +420,14 @@ int main(int argc, char** argv) {
         for (auto& g : level->goals)
           if (auto* s = dynamic_cast<const ReachScoreGoal*>(g.get())) scoreGoal = s->score;
       const LevelCheck::StarThresholds t = LevelCheck::StarsFromWins(typical->winScores, scoreGoal);
+      if (checkStars) {
+        if (t.score1 != r.score1 || t.score2 != r.score2 || t.score3 != r.score3) {
+          ++staleStars;
+          std::fprintf(stderr, "level %d: stars %d/%d/%d, the typical player's wins give %d/%d/%d\n", r.level, r.score1,
+                       r.score2, r.score3, t.score1, t.score2, t.score3);
+        }
+        continue;
+      }
       const std::string path = std::string(BV_CONTENT_DIR) + "/Levels/" + std::to_string(r.level) + ".json";
       if (!LevelCheck::WriteStars(path, t, error)) {
         std::fprintf(stderr, "brightvale-levels: %s\n", error.c_str());
@@ -528,5 +546,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "; the other player models: %lld moves, %.0f moves/s per core",
                  static_cast<long long>(modelMoves), modelCpu > 0 ? modelMoves / modelCpu : 0.0);
   std::fprintf(stderr, "\n");
-  return failed ? 1 : 0;
+  if (staleStars > 0)
+    std::fprintf(
+        stderr,
+        "brightvale-levels: %d level(s) with thresholds not from their typical wins (--write-stars sets them)\n",
+        staleStars);
+  return failed || staleStars > 0 ? 1 : 0;
 }
