@@ -231,8 +231,14 @@ TEST(MoneyChaos, SevenDaysWithFaultsAndKillsKeepTheWalletEqualToTheLedger) {
     refusals += Occurrences(services, " 401\n");
     // Between the start's sync and this exit the wallet moved by credits alone: with nothing
     // left in flight, it is the ledger. A claim the run's end left in flight is settled by one
-    // more start, as a player's would be; one the day's faults keep unsettled is left to the end.
-    bool settled = SettleWithOneMoreStart(profile, services.Origin(), log, 600);
+    // more start, as a player's would be, on a second stand-in of the same ledger that answers no
+    // wallet query (so the settling's credits are not covered by a sync); one the day's faults
+    // keep unsettled is left to the end.
+    bool settled = false;
+    {
+      NetTest::ServicesProcess settler({"--quiet", "--time-offset", offset, "--fault", "/api/v2/user:status=500"}, db);
+      settled = SettleWithOneMoreStart(profile, settler.Origin(), log, 600);
+    }
     Device now = ReadDevice(profile);
     if (settled && !now.userId.empty()) {
       Ledger l = ReadLedger(db, now.userId);
