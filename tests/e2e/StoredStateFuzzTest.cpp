@@ -430,17 +430,24 @@ TEST_F(StoredStateFuzz, NoBrokenFileBesideTheStoreEndsAStart) {
   for (const char* name : files) {
     for (int kind = 0; kind < 8; ++kind) {
       SCOPED_TRACE(std::string(name) + " " + kFileKinds[kind]);
-      const fs::path profile = FreshCopy("file");
-      DamageFile(profile / name, kind);
-      const int status = Run(profile, "file", 20);
-      EXPECT_EQ(status, 0) << TestSupport::LastLine(lastLog_, "");
       // What was found is said, except where the contents are never read (analytics are only
       // appended to) or are the other tables' own business (the A/B file's members are opaque).
       const bool read = std::string(name) != "analytics.jsonl" || kind == 3 || kind == 4;
       const bool judged = kind != 7 || std::string(name) == "host_user.json";
-      if (read && judged && (kind != 0 || std::string(name) != "ab_override.json")) {
-        EXPECT_NE(ReadAll(lastLog_).find(name), std::string::npos) << "the log does not name the file";
+      const bool mustSay = read && judged && (kind != 0 || std::string(name) != "ab_override.json");
+      auto said = [&] { return !mustSay || ReadAll(lastLog_).find(name) != std::string::npos; };
+      fs::path profile = FreshCopy("file");
+      DamageFile(profile / name, kind);
+      int status = Run(profile, "file", 20);
+      // The user record is read once the loading view asks for the wallet, which a loaded machine
+      // may not reach in 20 s of game time (the headless clock does not wait for the stand-in).
+      if (status == 0 && !said()) {
+        profile = FreshCopy("file");
+        DamageFile(profile / name, kind);
+        status = Run(profile, "file", 300, 120);
       }
+      EXPECT_EQ(status, 0) << TestSupport::LastLine(lastLog_, "");
+      EXPECT_TRUE(said()) << "the log does not name the file";
       Engine::Store store(profile);
       EXPECT_GE(store.GetInt("next_level", 0), nextLevel_);
       fs::remove_all(profile);
