@@ -54,6 +54,8 @@ const char* ReasonPhrase(int status) {
       return "Not Found";
     case 408:
       return "Request Timeout";
+    case 411:
+      return "Length Required";
     case 413:
       return "Content Too Large";
     case 415:
@@ -151,11 +153,14 @@ HeadVerdict CheckRequestHead(std::string_view in, size_t bodyLimit) {
       for (char c : value) declared = declared * 10 + static_cast<unsigned long long>(c - '0');
       if (declared > bodyLimit) return refuse(413, "request body too large");
     } else if (name == "transfer-encoding") {
-      if (Lower(value) != "chunked") return refuse(501, "only the chunked transfer coding is accepted");
+      if (Lower(value) != "chunked") return refuse(501, "no transfer coding is accepted (not even chunked)");
       chunked = true;
     }
   }
   if (length && chunked) return refuse(400, "both Content-Length and Transfer-Encoding");
+  // The library answers broken chunk framing in HTML, with no hook to answer it otherwise: a body
+  // must come with its length, as every client of the services sends it.
+  if (chunked) return refuse(411, "a request body needs a Content-Length (chunked bodies are not taken)");
   v.kind = HeadVerdict::Kind::Pass;
   return v;
 }

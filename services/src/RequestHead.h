@@ -3,7 +3,8 @@
 // a connection that can never become a request until its idle time-out; every connection's head
 // is therefore read first (without taking it off the socket) and judged here: a head that cannot
 // be, or can no longer become, a well-formed HTTP/1.x request is refused at once with the
-// stand-in's JSON answer; a well-formed one goes on to the library untouched.
+// stand-in's JSON answer; a well-formed one goes on to the library untouched. The gate sees the
+// first head of a connection; the library reads the later heads of one kept open.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +28,8 @@ inline constexpr size_t kMaxRequestHead = 16 * 1024;
 // Judges the bytes received so far on a new connection. Incomplete: nothing wrong yet and the
 // head has not ended (the caller refuses one past kMaxRequestHead). Pass: a complete head that the
 // library may read. Refuse: the status and reason to answer with. A declared Content-Length over
-// bodyLimit is refused (413), as is any Content-Length that is not plain digits (400).
+// bodyLimit is refused (413), as is any Content-Length that is not plain digits (400) and a
+// chunked body (411: the library would answer its broken framing in HTML).
 HeadVerdict CheckRequestHead(std::string_view received, size_t bodyLimit);
 
 // The reason phrase of a status the stand-in answers with.

@@ -72,6 +72,7 @@ struct WebServer::Impl {
     std::chrono::steady_clock::time_point deadline;
     size_t seen = 0;       // bytes of head judged so far
     bool closing = false;  // answered: what the client still sends is read and dropped
+    size_t drained = 0;    // bytes dropped since the answer (bounded: an endless body is cut)
   };
   int epollFd = -1;
   int wakeFd = -1;
@@ -117,10 +118,10 @@ struct WebServer::Impl {
     Pending& p = it->second;
     if (p.closing) {
       char sink[4096];
-      ssize_t n;
-      while ((n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT)) > 0) {
-      }
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) Drop(fd);
+      ssize_t n = -1;
+      while (p.drained <= options.bodyLimit && (n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT)) > 0)
+        p.drained += static_cast<size_t>(n);
+      if (p.drained > options.bodyLimit || n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) Drop(fd);
       return;
     }
     std::string head(kMaxRequestHead + 1, '\0');
@@ -265,7 +266,7 @@ struct WebServer::Impl {
     return MHD_YES;
   }
 
-  static MHD_Result Queue(MHD_Connection* connection, const Web::Response& res) {
+  static MHD_Result Queue(MHD_Connection* connection, const Web::Response& res, bool close) {
     MHD_Response* response = nullptr;
     if (res.drop) {
       // Headers go out, then the body's reader fails: MHD closes the connection.
@@ -280,8 +281,10 @@ struct WebServer::Impl {
     if (!response) return MHD_NO;
     if (!res.drop || !res.contentType.empty())
       MHD_add_response_header(response, "Content-Type", res.contentType.c_str());
-    // One request per connection: every request head then passes the gate (RequestHead.h).
-    MHD_add_response_header(response, "Connection", "close");
+    // A connection stays open when the client asks (HTTP/1.1 by default) and its request was
+    // taken whole; a refusal made before the body was read closes it, so no unread body is taken
+    // for the next request.
+    if (close) MHD_add_response_header(response, "Connection", "close");
     MHD_Result ok = MHD_queue_response(connection, static_cast<unsigned>(res.status), response);
     MHD_destroy_response(response);
     return ok;
@@ -290,7 +293,7 @@ struct WebServer::Impl {
   MHD_Result Refuse(MHD_Connection* connection, Exchange& ex, int status, const std::string& message) {
     ex.refused = true;
     router.Refuse(ex.req, ex.res, status, message);
-    return Queue(connection, ex.res);
+    return Queue(connection, ex.res, true);
   }
 
   static MHD_Result Access(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
@@ -349,7 +352,7 @@ struct WebServer::Impl {
       return MHD_YES;
     }
     if (ex->refused) return MHD_YES;
-    if (ex->ready.load()) return Queue(connection, ex->res);
+    if (ex->ready.load()) return Queue(connection, ex->res, ex->refused || ex->res.drop);
     if (!ex->dispatched) {
       ex->dispatched = true;
       MHD_suspend_connection(connection);

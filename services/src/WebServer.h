@@ -4,12 +4,13 @@
 // gate (one more epoll thread) accepts each connection and reads its request head without taking
 // it off the socket: a head that is not, and cannot become, a well-formed HTTP/1.x request is
 // answered at once with the stand-in's JSON (RequestHead.h), since the library would answer in
-// HTML, twice, or only close it at its idle time-out; a good one is handed to the library. Every
-// answer closes its connection, so each request passes the gate. Request bodies are
-// bounded here, before any route or authentication: a declared length over the limit is refused
-// at once with 413, a chunked body that passes the limit closes its connection there (MHD takes
-// no answer in the middle of a body), and compressed bodies are refused with 415 (the stand-in
-// never inflates what a client sends).
+// HTML, twice, or only close it at its idle time-out; a good one is handed to the library. A
+// connection stays open when its client asks (HTTP/1.1 keep-alive); its later heads are read by
+// the library, so a client that sends a broken head after a good one on the same connection gets
+// the library's own refusal. Request bodies are bounded here, before any route or
+// authentication: a declared length over the limit is refused at once with 413, a chunked body
+// with 411 (every client sends its length; the library's chunk decoder answers in HTML), and
+// compressed bodies are refused with 415 (the stand-in never inflates what a client sends).
 #pragma once
 
 #include <memory>

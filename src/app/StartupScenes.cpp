@@ -25,6 +25,18 @@ void InitMgr::Start() {
   auto& prefs = Common::CommonPrefsMgr::Instance();
   std::string device = Engine::Device::DeviceId();
   std::string stored = prefs.DeviceUniqueIdentifier();
+  if (!stored.empty() && !Engine::Device::IsDeviceId(stored)) {
+    // Damage, not another device's records: nothing is erased for it.
+    Engine::Log::Warning("the stored device identifier (" + std::to_string(stored.size()) +
+                         " characters) is not a device id; treated as absent");
+    stored.clear();
+  } else if (!stored.empty() && stored != device && Engine::Device::DeviceIdWasDamaged() &&
+             Engine::Device::RestoreDeviceId(stored)) {
+    // This device's id file was damaged and a new id made: the records' own copy of the id mends
+    // it, so a broken file beside the store does not erase the player's progress.
+    Engine::Log::Warning("the device id file was damaged; the id the records were written under is kept");
+    device = stored;
+  }
   if (stored.empty()) {
     prefs.SetDeviceUniqueIdentifier(device);
   } else if (stored != device) {

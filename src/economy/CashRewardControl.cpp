@@ -382,6 +382,10 @@ void CashRewardControl::FailWaiters(const std::string& rid) {
 }
 
 void CashRewardControl::Drained() {
+  // Who watches a run from outside (its operator, a scripted run) learns here that nothing a
+  // stopped run left is still owed.
+  if (recovering_) Engine::Log::Info("the rewards a stopped run left are settled");
+  recovering_ = false;
   auto done = std::move(recoverDone_);
   recoverDone_.clear();
   for (auto& d : done) d(paidSinceRecover_);
@@ -471,6 +475,7 @@ void CashRewardControl::RecoverPendingReward(std::function<void(bool)> done) {
   }
   Engine::Log::Info("settling the rewards a stopped run left with the service");
   paidSinceRecover_ = false;
+  recovering_ = true;
   if (done) recoverDone_.push_back(std::move(done));
   stalled_ = false;
   Process();

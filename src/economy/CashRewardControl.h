@@ -147,6 +147,8 @@ class CashRewardControl : public BaseControl<CashRewardControl> {
   bool sending_ = false;
   bool stalled_ = false;
   bool paidSinceRecover_ = false;
+  // A stopped run's entries are being settled: the log says when the last of them is.
+  bool recovering_ = false;
   bool readOnlyTold_ = false;
   std::vector<Waiter> waiters_;
   struct SettledWaiter {

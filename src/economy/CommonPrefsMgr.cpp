@@ -1,10 +1,13 @@
 #include "economy/CommonPrefsMgr.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 
 #include "engine/Crypto.h"
+#include "engine/JsonMapper.h"
 #include "engine/Log.h"
 #include "engine/Store.h"
 
@@ -30,12 +33,20 @@ const CipherSettings& Cipher() {
   return settings;
 }
 
+// The number a stored text holds; the caller's default, logged, when it holds none (a damaged
+// value reads as absent, not as 0).
 template <class T>
-T ParseNumber(const std::string& text) {
+T ParseNumber(std::string_view key, const std::string& text, T defaultValue) {
   T value{};
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end) return T{};
+  bool finite = true;
+  if constexpr (std::is_floating_point_v<T>) finite = std::isfinite(value);
+  if (ec != std::errc() || ptr != end || !finite) {
+    Engine::Log::Warning("CommonPrefsMgr: \"" + std::string(key) + "\" holds " + std::to_string(text.size()) +
+                         " characters that are not such a number; treated as absent");
+    return defaultValue;
+  }
   return value;
 }
 
@@ -84,12 +95,21 @@ std::string CommonPrefsMgr::GetText(std::string_view key, std::string_view defau
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
   std::string text(defaultText);
   std::string hashed = HashKey(key);
-  if (Store().HasKey(hashed)) {
-    if (!DecryptValue(Store().GetString(hashed), text)) {
-      Engine::Log::Warning("CommonPrefsMgr: the stored value of \"" + std::string(key) +
-                           "\" does not decode; it reads as empty");
-      text.clear();
-    }
+  const auto type = Store().TypeOf(hashed);
+  if (type != Engine::Store::Type::None) {
+    std::string found;
+    const char* problem = nullptr;
+    if (type != Engine::Store::Type::String)
+      problem = "is not a stored text";
+    else if (!DecryptValue(Store().GetString(hashed), found))
+      problem = "does not decode";
+    else if (!Engine::IsUtf8(found))
+      problem = "decodes to bytes that are not UTF-8 text";
+    if (problem)
+      Engine::Log::Warning("CommonPrefsMgr: the stored value of \"" + std::string(key) + "\" " + problem +
+                           "; treated as absent");
+    else
+      text = std::move(found);
   }
   cache_.emplace(std::string(key), text);
   return text;
@@ -109,22 +129,22 @@ std::string CommonPrefsMgr::GetString(std::string_view key, std::string_view def
 void CommonPrefsMgr::SetString(std::string_view key, std::string_view value) { SetText(key, std::string(value)); }
 
 int CommonPrefsMgr::GetInt(std::string_view key, int defaultValue) {
-  return ParseNumber<int>(GetText(key, std::to_string(defaultValue)));
+  return ParseNumber<int>(key, GetText(key, std::to_string(defaultValue)), defaultValue);
 }
 void CommonPrefsMgr::SetInt(std::string_view key, int value) { SetText(key, std::to_string(value)); }
 
 int64_t CommonPrefsMgr::GetLong(std::string_view key, int64_t defaultValue) {
-  return ParseNumber<int64_t>(GetText(key, std::to_string(defaultValue)));
+  return ParseNumber<int64_t>(key, GetText(key, std::to_string(defaultValue)), defaultValue);
 }
 void CommonPrefsMgr::SetLong(std::string_view key, int64_t value) { SetText(key, std::to_string(value)); }
 
 float CommonPrefsMgr::GetFloat(std::string_view key, float defaultValue) {
-  return ParseNumber<float>(GetText(key, FloatText(defaultValue)));
+  return ParseNumber<float>(key, GetText(key, FloatText(defaultValue)), defaultValue);
 }
 void CommonPrefsMgr::SetFloat(std::string_view key, float value) { SetText(key, FloatText(value)); }
 
 bool CommonPrefsMgr::GetBool(std::string_view key, bool defaultValue) {
-  return ParseNumber<int>(GetText(key, defaultValue ? "1" : "0")) != 0;
+  return ParseNumber<int>(key, GetText(key, defaultValue ? "1" : "0"), defaultValue ? 1 : 0) != 0;
 }
 void CommonPrefsMgr::SetBool(std::string_view key, bool value) { SetText(key, value ? "1" : "0"); }
 

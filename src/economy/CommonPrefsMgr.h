@@ -13,8 +13,9 @@
 // key exists, else the caller's default, and remembers that result: a key read once with a
 // default keeps that default until it is written, deleted or the record is cleaned.
 //
-// A stored value that is not Base64 or does not decrypt (a damaged or foreign file) reads as the
-// neutral value of the type (empty text, 0, false) with a logged warning; the game keeps running.
+// A stored value that is damaged (not a stored text, not Base64, does not decrypt, decrypts to
+// bytes that are not UTF-8, or holds no number where one is read) is logged and read as absent:
+// the caller's default. The game keeps running.
 // Every write is on disk when the call returns (the engine store commits each write).
 // Main thread only.
 #pragma once

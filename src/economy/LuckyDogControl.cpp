@@ -64,6 +64,7 @@ void LuckyDogControl::SyncUserInfo() {
     user.SetServiceCoins(info->point);
     user.SetCashValue(*cash);
     ++syncs_;
+    Engine::Log::Info("the wallet follows the service (sync " + std::to_string(syncs_) + ")");
     syncing_ = false;
     auto waiting = std::move(syncWaiting_);
     syncWaiting_.clear();

@@ -1,6 +1,7 @@
 #include "economy/TimedTaskMgr.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "economy/DailyRewardControl.h"
 #include "economy/PlayerPrefsMgr.h"
@@ -111,7 +112,8 @@ void TimedTaskMgr::OfflineRestore() {
   int64_t nowOfDay = (now.ms - now.Date().ms) / 1000;
   for (InternalTask& task : m_taskList) {
     int64_t last = prefs.GetLastExecuteTimestamp(task.id);
-    int64_t elapsed = now.ms - last;
+    // A stamp at or before 1970 is "never run" (and a damaged one must not overflow the difference).
+    int64_t elapsed = last <= 0 ? now.ms : now.ms - last;
     int64_t days = elapsed / kDayMs;  // whole days; a record in the future gives none
     if (days <= 0) continue;
     int64_t taskOfDay = SecondsOfDay(task.hour, task.minute, task.second);
@@ -139,7 +141,10 @@ void TimedTaskMgr::Tick() {
 
 void TimedTaskMgr::OnlineTimeUpload() {
   auto& prefs = PlayerPrefsMgr::Instance();
-  int64_t total = prefs.OnlineTotalSeconds() + 1;
+  int64_t stored = prefs.OnlineTotalSeconds();
+  // A damaged count (negative, or at the end of the range) starts over instead of overflowing.
+  if (stored < 0 || stored >= std::numeric_limits<int64_t>::max() / 2) stored = 0;
+  int64_t total = stored + 1;
   prefs.SetOnlineTotalSeconds(total);
   int64_t minutes = total / 60;
   if (prefs.UploadOnlineMinutes() < minutes) {

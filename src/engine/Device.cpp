@@ -24,11 +24,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr size_t kMaxDeviceIdBytes = 4096;  // one UUID line; anything longer is not one
+
 struct DeviceState {
   std::string languageOverride;
   fs::path profileOverride;
   std::string deviceId;
   fs::path deviceIdDir;  // the profile the cached id belongs to
+  bool deviceIdDamaged = false;
   bool osRead = false, modelRead = false;
   std::string os, model;
   Device::Launcher launcher;
@@ -172,23 +175,53 @@ std::string Device::DeviceId() {
   fs::path file = dir / "device_id";
   std::error_code ec;
   std::string id;
-  if (fs::exists(file, ec)) {
-    id = ReadFirstLine(file);
+  st.deviceIdDamaged = false;
+  if (fs::symlink_status(file, ec).type() != fs::file_type::not_found) {
+    // Bounded and never blocking: a FIFO or a link to a device in its place must not hang a start.
+    std::string error;
+    auto text = ReadFileBounded(file.string(), kMaxDeviceIdBytes, error);
+    if (text) id = Trim(text->substr(0, text->find('\n')));
     if (!IsUuid(id)) {
-      Log::Warning("Device: " + file.string() + " does not hold a device id; making a new one");
+      Log::Warning("Device: " + file.string() + " does not hold a device id" + (text ? "" : " (" + error + ")") +
+                   "; making a new one");
       id.clear();
+      st.deviceIdDamaged = true;
     }
   }
   if (id.empty()) {
     id = NewUuid();
-    // Written whole or not at all, so a crash never leaves half an id behind.
+    // Written whole or not at all, so a crash never leaves half an id behind; the rename also
+    // replaces whatever stood in the file's place.
     std::string error;
+    if (fs::is_directory(fs::symlink_status(file, ec))) fs::remove_all(file, ec);
     if (!WriteFileAtomic(file.string(), id + "\n", error)) Log::Error("Device: cannot keep the device id: " + error);
   }
   st.deviceId = id;
   st.deviceIdDir = dir;
   return id;
 }
+
+bool Device::DeviceIdWasDamaged() {
+  DeviceId();
+  return St().deviceIdDamaged;
+}
+
+bool Device::RestoreDeviceId(const std::string& id) {
+  if (!IsUuid(id)) return false;
+  DeviceState& st = St();
+  const fs::path dir = ProfileDirectory();
+  std::string error;
+  if (!WriteFileAtomic((dir / "device_id").string(), id + "\n", error)) {
+    Log::Error("Device: cannot keep the device id: " + error);
+    return false;
+  }
+  st.deviceId = id;
+  st.deviceIdDir = dir;
+  st.deviceIdDamaged = false;
+  return true;
+}
+
+bool Device::IsDeviceId(std::string_view text) { return IsUuid(text); }
 
 Vec2 Device::ScreenSize() {
   if (Runtime* rt = Runtime::Current()) return rt->Backend().ScreenSize();

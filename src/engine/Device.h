@@ -29,6 +29,14 @@ class Device {
   // A random UUID made on the first run and kept in the profile directory ("device_id"); the same
   // on every later run. A missing or damaged file is replaced by a new id (logged).
   static std::string DeviceId();
+  // True when this run found the device id file damaged (there, but no id: not text, a FIFO, a
+  // device, a directory) and made a new id, as opposed to a profile that never had one.
+  static bool DeviceIdWasDamaged();
+  // Keeps `id` as the device id (in the file and for this run): mends a damaged file from a copy
+  // kept elsewhere. False when `id` is not a device id or cannot be kept.
+  static bool RestoreDeviceId(const std::string& id);
+  // True for the form a device id has (a UUID: 8-4-4-4-12 hex digits).
+  static bool IsDeviceId(std::string_view text);
 
   // The profile directory: set by SetProfileDirectory (the app's --profile), else
   // $XDG_DATA_HOME/brightvale, else ~/.local/share/brightvale. Created on first call.

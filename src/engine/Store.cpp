@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/Device.h"
+#include "engine/JsonMapper.h"
 #include "engine/Log.h"
 
 namespace Engine {
@@ -524,7 +525,14 @@ std::string Store::GetString(std::string_view key, std::string_view defaultValue
   }
   const unsigned char* text = sqlite3_column_text(db_->get, 1);
   int n = sqlite3_column_bytes(db_->get, 1);
-  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(n)) : std::string();
+  std::string value = text ? std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(n)) : std::string();
+  // Callers put stored texts into JSON and onto screens: bytes that are not text are damage.
+  if (!IsUtf8(value)) {
+    Log::Warning("Store: \"" + std::string(key) + "\" holds " + std::to_string(value.size()) +
+                 " bytes that are not UTF-8 text; treated as absent");
+    return std::string(defaultValue);
+  }
+  return value;
 }
 
 int64_t Store::GetInt(std::string_view key, int64_t defaultValue) const {

@@ -29,11 +29,19 @@ LotteryIdentity MakeLotteryIdentity(const std::string& devicesInfo, IPrefs& pref
     info = Json::object();
   }
   id.userId = prefs.GetString(kLotteryServiceUserId);
-  // A stored id is outside input: one that is not text cannot travel in the device token, so
-  // it is treated as absent and the player gets a new one.
+  // A stored id is outside input: one that is not text cannot travel in the device token, and
+  // one far longer than any id made here (a device id, "_" and a time) or holding control
+  // characters makes every request too large or malformed for the service, so the start would
+  // wait for the user forever. Either is treated as absent and the player gets a new one.
   if (!Engine::IsUtf8(id.userId)) {
     Engine::Log::Error("LotteryHttpClient: the stored service user id (" + std::to_string(id.userId.size()) +
                        " bytes) is not UTF-8 text; a new id is made");
+    id.userId.clear();
+  } else if (id.userId.size() > kMaxServiceUserIdBytes || std::any_of(id.userId.begin(), id.userId.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+             })) {
+    Engine::Log::Error("LotteryHttpClient: the stored service user id (" + std::to_string(id.userId.size()) +
+                       " bytes) is not a service user id; a new id is made");
     id.userId.clear();
   }
   if (id.userId.empty()) {

@@ -29,6 +29,8 @@ struct LotteryIdentity {
   std::string lotteryUserInfo;  // device information with "did" replaced by userId
   bool bNewUser = false;
 };
+// The longest stored user id taken (ids made here are about 50 bytes).
+inline constexpr size_t kMaxServiceUserIdBytes = 256;
 // Takes the stored user id, or makes one with newId(did) and stores it before anything is sent.
 LotteryIdentity MakeLotteryIdentity(const std::string& devicesInfo, IPrefs& prefs,
                                     const std::function<std::string(const std::string& did)>& newId);

@@ -2,6 +2,9 @@
 // never reads 100 %, the map waits for the server time (toast and retry every second) and, with
 // the gift-card switch on, for the wallet and the currency rate; the record check wipes a store
 // that belongs to another device.
+#include <fstream>
+#include <functional>
+
 #include "app/StartupSupport.h"
 #include "economy/PlayerPrefsMgr.h"
 #include "economy/UserModel.h"
@@ -170,7 +173,7 @@ TEST(Startup, AStoreOfAnotherDeviceIsWipedAndStartsAgainWithTheFirstRunValues) {
     // Progress made on "another device".
     Brightvale::PlayerPrefsMgr::Instance().SetCoinCount(123456);
     Engine::Store::Shared().SetInt("next_level", 30);
-    Common::CommonPrefsMgr::Instance().SetDeviceUniqueIdentifier("another-device");
+    Common::CommonPrefsMgr::Instance().SetDeviceUniqueIdentifier("0f1e2d3c-4b5a-4697-8877-665544332211");
   }
   Start second(profile, GiftCard("off"));
   EXPECT_EQ(Brightvale::PlayerPrefsMgr::Instance().CoinCount(), 123456) << "nothing is wiped before the first scene";
@@ -182,6 +185,48 @@ TEST(Startup, AStoreOfAnotherDeviceIsWipedAndStartsAgainWithTheFirstRunValues) {
   EXPECT_EQ(Engine::Store::Shared().GetInt("num_lives", -1), Brightvale::GlobalABTest::Instance().live_init);
   // Reported through the framework's host interface, which the splash has not installed yet.
   EXPECT_TRUE(second.Events("all_local_record_clean").empty());
+}
+
+// Damage is not another device: a broken device id file, or a stored identifier that is no id at
+// all, erases nothing; the file is mended from the records' own copy of the id.
+TEST(Startup, ADamagedDeviceIdErasesNoRecords) {
+  const std::pair<const char*, std::function<void(const std::filesystem::path&)>> cases[] = {
+      {"the file holds no id", [](const std::filesystem::path& p) { std::ofstream(p / "device_id") << "\xff junk\n"; }},
+      {"the file is a directory",
+       [](const std::filesystem::path& p) {
+         std::filesystem::remove(p / "device_id");
+         std::filesystem::create_directories(p / "device_id");
+       }},
+      {"the stored identifier is no id",
+       [](const std::filesystem::path&) {
+         Engine::Store store(Engine::Device::ProfileDirectory());
+         Common::CommonPrefsMgr::Instance().SetStore(&store);
+         Common::CommonPrefsMgr::Instance().SetDeviceUniqueIdentifier("-9223372036854775808");
+         Common::CommonPrefsMgr::Instance().SetStore(nullptr);
+       }},
+  };
+  for (const auto& [name, damage] : cases) {
+    SCOPED_TRACE(name);
+    auto profile = StartupTest::FreshProfile("damaged-id");
+    std::string id;
+    {
+      Start first(profile, GiftCard("off"));
+      first.RunFor(0.1);
+      id = Engine::Device::DeviceId();
+      Engine::Store::Shared().SetInt("next_level", 30);
+    }
+    damage(profile);
+    Engine::Device::ResetForTests();
+    Engine::Device::SetProfileDirectory(profile);
+    Start second(profile, GiftCard("off"));
+    second.RunFor(0.1);
+    EXPECT_EQ(Engine::Store::Shared().GetInt("next_level", 0), 30) << "the records were erased";
+    EXPECT_EQ(Common::CommonPrefsMgr::Instance().DeviceUniqueIdentifier(), Engine::Device::DeviceId());
+    if (std::string(name) != "the stored identifier is no id") {
+      EXPECT_EQ(Engine::Device::DeviceId(), id);
+    }
+    std::filesystem::remove_all(profile);
+  }
 }
 
 TEST(Startup, TheLevelDoorsOpenTheLevelAtOnceWithoutTheStartUpScenes) {

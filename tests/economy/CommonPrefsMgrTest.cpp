@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "EconomyTestSupport.h"
 #include "economy/ProtectedSettings.h"
 #include "engine/Log.h"
@@ -90,26 +92,40 @@ TEST_F(CommonPrefsMgrTest, MissRememberedWithTheFirstDefault) {
   EXPECT_EQ(prefs.GetInt("x", 6), 6);
 }
 
-TEST_F(CommonPrefsMgrTest, DamagedValuesReadNeutralWithAWarning) {
+TEST_F(CommonPrefsMgrTest, DamagedValuesReadAsAbsentWithAWarning) {
   struct Case {
     const char* what;
-    std::string stored;
+    std::function<void(const std::string& hashed)> plant;
+    const char* logged;
   } cases[] = {
-      {"not base64", "!!not base64!!"},
-      {"not whole blocks", "Zm9vYmFy"},
-      {"plain number", "1234"},
+      {"not base64", [&](const std::string& k) { store().SetString(k, "!!not base64!!"); }, "does not decode"},
+      {"not whole blocks", [&](const std::string& k) { store().SetString(k, "Zm9vYmFy"); }, "does not decode"},
+      {"plain number", [&](const std::string& k) { store().SetString(k, "1234"); }, "does not decode"},
+      {"not a stored text", [&](const std::string& k) { store().SetInt(k, 77); }, "is not a stored text"},
+      {"bytes that are not UTF-8",
+       [&](const std::string& k) { store().SetString(k, CommonPrefsMgr::EncryptValue("\xff\xfe\xc3\x28")); },
+       "not UTF-8"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     Engine::Log::Capture log;
-    store().SetString(CommonPrefsMgr::HashKey("_coin_count"), c.stored);
+    c.plant(CommonPrefsMgr::HashKey("_coin_count"));
     prefs.ClearCache();
-    EXPECT_EQ(prefs.GetInt("_coin_count", 50), 0);
-    EXPECT_TRUE(log.Contains("does not decode"));
+    EXPECT_EQ(prefs.GetInt("_coin_count", 50), 50);
+    EXPECT_TRUE(log.Contains(c.logged));
     prefs.ClearCache();
-    EXPECT_EQ(prefs.GetString("_coin_count", "x"), "");
+    EXPECT_EQ(prefs.GetString("_coin_count", "x"), "x");
     prefs.ClearCache();
-    EXPECT_FALSE(prefs.GetBool("_coin_count", true));
+    EXPECT_TRUE(prefs.GetBool("_coin_count", true));
+  }
+  // A text that holds no number (or no finite one) reads as the caller's default too.
+  for (const char* text : {"", "12abc", "1e400", "nan", "inf"}) {
+    SCOPED_TRACE(text);
+    Engine::Log::Capture log;
+    store().SetString(CommonPrefsMgr::HashKey("_cash_value"), CommonPrefsMgr::EncryptValue(text));
+    prefs.ClearCache();
+    EXPECT_EQ(prefs.GetFloat("_cash_value", 2.5f), 2.5f);
+    EXPECT_TRUE(log.Contains("treated as absent"));
   }
   // A fresh write repairs the entry.
   prefs.SetInt("_coin_count", 10);

@@ -313,6 +313,7 @@ TEST_F(StoreDir, AValueUnderTheWrongTypeLogsWhatItHoldsAndIsAbsent) {
     Store s(dir);
     s.SetInt("coins", 10);
     s.SetFloat("cash", 1.5f);
+    s.SetString("user", "\xff\xfe\xc3\x28");
   }
   RunSql(dir / "store.db",
          "UPDATE kv SET value = 'ten' WHERE key = 'coins'; UPDATE kv SET value = x'00' WHERE key = 'cash'");
@@ -320,6 +321,9 @@ TEST_F(StoreDir, AValueUnderTheWrongTypeLogsWhatItHoldsAndIsAbsent) {
   Log::Capture cap;
   EXPECT_EQ(s.GetInt("coins", -1), -1);
   EXPECT_EQ(s.GetFloat("cash", -1), -1);
+  // Bytes that are not text would break the JSON and the screens a stored text goes to.
+  EXPECT_EQ(s.GetString("user", "none"), "none");
+  EXPECT_TRUE(cap.Contains("\"user\" holds 4 bytes that are not UTF-8 text; treated as absent"));
   EXPECT_TRUE(cap.Contains("\"coins\" holds a text value (stored as integer), read as an integer; treated as absent"))
       << (cap.Lines().empty() ? "" : cap.Lines()[0]);
   EXPECT_TRUE(cap.Contains("\"cash\" holds a binary value (stored as float)"));

@@ -93,8 +93,12 @@ TEST(LotteryV1HttpClient, NewIdIsDidUnderscoreClockAndIsStoredBeforeSending) {
 TEST(LotteryV1HttpClient, AStoredIdThatIsNotTextIsTreatedAsAbsent) {
   // Bytes no UTF-8 decoder takes: a stray continuation, an overlong slash, a surrogate, a cut
   // sequence. Each made every start abort once, in the token's JSON.
+  // Then ids no request can carry: far too long (every request refused as too large, so the
+  // start waited for the user forever), or holding control characters.
   for (std::string stored :
-       {std::string("id\x80x"), std::string("\xC0\xAF"), std::string("\xED\xA0\x80"), std::string("ok\xE2\x82")}) {
+       {std::string("id\x80x"), std::string("\xC0\xAF"), std::string("\xED\xA0\x80"), std::string("ok\xE2\x82"),
+        std::string(256 * 1024, '9'), std::string(Network::Lottery::kMaxServiceUserIdBytes + 1, 'a'),
+        std::string("a\r\nb"), std::string("tab\there")}) {
     MemoryPrefs prefs;
     prefs.SetString(Network::kLotteryServiceUserId, stored);
     LotteryV1HttpClient client(NetTest::Row(3, Origin(1)), prefs);

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "RequestHead.h"
 #include "network/ServicesProcess.h"
@@ -56,6 +57,10 @@ TEST(ServicesWire, WhatTheLibraryWouldRefuseIsAnsweredAtOnceOnceAndInJson) {
       {"length over the limit", "POST /api/v2/user/sync HTTP/1.1\r\nContent-Length: 400000000\r\n\r\n", 413,
        "request body too large"},
       {"unknown coding", "POST /api/v2/user HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", 501, "chunked"},
+      {"chunked body", "POST /api/v2/user HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n", 411,
+       "Content-Length"},
+      {"broken chunk framing", "POST /api/v2/user HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nZZ\r\nabc", 411,
+       "Content-Length"},
       {"NUL in a health path", "GET /health%00x HTTP/1.1\r\nHost: x\r\n\r\n", 400, "NUL byte"},
       {"NUL in a service path", "GET /api/v2/user%00junk HTTP/1.1\r\nHost: x\r\n\r\n", 400, "NUL byte"},
       {"garbage line", "GARBAGE\r\n", 400, "malformed request line"},
@@ -84,11 +89,11 @@ TEST(ServicesWire, WhatTheLibraryWouldRefuseIsAnsweredAtOnceOnceAndInJson) {
     EXPECT_NE(body.value("error", "").find(c.error), std::string::npos) << answer;
   }
   // The well-formed ones still reach their routes.
-  std::string health = Exchange(services.Port(), "GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string health = Exchange(services.Port(), "GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(health.rfind("HTTP/1.1 200 ", 0), 0u) << health;
   std::string old = Exchange(services.Port(), "GET /health HTTP/1.0\r\n\r\n");
   EXPECT_EQ(old.rfind("HTTP/1.1 200 ", 0), 0u) << old;
-  std::string unknown = Exchange(services.Port(), "GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string unknown = Exchange(services.Port(), "GET /nowhere HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   EXPECT_EQ(unknown.rfind("HTTP/1.1 404 ", 0), 0u) << unknown;
   services.Stop();
   EXPECT_NE(services.LogText().find("GET /health\\x00x 400"), std::string::npos) << services.LogText();
@@ -105,4 +110,67 @@ TEST(ServicesWire, EveryUnfinishedPieceOfAGoodRequestWaitsForTheRest) {
   EXPECT_EQ(Services::CheckRequestHead(good, 64 * 1024).kind, Services::HeadVerdict::Kind::Pass);
   // Bare line feeds, as some clients send them, are taken too.
   EXPECT_EQ(Services::CheckRequestHead("GET /health HTTP/1.1\nHost: x\n\n", 1).kind, Services::HeadVerdict::Kind::Pass);
+}
+
+// A connection stays open while its client asks (HTTP/1.1 by default, HTTP/1.0 with keep-alive)
+// and closes after the answer to a request that says close, or after a refusal.
+TEST(ServicesWire, AConnectionStaysOpenWhileTheClientAsks) {
+  NetTest::ServicesProcess services;
+  ASSERT_TRUE(services.Running());
+  // One answer read by its Content-Length; "" when none came within the receive time-out.
+  auto answerOn = [](int fd, const std::string& request) {
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string out;
+    char buf[4096];
+    while (true) {
+      const auto head = out.find("\r\n\r\n");
+      if (head != std::string::npos) {
+        const auto at = out.find("Content-Length: ");
+        const size_t length = at == std::string::npos ? 0 : std::stoul(out.substr(at + 16));
+        if (out.size() >= head + 4 + length) return out;
+      }
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return std::string();
+      out.append(buf, static_cast<size_t>(n));
+    }
+  };
+  auto closedAfter = [](int fd) {
+    char c;
+    return ::recv(fd, &c, 1, 0) == 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> kept;  // answered on the same connection, which stays open
+    std::string last;               // answered, then the connection closes
+    int lastStatus;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1",
+       {"GET /health HTTP/1.1\r\nHost: x\r\n\r\n", "GET /nowhere HTTP/1.1\r\nHost: x\r\n\r\n",
+        "GET /health HTTP/1.1\r\nHost: x\r\n\r\n"},
+       "GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+       200},
+      {"HTTP/1.0 keep-alive",
+       {"GET /health HTTP/1.0\r\nConnection: keep-alive\r\n\r\n"},
+       "GET /health HTTP/1.0\r\n\r\n",
+       200},
+      {"a refusal before the body",
+       {"GET /health HTTP/1.1\r\nHost: x\r\n\r\n"},
+       "POST /api/v2/user/sync HTTP/1.1\r\nHost: x\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\nabcd",
+       415},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int fd = NetTest::ConnectLoopback(services.Port(), 3);
+    ASSERT_GE(fd, 0);
+    for (const auto& request : c.kept) {
+      const std::string answer = answerOn(fd, request);
+      EXPECT_EQ(answer.rfind("HTTP/1.1 ", 0), 0u) << request;
+      EXPECT_EQ(answer.find("Connection: close"), std::string::npos) << answer;
+    }
+    const std::string answer = answerOn(fd, c.last);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(c.lastStatus) + " ", 0), 0u) << answer;
+    EXPECT_TRUE(closedAfter(fd)) << "the connection stayed open after: " << c.last;
+    ::close(fd);
+  }
 }

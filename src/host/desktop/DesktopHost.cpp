@@ -1,5 +1,8 @@
 #include "host/desktop/DesktopHost.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -392,9 +395,23 @@ std::string DesktopHost::UserInfoJson() {
   if (!ok || user.is_discarded() || !user.is_object()) {
     if (ok) Engine::Log::Warning("Desktop host: " + UserFile().string() + " is damaged; a new record is made");
     user = {{"point", 0}, {"cash", 0.0}, {"currency", "$"}, {"user_id", Engine::Device::DeviceId()}};
-    std::ofstream out(UserFile(), std::ios::binary | std::ios::trunc);
-    out << user.dump(2) << "\n";
+    KeepUser(user.dump(2));
+    return user.dump();
   }
+  // A member that is neither a number nor a text (the record takes either, as the service's
+  // answers do) is put back to its first-run value, said, and kept mended.
+  const nlohmann::json fresh = {
+      {"point", 0}, {"cash", 0.0}, {"currency", "$"}, {"user_id", Engine::Device::DeviceId()}};
+  bool mended = false;
+  for (const auto& [name, value] : fresh.items()) {
+    auto it = user.find(name);
+    if (it == user.end() || it->is_number() || it->is_string()) continue;
+    Engine::Log::Warning("Desktop host: " + UserFile().string() + ": \"" + name + "\" holds " + it->type_name() +
+                         "; treated as absent");
+    *it = value;
+    mended = true;
+  }
+  if (mended) KeepUser(user.dump(2));
   return user.dump();
 }
 
@@ -415,18 +432,38 @@ void DesktopHost::KeepWallet(const HostWallet& wallet) {
   if (same) return;
   user["point"] = wallet.point;
   user["cash"] = wallet.cash;
-  std::ofstream out(UserFile(), std::ios::binary | std::ios::trunc);
-  out << user.dump(2) << "\n";
+  KeepUser(user.dump(2));
+}
+
+void DesktopHost::KeepUser(const std::string& text) {
+  // Written whole and renamed into place: a kill mid-write leaves the old record, and a FIFO or
+  // device standing where the file was is replaced instead of blocking the start.
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(UserFile(), ec)))
+    std::filesystem::remove_all(UserFile(), ec);
+  std::string error;
+  if (!Engine::WriteFileAtomic(UserFile().string(), text + "\n", error))
+    Engine::Log::Warning("Desktop host: cannot keep the user record: " + error);
 }
 
 void DesktopHost::AppendAnalytics(const std::string& line) {
-  // Opened per event so every line is in the file even if the game is killed right after.
-  std::ofstream out(AnalyticsFile(), std::ios::binary | std::ios::app);
-  if (!out) {
-    Engine::Log::Warning("Desktop host: cannot write " + AnalyticsFile().string());
-    return;
+  // Opened per event so every line is in the file even if the game is killed right after. Never
+  // blocking, and only into a regular file: a FIFO or device in its place is skipped, once logged.
+  const int fd = ::open(AnalyticsFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  struct stat st {};
+  const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (regular) {
+    const std::string text = line + "\n";
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (written) return;
+  } else if (fd >= 0) {
+    ::close(fd);
   }
-  out << line << "\n";
+  if (!analyticsRefused_)
+    Engine::Log::Warning("Desktop host: cannot write " + AnalyticsFile().string() +
+                         (fd >= 0 && !regular ? " (not a regular file)" : "") + "; analytics lines are not kept");
+  analyticsRefused_ = true;
 }
 
 }  // namespace Brightvale::Desktop

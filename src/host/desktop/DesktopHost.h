@@ -127,6 +127,8 @@ class DesktopHost final : public Engine::IHostObject, public std::enable_shared_
   void CheckABOverride();
   std::string UserInfoJson();
   void KeepWallet(const HostWallet& wallet);
+  // Replaces the user record file with `text` (a JSON object).
+  void KeepUser(const std::string& text);
   void AppendAnalytics(const std::string& line);
   double Now() const;
 
@@ -143,6 +145,7 @@ class DesktopHost final : public Engine::IHostObject, public std::enable_shared_
   bool banner_ = false;
   bool enteredGame_ = false;
   bool enteredMainScene_ = false;
+  bool analyticsRefused_ = false;  // the analytics file took no line (logged once)
   double lastNow_ = 0;
   Engine::Runtime* runtime_ = nullptr;
   int pollerId_ = 0;

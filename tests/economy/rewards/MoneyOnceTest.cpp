@@ -50,6 +50,19 @@ class MoneyOnce : public RewardsTest {
     client = std::make_unique<RewardTest::DrawClient>(NetTest::Row(3, services->Origin()), prefs);
     LuckyDogControl::Instance().SetClient(client.get());
   }
+  // Waits until the stand-in has answered every draw the client sent (late copies included): how
+  // long that takes is the machine's business, so the wait is for the work, not for a time.
+  void WaitForEveryDrawToBeAnswered() {
+    auto answered = [this] {
+      std::string log = services->LogText();
+      size_t n = 0;
+      for (size_t at = log.find("POST /api/v1/lottery "); at != std::string::npos;
+           at = log.find("POST /api/v1/lottery ", at + 1))
+        ++n;
+      return n >= client->draws.size();
+    };
+    ASSERT_TRUE(PumpUntil(answered, 60)) << "the stand-in did not answer every draw";
+  }
   // Runs body in a child process that is killed with SIGKILL by it (or after it); waits for it.
   template <class F>
   void InAKilledChild(F body) {
@@ -146,7 +159,7 @@ TEST_F(MoneyOnce, ATimedOutDrawIsSettledWithTheServiceNotUndone) {
   EXPECT_TRUE(CashRewardControl::Instance().HasPendingReward());
   EXPECT_EQ(UserModel::Instance().CoinCount(), 0);
   EXPECT_FALSE(PlayerPrefsMgr::Instance().HasGetChest(5));
-  PumpUntil([] { return false; }, 0.6);  // the last late copy reaches the ledger
+  WaitForEveryDrawToBeAnswered();  // the late copies reach the ledger: paid once
   client->timeoutSeconds = 5;
   EXPECT_EQ(ServiceUser()->point, 1000);  // paid once, for four sends
 
@@ -173,7 +186,7 @@ TEST_F(MoneyOnce, ARefusedCopyOfAPaidDrawIsSettledWithTheServiceNotDropped) {
   CashRewardControl::Instance().ReceiveCoinReward(
       1000, {}, false, [&] { failed = true; }, Claim{"chest-7", {{"_has_get_chest_7", 1}}, {}});
   ASSERT_TRUE(PumpUntil([&] { return failed; }));
-  PumpUntil([] { return false; }, 0.6);  // the late copies reach the ledger: paid once
+  WaitForEveryDrawToBeAnswered();  // the late copies reach the ledger: paid once
   client->timeoutSeconds = 5;
   ASSERT_EQ(ServiceUser()->point, 1000);
 
