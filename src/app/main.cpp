@@ -24,6 +24,7 @@
 #include "engine/Device.h"
 #include "engine/FramePacer.h"
 #include "engine/HeadlessBackend.h"
+#include "engine/Http.h"
 #include "engine/InstallLayout.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -256,6 +257,12 @@ int main(int argc, char** argv) {
     if (!options.record.empty()) recorder.AddFrame(rt.Time().clockStep, rt.GetInput().AppliedThisFrame());
     if (options.frames >= 0 && rt.Time().frameCount >= options.frames) break;
     if (options.seconds >= 0 && rt.Time().time + 1e-9 >= options.seconds) break;
+    if (!wall && !replaying && Engine::Http::ActiveTransfers() > 0) {
+      // A headless run steps its clock as fast as the machine, but the services answer on wall
+      // time: while a request is out, each frame waits up to a millisecond for it, so a slow or
+      // loaded machine costs game seconds, not game minutes, per answer.
+      Engine::Http::Wait(1);
+    }
     if (wall) {
       // Frame pacing at the target rate while something moves or the player acts; vsync, where
       // it works, paces the same. Otherwise the loop sleeps until input, the next sample or the
