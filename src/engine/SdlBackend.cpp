@@ -608,30 +608,44 @@ struct SdlBackend::Impl {
     if (statsVisible) FrameStatsOverlay::Append(rt, list);
   }
 
+  // FNV-1a, for the frame's signatures: equal within a run means drawn alike.
+  struct Fnv {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* data, size_t n) {
+      const auto* b = static_cast<const unsigned char*>(data);
+      for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Value(const T& v) {
+      Bytes(&v, sizeof v);
+    }
+  };
+  // What an item draws apart from its corners: kind, picture or text, raster size, tint, clip.
+  static void MixLook(Fnv& f, const DrawItem& item) {
+    f.Value(item.kind);
+    const Sprite* sprite = item.sprite.get();
+    f.Value(sprite);
+    f.Bytes(item.text.fontFile.data(), item.text.fontFile.size());
+    f.Bytes(item.text.text.data(), item.text.text.size());
+    f.Value(item.text.pixelSize), f.Value(item.text.outline);
+    f.Value(item.rasterSize.x), f.Value(item.rasterSize.y);
+    f.Value(item.grey), f.Value(item.clipped);
+    if (item.clipped) f.Value(item.clip.x), f.Value(item.clip.y), f.Value(item.clip.w), f.Value(item.clip.h);
+  }
+
   // FNV-1a over everything items [begin, end) of the list draw, the clear colour and the output size.
   // Without `origins` an item's place (its first corner) is left out: the caller compares it.
   uint64_t Signature(size_t begin, size_t end, bool origins = true) const {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, size_t n) {
-      const auto* b = static_cast<const unsigned char*>(data);
-      for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
-    auto mixValue = [&mix](const auto& v) { mix(&v, sizeof v); };
+    Fnv f;
+    auto mixValue = [&f](const auto& v) { f.Value(v); };
     Vec2 out = Output();
     const float s = Scale();
     mixValue(out.x), mixValue(out.y);
     mixValue(list.clearColor.r), mixValue(list.clearColor.g), mixValue(list.clearColor.b);
     for (size_t i = begin; i < end; ++i) {
       const DrawItem& item = list.items[i];
-      mixValue(item.kind);
-      const Sprite* sprite = item.sprite.get();
-      mixValue(sprite);
-      mix(item.text.fontFile.data(), item.text.fontFile.size());
-      mix(item.text.text.data(), item.text.text.size());
-      mixValue(item.text.pixelSize), mixValue(item.text.outline);
-      mixValue(item.rasterSize.x), mixValue(item.rasterSize.y);
-      mixValue(item.grey), mixValue(item.clipped), mixValue(item.still);
-      if (item.clipped) mixValue(item.clip.x), mixValue(item.clip.y), mixValue(item.clip.w), mixValue(item.clip.h);
+      MixLook(f, item);
+      mixValue(item.still);
       // Places count in whole output pixels (a drift below a pixel, like the map avatar's bob of
       // a twentieth of a pixel a frame, is no change); the shape by its corners' offsets from the
       // first, to a quarter pixel, so a moving quad is one change, not one per corner.
@@ -649,7 +663,7 @@ struct SdlBackend::Impl {
         mixValue(v.color.r), mixValue(v.color.g), mixValue(v.color.b), mixValue(v.color.a);
       }
     }
-    return h;
+    return f.h;
   }
   uint64_t Signature() const { return Signature(0, list.items.size()); }
 
@@ -848,27 +862,15 @@ struct SdlBackend::Impl {
 
   // Everything an item draws, its place exact to the bit: equal hashes draw equal pixels.
   static uint64_t ExactHash(const DrawItem& item) {
-    uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, size_t n) {
-      const auto* b = static_cast<const unsigned char*>(data);
-      for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    };
-    auto mixValue = [&mix](const auto& v) { mix(&v, sizeof v); };
-    mixValue(item.kind);
-    const Sprite* sprite = item.sprite.get();
-    mixValue(sprite);
-    mix(item.text.fontFile.data(), item.text.fontFile.size());
-    mix(item.text.text.data(), item.text.text.size());
-    mixValue(item.text.pixelSize), mixValue(item.text.outline);
-    mixValue(item.rasterSize.x), mixValue(item.rasterSize.y);
-    mixValue(item.grey), mixValue(item.clipped);
-    if (item.clipped) mixValue(item.clip.x), mixValue(item.clip.y), mixValue(item.clip.w), mixValue(item.clip.h);
+    Fnv f;
+    auto mixValue = [&f](const auto& v) { f.Value(v); };
+    MixLook(f, item);
     mixValue(item.vertices.size());
     for (const DrawVertex& v : item.vertices) {
       mixValue(v.position.x), mixValue(v.position.y), mixValue(v.uv.x), mixValue(v.uv.y);
       mixValue(v.color.r), mixValue(v.color.g), mixValue(v.color.b), mixValue(v.color.a);
     }
-    return h;
+    return f.h;
   }
 
   // Marks steady the items [still, end) that were drawn exactly alike for kSettleAfter frames.
