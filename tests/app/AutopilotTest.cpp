@@ -21,15 +21,8 @@ TEST(Autopilot, PlaysLevelAfterLevelFromAFreshProfile) {
   int64_t nextLevel = 0;
   {
     // The loading view waits for the server time: it answers at once, the configuration never.
-    App::AppOptions options;
-    options.giftcard = "off";
-    Engine::Random::SeedShared(3);
-    StartupTest::Start start(profile, options);
-    bool up = true;
-    int timeRequests = 0;
-    StartupTest::FakeTimeService(up, timeRequests);
-    StartupTest::OfflineConfigService();
-    App::StartAutopilot(*start.rt, 3);
+    StartupTest::OfflineAutopilotStart run(profile, 3);
+    StartupTest::Start& start = run.start;
     while (start.rt->Time().time < 120) start.rt->Frame();
     nextLevel = Engine::Store::Shared().GetInt("next_level", 0);
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/AppOptions.h"
+#include "app/Autopilot.h"
 #include "app/LoadingView.h"
 #include "app/Scenes.h"
 #include "app/Startup.h"
@@ -25,6 +26,7 @@
 #include "economy/WebConfigControl.h"
 #include "engine/Device.h"
 #include "engine/HostBridge.h"
+#include "engine/Random.h"
 #include "engine/Runtime.h"
 #include "engine/Store.h"
 #include "engine/Text.h"
@@ -166,5 +168,29 @@ inline void OfflineConfigService() {
   c.getConfigV4WithCache = [](const std::string&, std::function<void(int, const std::string&)> h) { h(0, ""); };
   Brightvale::WebConfigControl::Instance().SetClient(c);
 }
+
+// A start whose autopilot plays offline from a fresh profile: the gift-card switch off, the time
+// service answering at once and the configuration never, the generator and the bot seeded alike.
+class OfflineAutopilotStart {
+ public:
+  OfflineAutopilotStart(const std::filesystem::path& profile, uint64_t seed) : start(profile, Options(seed)) {
+    FakeTimeService(timeUp_, timeRequests_);
+    OfflineConfigService();
+    App::StartAutopilot(*start.rt, seed);
+  }
+
+ private:
+  static App::AppOptions Options(uint64_t seed) {
+    Engine::Random::SeedShared(seed);  // before the start, which draws from it
+    App::AppOptions options;
+    options.giftcard = "off";
+    return options;
+  }
+  bool timeUp_ = true;
+  int timeRequests_ = 0;
+
+ public:
+  Start start;
+};
 
 }  // namespace StartupTest

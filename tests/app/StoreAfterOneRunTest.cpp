@@ -14,15 +14,8 @@
 TEST(StoreAfterOneRun, AProfileOfOneLevelPlayedIsRestoredAfterDamage) {
   auto profile = StartupTest::FreshProfile("one-level");
   {
-    App::AppOptions options;
-    options.giftcard = "off";
-    Engine::Random::SeedShared(3);
-    StartupTest::Start start(profile, options);
-    bool up = true;
-    int timeRequests = 0;
-    StartupTest::FakeTimeService(up, timeRequests);
-    StartupTest::OfflineConfigService();
-    App::StartAutopilot(*start.rt, 3);
+    StartupTest::OfflineAutopilotStart run(profile, 3);
+    StartupTest::Start& start = run.start;
     // Until the first level is won and its stars are kept, well inside the first minutes (the
     // periodic copy is minutes away).
     auto& store = Engine::Store::Shared();
