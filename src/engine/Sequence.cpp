@@ -147,9 +147,10 @@ void SequenceScheduler::RunEntry(Entry& e) {
   if (it != entries_.end()) it->running = false;
 }
 
-void SequenceScheduler::Tick() {
-  ActiveScope scope(this);
-  // Only sequences present at the start of the tick run in it.
+template <class F>
+void SequenceScheduler::ForEachLive(F&& visit) {
+  // Only sequences present at the start of the tick run in it; one that an earlier one stopped or
+  // finished is passed over.
   std::vector<uint64_t> ids;
   ids.swap(spareIds_);
   ids.clear();
@@ -157,18 +158,25 @@ void SequenceScheduler::Tick() {
   for (uint64_t id : ids) {
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](auto& e) { return e.id == id; });
     if (it == entries_.end() || it->stopped || it->top.done()) continue;
-    if (it->hasHost) {
-      Node* host = it->host.Get();
+    visit(*it);
+  }
+  spareIds_.swap(ids);
+}
+
+void SequenceScheduler::Tick() {
+  ActiveScope scope(this);
+  ForEachLive([this](Entry& e) {
+    if (e.hasHost) {
+      Node* host = e.host.Get();
       bool doomed = false;  // the host or a node above it waits to be destroyed
       for (const Node* n = host; n && !doomed; n = n->Parent()) doomed = n->IsDestroyPending();
       if (!host || doomed || !host->ActiveInHierarchy()) {
-        it->stopped = true;
-        continue;
+        e.stopped = true;
+        return;
       }
     }
-    if (Ready(Leaf(it->top).promise().wait, false)) RunEntry(*it);
-  }
-  spareIds_.swap(ids);
+    if (Ready(Leaf(e.top).promise().wait, false)) RunEntry(e);
+  });
   Sweep();
 }
 
@@ -178,18 +186,10 @@ void SequenceScheduler::TickEndOfFrame() {
   const bool anyWaits = std::any_of(entries_.begin(), entries_.end(), [](const Entry& e) {
     return !e.stopped && !e.top.done() && Leaf(e.top).promise().wait.kind == WaitKind::EndOfFrame;
   });
-  if (anyWaits) {
-    std::vector<uint64_t> ids;
-    ids.swap(spareIds_);
-    ids.clear();
-    for (auto& e : entries_) ids.push_back(e.id);
-    for (uint64_t id : ids) {
-      auto it = std::find_if(entries_.begin(), entries_.end(), [&](auto& e) { return e.id == id; });
-      if (it == entries_.end() || it->stopped || it->top.done()) continue;
-      if (Ready(Leaf(it->top).promise().wait, true)) RunEntry(*it);
-    }
-    spareIds_.swap(ids);
-  }
+  if (anyWaits)
+    ForEachLive([this](Entry& e) {
+      if (Ready(Leaf(e.top).promise().wait, true)) RunEntry(e);
+    });
   Sweep();
 }
 

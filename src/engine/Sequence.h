@@ -182,6 +182,9 @@ class SequenceScheduler {
   static Sequence::Handle Leaf(Sequence::Handle top);
   bool Ready(const WaitState& w, bool endOfFrame) const;
   void RunEntry(Entry& e);
+  // Visits each entry present when it starts that is neither stopped nor done when its turn comes.
+  template <class F>
+  void ForEachLive(F&& visit);
   void Sweep();
 
   const FrameTime& time_;
